@@ -1,0 +1,12 @@
+#pragma once
+#include <windows.h>
+#include <memory>
+#include "config/Config.h"
+
+// Finds the configuration path: the single argument when there is exactly one, otherwise the
+// program's own path with ".xml". Throws when the argument does not fit a path.
+std::wstring GetConfigPath();
+// Loads the configuration document from GetConfigPath().
+std::unique_ptr<CConfig> LoadConfig();
+// The whole process: returns the exit code (2 normal close, 0 no window, -1 after the error box).
+int StartTolvane(HINSTANCE instance, int showCommand);

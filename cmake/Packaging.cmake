@@ -1,0 +1,1 @@
+# Release archive: filled in with the release work.

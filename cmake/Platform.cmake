@@ -1,0 +1,44 @@
+# Compiler settings shared by every target: Unicode Win32 for Windows 7 and later, static runtime.
+add_library(tolvane_platform INTERFACE)
+target_compile_definitions(tolvane_platform INTERFACE
+  UNICODE _UNICODE _WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX STRICT)
+target_include_directories(tolvane_platform INTERFACE ${CMAKE_SOURCE_DIR})
+
+if(MSVC)
+  set(CMAKE_MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
+  target_compile_options(tolvane_platform INTERFACE /W4 /permissive- /utf-8 /EHsc)
+else()
+  target_compile_options(tolvane_platform INTERFACE -Wall -Wextra -municode)
+  target_link_options(tolvane_platform INTERFACE -municode -static -static-libgcc -static-libstdc++)
+endif()
+
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+  set(CMAKE_BUILD_TYPE Release CACHE STRING "Build type" FORCE)
+endif()
+
+# XmlLite ships no MinGW import library: make one from its export list.
+if(MSVC)
+  add_library(xmllite INTERFACE)
+  target_link_libraries(xmllite INTERFACE xmllite.lib)
+else()
+  find_program(TOLVANE_DLLTOOL NAMES ${CMAKE_DLLTOOL} x86_64-w64-mingw32-dlltool dlltool REQUIRED)
+  set(_xmllite_lib ${CMAKE_BINARY_DIR}/libxmllite.a)
+  add_custom_command(OUTPUT ${_xmllite_lib}
+    COMMAND ${TOLVANE_DLLTOOL} -d ${CMAKE_SOURCE_DIR}/cmake/xmllite.def -l ${_xmllite_lib}
+    DEPENDS ${CMAKE_SOURCE_DIR}/cmake/xmllite.def
+    COMMENT "Generating the XmlLite import library")
+  add_custom_target(xmllite_importlib DEPENDS ${_xmllite_lib})
+  add_library(xmllite STATIC IMPORTED GLOBAL)
+  set_target_properties(xmllite PROPERTIES IMPORTED_LOCATION ${_xmllite_lib})
+  add_dependencies(xmllite xmllite_importlib)
+endif()
+
+# Under Wine on Linux, CTest and benchmarks run the Windows programs through a private prefix.
+if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+  find_program(TOLVANE_WINE NAMES wine wine64)
+  set(TOLVANE_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Wine prefix used by the tests")
+  if(TOLVANE_WINE)
+    set(CMAKE_CROSSCOMPILING_EMULATOR
+        ${CMAKE_COMMAND} -E env WINEPREFIX=${TOLVANE_WINEPREFIX} WINEDEBUG=-all ${TOLVANE_WINE})
+  endif()
+endif()

@@ -1,0 +1,36 @@
+# One CTest entry per test executable: a Wine start is expensive, so each runs all its cases at once.
+# Every test needs the Wine prefix made first and the Wine server ended last.
+if(CMAKE_CROSSCOMPILING AND TOLVANE_WINE)
+  add_test(NAME wine_prefix
+           COMMAND ${CMAKE_COMMAND} -DWINE=${TOLVANE_WINE} -DPREFIX=${TOLVANE_WINEPREFIX}
+                   -P ${CMAKE_SOURCE_DIR}/cmake/WinePrefix.cmake)
+  set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
+  get_filename_component(_wine_dir ${TOLVANE_WINE} DIRECTORY)
+  find_program(TOLVANE_WINESERVER NAMES wineserver HINTS ${_wine_dir} /usr/lib/wine)
+  add_test(NAME wine_server_stop
+           COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${TOLVANE_WINEPREFIX} ${TOLVANE_WINESERVER} -k)
+  set_tests_properties(wine_server_stop PROPERTIES FIXTURES_CLEANUP wine)
+endif()
+
+# tolvane_add_test(<name> SOURCES ... [LIBRARIES ...] [RESOURCES] [TIMEOUT s])
+#   RESOURCES links the program's resources (dialog templates, icons, version, manifest).
+function(tolvane_add_test name)
+  cmake_parse_arguments(T "RESOURCES" "TIMEOUT" "SOURCES;LIBRARIES" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBRARIES} GTest::gtest tolvane_platform)
+  if(T_RESOURCES)
+    target_link_libraries(${name} PRIVATE tolvane_resources)
+  endif()
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 600)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
+                       ENVIRONMENT "TOLVANE_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}")
+  if(TARGET Tolvane)
+    add_dependencies(${name} Tolvane)
+  endif()
+  if(CMAKE_CROSSCOMPILING AND TOLVANE_WINE)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine)
+  endif()
+endfunction()

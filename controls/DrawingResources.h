@@ -1,0 +1,43 @@
+#pragma once
+#include <windows.h>
+#include "framework/Handles.h"
+
+// The colours, fonts, pen, brushes and slide duration that all painting shares. Built on first
+// use, released at process exit. Users select these into a device context for one drawing step
+// and never delete them.
+class CDrawingResources
+{
+public:
+    static CDrawingResources& Instance();
+
+    struct TabStyle
+    {
+        COLORREF activeTextColor;
+        COLORREF selectedTextColor;
+        COLORREF backColor;
+        COLORREF hotBackColor;
+        CFontHandle font;
+        CFontHandle selectedFont;
+        CBrushHandle backBrush;
+    };
+
+    struct SeparatorStyle
+    {
+        COLORREF textColor;
+        CFontHandle font;
+        CPenHandle linePen;
+    };
+
+    double transitionDuration;
+    COLORREF pageBackColor;
+    CBrushHandle pageBackBrush;
+    TabStyle tab;
+    SeparatorStyle separator;
+
+    CDrawingResources(const CDrawingResources&) = delete;
+    CDrawingResources& operator=(const CDrawingResources&) = delete;
+
+private:
+    CDrawingResources();
+    ~CDrawingResources();
+};
