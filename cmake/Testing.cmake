@@ -12,10 +12,11 @@ if(CMAKE_CROSSCOMPILING AND TOLVANE_WINE)
   set_tests_properties(wine_server_stop PROPERTIES FIXTURES_CLEANUP wine)
 endif()
 
-# tolvane_add_test(<name> SOURCES ... [LIBRARIES ...] [RESOURCES] [TIMEOUT s])
+# tolvane_add_test(<name> SOURCES ... [LIBRARIES ...] [RESOURCES] [NEEDS_PROGRAM] [TIMEOUT s])
 #   RESOURCES links the program's resources (dialog templates, icons, version, manifest).
+#   NEEDS_PROGRAM builds Tolvane.exe first, for tests that start it.
 function(tolvane_add_test name)
-  cmake_parse_arguments(T "RESOURCES" "TIMEOUT" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(T "RESOURCES;NEEDS_PROGRAM" "TIMEOUT" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBRARIES} GTest::gtest tolvane_platform)
   if(T_RESOURCES)
@@ -27,7 +28,7 @@ function(tolvane_add_test name)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
                        ENVIRONMENT "TOLVANE_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}")
-  if(TARGET Tolvane)
+  if(T_NEEDS_PROGRAM)
     add_dependencies(${name} Tolvane)
   endif()
   if(CMAKE_CROSSCOMPILING AND TOLVANE_WINE)
