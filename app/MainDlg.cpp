@@ -1,6 +1,199 @@
 #include "app/MainDlg.h"
+#include "app/ModuleVersion.h"
+#include "app/Settings.h"
+#include "app/WindowPlacement.h"
+#include "commands/CommandEvents.h"
+#include "controls/DrawingResources.h"
+#include "controls/SimpleTabCtrl.h"
+#include "framework/AppModule.h"
 
-int Run(CConfig&, int)
+namespace
 {
-    return 0;  // the main dialog comes next
+HFONT CreateVersionFont()
+{
+    LOGFONTW font{};
+    font.lfHeight = -10;
+    font.lfWeight = FW_NORMAL;
+    font.lfItalic = 255;
+    font.lfCharSet = ANSI_CHARSET;
+    font.lfOutPrecision = OUT_STROKE_PRECIS;
+    font.lfClipPrecision = CLIP_STROKE_PRECIS;
+    font.lfQuality = DRAFT_QUALITY;
+    font.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+    lstrcpynW(font.lfFaceName, L"Arial", LF_FACESIZE);
+    return ::CreateFontIndirectW(&font);
+}
+
+// Fills a rectangle with a colour by an opaque empty text run; skipped when the colour cannot be set.
+void FillSolid(HDC dc, const RECT& rect, COLORREF colour)
+{
+    const COLORREF previous = ::SetBkColor(dc, colour);
+    if (previous == CLR_INVALID)
+        return;
+    ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
+    ::SetBkColor(dc, previous);
+}
+
+// Registers with the thread's message loop for the life of the object, so Run unregisters on
+// every path.
+class CLoopRegistration
+{
+public:
+    explicit CLoopRegistration(CMessageLoop* loop) { g_module.AddMessageLoop(loop); }
+    ~CLoopRegistration() { g_module.RemoveMessageLoop(); }
+    CLoopRegistration(const CLoopRegistration&) = delete;
+    CLoopRegistration& operator=(const CLoopRegistration&) = delete;
+};
+}
+
+CMainDlg::CMainDlg(CConfig* config)
+    : viewContainer(*config),
+      versionFont(CreateVersionFont())
+{
+    onSelect = [this](unsigned index) {
+        viewContainer.SelectPage(index);
+        return true;
+    };
+    onCommandExecuted = [this] {
+        if (SendDlgItemMessage(IDC_AUTOCLOSE, BM_GETCHECK) != 0)
+            PostMessage(WM_COMMAND, IDCANCEL, 0);
+    };
+}
+
+CMainDlg::~CMainDlg() = default;
+
+BOOL CMainDlg::PreTranslateMessage(MSG* msg)
+{
+    return ::IsDialogMessageW(m_hWnd, msg);
+}
+
+BOOL CMainDlg::OnIdle()
+{
+    UIUpdateChildWindows();
+    return FALSE;
+}
+
+LRESULT CMainDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
+{
+    CenterWindow();
+    DlgResize_Init();
+
+    const HINSTANCE instance = g_module.GetResourceInstance();
+    bigIcon.Reset(static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
+                                                  ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON),
+                                                  LR_DEFAULTCOLOR)));
+    SetIcon(bigIcon, TRUE);
+    smallIcon.Reset(static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
+                                                    ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON),
+                                                    LR_DEFAULTCOLOR)));
+    SetIcon(smallIcon, FALSE);
+
+    if (CMessageLoop* loop = g_module.GetMessageLoop())
+    {
+        loop->AddMessageFilter(this);
+        loop->AddIdleHandler(this);
+    }
+
+    tabMenu = CSimpleTabCtrl::CreateVert(m_hWnd, IDC_TABMENU, onSelect);
+    viewContainer.CreateInPlace(*tabMenu, m_hWnd, IDC_CONTENTS);
+    connections.Connect(CommandExecuted(), onCommandExecuted);
+
+    CSettings& settings = GetSettings();
+    SendDlgItemMessage(IDC_AUTOCLOSE, BM_SETCHECK, settings.ExitOnCommand ? BST_CHECKED : BST_UNCHECKED);
+    UIAddChildWindowContainer(m_hWnd);
+    CWindowPlacement(m_hWnd).ApplyText(settings.WindowPlacement);
+    return TRUE;
+}
+
+LRESULT CMainDlg::OnDestroy(UINT, WPARAM, LPARAM, BOOL&)
+{
+    CSettings& settings = GetSettings();
+    settings.WindowPlacement = CWindowPlacement(m_hWnd).ToText();
+    settings.ExitOnCommand = SendDlgItemMessage(IDC_AUTOCLOSE, BM_GETCHECK) == BST_CHECKED ? 1 : 0;
+    settings.Save();
+
+    if (CMessageLoop* loop = g_module.GetMessageLoop())
+    {
+        loop->RemoveMessageFilter(this);
+        loop->RemoveIdleHandler(this);
+    }
+    return 0;
+}
+
+LRESULT CMainDlg::OnEraseBkgnd(UINT, WPARAM wParam, LPARAM, BOOL&)
+{
+    HDC dc = reinterpret_cast<HDC>(wParam);
+    CDrawingResources& resources = CDrawingResources::Instance();
+
+    RECT client{};
+    GetClientRect(&client);
+    RECT tabs{};
+    if (HWND tabMenuWindow = GetDlgItem(IDC_TABMENU))
+    {
+        ::GetWindowRect(tabMenuWindow, &tabs);
+        ScreenToClient(&tabs);
+    }
+
+    RECT tabSide = client;
+    tabSide.right = tabs.right;
+    FillSolid(dc, tabSide, resources.tab.backColor);
+
+    RECT pageSide = client;
+    pageSide.left = tabs.right;
+    FillSolid(dc, pageSide, resources.pageBackColor);
+
+    if (const std::optional<std::wstring> line = FormatVersionLine())
+    {
+        CSelectObject font(dc, versionFont);
+        const COLORREF previous = ::SetBkColor(dc, resources.pageBackColor);
+        ::DrawTextW(dc, line->c_str(), -1, &pageSide, DT_SINGLELINE | DT_BOTTOM | DT_RIGHT);
+        ::SetBkColor(dc, previous);
+    }
+    return 1;
+}
+
+LRESULT CMainDlg::OnCancel(WORD, WORD, HWND, BOOL&)
+{
+    CloseDialog(IDCANCEL);
+    return 0;
+}
+
+LRESULT CMainDlg::OnCtlColor(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
+{
+    HDC dc = reinterpret_cast<HDC>(wParam);
+    CDrawingResources& resources = CDrawingResources::Instance();
+    if (::GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) != IDCANCEL)
+        ::SetTextColor(dc, resources.tab.activeTextColor);
+    ::SetBkColor(dc, resources.tab.backColor);
+    return reinterpret_cast<LRESULT>(resources.tab.backBrush.Get());
+}
+
+void CMainDlg::CloseDialog(int exitCode)
+{
+    DestroyWindow();
+    ::PostQuitMessage(exitCode);
+}
+
+int Run(CConfig& config, int showCommand)
+{
+    CMessageLoop loop;
+    CLoopRegistration registration(&loop);
+
+    CMainDlg dialog(&config);
+    if (!dialog.Create(nullptr))
+        return 0;
+    dialog.ShowWindow(showCommand);
+
+    try
+    {
+        return loop.Run();
+    }
+    catch (...)
+    {
+        // The failure ends the run: the window goes before the error box is shown.
+        if (dialog.IsWindow())
+            dialog.DestroyWindow();
+        PendingException::Clear();
+        throw;
+    }
 }

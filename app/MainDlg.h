@@ -1,5 +1,78 @@
 #pragma once
+#include <functional>
+#include <memory>
 #include "config/Config.h"
+#include "events/Event.h"
+#include "framework/DialogResize.h"
+#include "framework/Handles.h"
+#include "framework/MessageLoop.h"
+#include "framework/UpdateUI.h"
+#include "res/resource.h"
+#include "views/ViewBase.h"
+#include "views/ViewContainer.h"
+
+class CSimpleTabCtrl;
+
+// The one top-level window: the tab menu and its buttons on the left, the pages on the right.
+class CMainDlg : public CViewBase<CMainDlg>,
+                 public CUpdateUI<CMainDlg>,
+                 public CDialogResize<CMainDlg>,
+                 public CMessageFilter,
+                 public CIdleHandler
+{
+public:
+    enum { IDD = IDD_MAINDLG };
+
+    // `config` is not owned and outlives the dialog.
+    explicit CMainDlg(CConfig* config);
+    ~CMainDlg() override;
+
+    BOOL PreTranslateMessage(MSG* msg) override;
+    BOOL OnIdle() override;
+
+    BEGIN_UPDATE_UI_MAP(CMainDlg)
+    END_UPDATE_UI_MAP()
+
+    BEGIN_DLGRESIZE_MAP(CMainDlg)
+        DLGRESIZE_CONTROL(IDC_TABMENU, DLSZ_SIZE_Y)
+        DLGRESIZE_CONTROL(IDC_CONTENTS, DLSZ_SIZE_X | DLSZ_SIZE_Y)
+        DLGRESIZE_CONTROL(IDCANCEL, DLSZ_MOVE_Y)
+        DLGRESIZE_CONTROL(IDC_AUTOCLOSE, DLSZ_MOVE_Y)
+    END_DLGRESIZE_MAP()
+
+    BEGIN_MSG_MAP(CMainDlg)
+        MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
+        MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+        MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
+        COMMAND_ID_HANDLER(IDCANCEL, OnCancel)
+        MESSAGE_HANDLER(WM_CTLCOLORBTN, OnCtlColor)
+        MESSAGE_HANDLER(WM_CTLCOLORSTATIC, OnCtlColor)
+        CHAIN_MSG_MAP(CDialogResize<CMainDlg>)
+    END_MSG_MAP()
+
+    LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnEraseBkgnd(UINT, WPARAM wParam, LPARAM, BOOL&);
+    LRESULT OnCancel(WORD, WORD, HWND, BOOL&);
+    LRESULT OnCtlColor(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
+
+    void CloseDialog(int exitCode);
+
+    // Read by the tests.
+    CSimpleTabCtrl* GetTabMenu() const { return tabMenu.get(); }
+    CViewContainer& GetViewContainer() { return viewContainer; }
+
+private:
+    std::unique_ptr<CSimpleTabCtrl> tabMenu;
+    CViewContainer viewContainer;
+    EventConnections connections;
+    CFontHandle versionFont;
+    CIconHandle bigIcon;
+    CIconHandle smallIcon;
+
+    std::function<bool(unsigned)> onSelect;
+    std::function<void()> onCommandExecuted;
+};
 
 // Creates and shows the main dialog and runs the message loop; returns the loop's exit code,
 // or 0 when the dialog cannot be created.

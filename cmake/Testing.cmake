@@ -8,7 +8,8 @@ if(CMAKE_CROSSCOMPILING AND TOLVANE_WINE)
   get_filename_component(_wine_dir ${TOLVANE_WINE} DIRECTORY)
   find_program(TOLVANE_WINESERVER NAMES wineserver HINTS ${_wine_dir} /usr/lib/wine)
   add_test(NAME wine_server_stop
-           COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${TOLVANE_WINEPREFIX} ${TOLVANE_WINESERVER} -k)
+           COMMAND ${CMAKE_COMMAND} -DWINESERVER=${TOLVANE_WINESERVER} -DPREFIX=${TOLVANE_WINEPREFIX}
+                   -P ${CMAKE_SOURCE_DIR}/cmake/WineServerStop.cmake)
   set_tests_properties(wine_server_stop PROPERTIES FIXTURES_CLEANUP wine)
 endif()
 

@@ -1,1 +1,91 @@
-// placeholder: filled by its owner
+#include "views/ViewContainer.h"
+#include <string>
+#include "app/Settings.h"
+#include "controls/SimpleTabCtrl.h"
+#include "framework/AppModule.h"
+#include "views/View.h"
+
+namespace
+{
+// The tab menu takes narrow text in the thread's ANSI code page; empty when it cannot convert.
+std::string ToThreadAnsi(const std::wstring& text)
+{
+    const int size = ::WideCharToMultiByte(CP_THREAD_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 0)
+        return {};
+    std::string narrow(static_cast<size_t>(size), '\0');
+    if (!::WideCharToMultiByte(CP_THREAD_ACP, 0, text.c_str(), -1, &narrow[0], size, nullptr, nullptr))
+        return {};
+    narrow.resize(static_cast<size_t>(size) - 1);
+    return narrow;
+}
+}
+
+CViewContainer::CViewContainer(CConfig& configuration) : configuration(configuration) {}
+
+CViewContainer::~CViewContainer() = default;
+
+bool CViewContainer::CreateInPlace(CSimpleTabCtrl& tabs, HWND parent, UINT placeholderId)
+{
+    HWND placeholder = ::GetDlgItem(parent, static_cast<int>(placeholderId));
+    if (!placeholder)
+        return false;
+    RECT rect{};
+    ::GetWindowRect(placeholder, &rect);
+    ::DestroyWindow(placeholder);
+    ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+
+    if (!Create(parent, rect, L"Container", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, placeholderId))
+        return false;
+
+    // Never withdrawn: the loop has ended before the container goes.
+    if (CMessageLoop* loop = g_module.GetMessageLoop())
+        loop->AddIdleHandler(this);
+
+    const CNamedList<CCommandPage>& pages = configuration.GetPages();
+    views.reserve(pages.size());
+    for (const CCommandPage& page : pages)
+        AddPage(tabs, page);
+
+    const unsigned count = static_cast<unsigned>(views.size());
+    const unsigned lastOpened = GetSettings().LastOpenedPage;
+    const unsigned start = lastOpened < count ? lastOpened : 0;
+    current = start;
+    if (start < count)
+        ::ShowWindow(*views[start], SW_SHOW);
+    tabs.SelectItem(start);
+    return true;
+}
+
+void CViewContainer::AddPage(CSimpleTabCtrl& tabs, const CCommandPage& page)
+{
+    RECT client{};
+    GetClientRect(&client);
+
+    auto view = std::make_shared<CView>(page);
+    view->Create(m_hWnd);
+    view->MoveWindow(client, TRUE);
+    views.push_back(view);
+
+    const std::string name = ToThreadAnsi(page.m_name);
+    tabs.AddItem(name.empty() && !page.m_name.empty() ? nullptr : name.c_str(), 0);
+}
+
+void CViewContainer::SelectPage(unsigned index)
+{
+    if (index == current || index >= views.size())
+        return;
+    GetSettings().LastOpenedPage = index;
+    previous = current;
+    current = index;
+    transition.Start(*views[previous], *views[current], previous < current ? SlideUp : SlideDown);
+}
+
+LRESULT CViewContainer::OnSize(UINT, WPARAM, LPARAM lParam, BOOL&)
+{
+    const int width = static_cast<short>(LOWORD(lParam));
+    const int height = static_cast<short>(HIWORD(lParam));
+    for (HWND child = ::GetTopWindow(m_hWnd); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        ::MoveWindow(child, 0, 0, width, height, TRUE);
+    return 0;
+}

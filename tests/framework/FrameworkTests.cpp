@@ -1,1 +1,318 @@
-// placeholder: filled by its owner
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <string>
+#include <vector>
+#include "framework/AppModule.h"
+#include "framework/MessageLoop.h"
+#include "framework/ResultException.h"
+#include "framework/WindowImpl.h"
+#include "res/resource.h"
+
+namespace
+{
+const UINT kThrowStd = WM_APP + 1;
+const UINT kThrowResult = WM_APP + 2;
+const UINT kQuit = WM_APP + 3;
+
+// Registers the loop with the module for the test's duration.
+struct LoopScope
+{
+    CMessageLoop loop;
+    LoopScope() { g_module.AddMessageLoop(&loop); }
+    ~LoopScope() { g_module.RemoveMessageLoop(); }
+};
+
+class CProbeWindow : public CWindowImpl<CProbeWindow>
+{
+public:
+    std::vector<UINT> seen;
+
+    BEGIN_MSG_MAP(CProbeWindow)
+        MESSAGE_HANDLER(kThrowStd, OnThrowStd)
+        MESSAGE_HANDLER(kThrowResult, OnThrowResult)
+        MESSAGE_HANDLER(kQuit, OnQuit)
+        MESSAGE_HANDLER(WM_USER, OnUser)
+    END_MSG_MAP()
+
+    LRESULT OnThrowStd(UINT, WPARAM, LPARAM, BOOL&) { throw std::runtime_error("from a window procedure"); }
+    LRESULT OnThrowResult(UINT, WPARAM, LPARAM, BOOL&) { throw CAtlException(E_FAIL); }
+    LRESULT OnQuit(UINT, WPARAM wParam, LPARAM, BOOL&) { ::PostQuitMessage(static_cast<int>(wParam)); return 0; }
+    LRESULT OnUser(UINT message, WPARAM, LPARAM, BOOL&) { seen.push_back(message); return 42; }
+};
+
+HWND CreateTopLevel(CProbeWindow& window)
+{
+    RECT rect{0, 0, 200, 100};
+    return window.Create(nullptr, rect, L"probe", WS_OVERLAPPEDWINDOW, 0, 0);
+}
+
+struct CountingIdle : CIdleHandler
+{
+    std::vector<int>* log;
+    int id;
+    CountingIdle(std::vector<int>* log, int id) : log(log), id(id) {}
+    BOOL OnIdle() override { log->push_back(id); return FALSE; }
+};
+
+struct RecordingFilter : CMessageFilter
+{
+    std::vector<int>* log;
+    int id;
+    bool consume;
+    RecordingFilter(std::vector<int>* log, int id, bool consume) : log(log), id(id), consume(consume) {}
+    BOOL PreTranslateMessage(MSG* msg) override
+    {
+        if (msg->message != WM_USER)
+            return FALSE;
+        log->push_back(id);
+        return consume;
+    }
+};
+}
+
+namespace
+{
+// The last idle handler: on its first call posts `message`, on its second ends the loop. When
+// `message` does not start a new idle period, a worker ends the loop a little later.
+struct ScriptedIdle : CIdleHandler
+{
+    std::vector<int>* log;
+    HWND window;
+    UINT message;
+    int calls = 0;
+    HANDLE worker = nullptr;
+    ScriptedIdle(std::vector<int>* log, HWND window, UINT message) : log(log), window(window), message(message) {}
+    ~ScriptedIdle() { if (worker) { ::WaitForSingleObject(worker, INFINITE); ::CloseHandle(worker); } }
+    BOOL OnIdle() override
+    {
+        log->push_back(2);
+        if (++calls == 1)
+        {
+            ::PostMessageW(window, message, 0, 0);
+            worker = ::CreateThread(nullptr, 0, [](void* target) -> DWORD {
+                ::Sleep(150);
+                ::PostMessageW(static_cast<HWND>(target), kQuit, 0, 0);
+                return 0;
+            }, window, 0, nullptr);
+        }
+        return FALSE;
+    }
+};
+}
+
+TEST(MessageLoop, IdleHandlersRunOncePerIdlePeriodInRegistrationOrder)
+{
+    struct Case { const char* name; UINT posted; std::vector<int> expected; } cases[] = {
+        {"an ordinary message starts a new idle period", WM_USER, {1, 2, 1, 2}},
+        {"a mouse move does not", WM_MOUSEMOVE, {1, 2}},
+        {"nor does a paint request", WM_PAINT, {1, 2}},
+    };
+    for (const Case& c : cases)
+    {
+        LoopScope scope;
+        CProbeWindow window;
+        ASSERT_TRUE(CreateTopLevel(window));
+        std::vector<int> log;
+        CountingIdle first(&log, 1);
+        {
+            ScriptedIdle second(&log, window, c.posted);
+            scope.loop.AddIdleHandler(&first);
+            scope.loop.AddIdleHandler(&second);
+            scope.loop.Run();
+        }
+        EXPECT_EQ(c.expected, log) << c.name;
+        window.DestroyWindow();
+    }
+}
+
+TEST(MessageLoop, FiltersAreAskedNewestFirstAndAConsumedMessageIsNotDispatched)
+{
+    LoopScope scope;
+    CProbeWindow window;
+    ASSERT_TRUE(CreateTopLevel(window));
+    std::vector<int> log;
+    RecordingFilter older(&log, 1, false), newer(&log, 2, false), consuming(&log, 3, true);
+
+    scope.loop.AddMessageFilter(&older);
+    scope.loop.AddMessageFilter(&newer);
+    window.PostMessage(WM_USER);
+    window.PostMessage(kQuit, 0);
+    scope.loop.Run();
+    EXPECT_EQ((std::vector<int>{2, 1}), log);
+    EXPECT_EQ(1u, window.seen.size());
+
+    log.clear();
+    scope.loop.AddMessageFilter(&consuming);
+    window.PostMessage(WM_USER);
+    window.PostMessage(kQuit, 0);
+    scope.loop.Run();
+    EXPECT_EQ((std::vector<int>{3}), log);
+    EXPECT_EQ(1u, window.seen.size()) << "a consumed message must not reach the window";
+    window.DestroyWindow();
+}
+
+TEST(MessageLoop, IdleMessages)
+{
+    struct Case { UINT message; BOOL startsIdle; } cases[] = {
+        {WM_MOUSEMOVE, FALSE}, {WM_NCMOUSEMOVE, FALSE}, {WM_PAINT, FALSE}, {0x0118, FALSE},
+        {WM_USER, TRUE}, {WM_KEYDOWN, TRUE}, {WM_LBUTTONDOWN, TRUE}, {WM_TIMER, TRUE},
+    };
+    for (const Case& c : cases)
+    {
+        MSG msg{};
+        msg.message = c.message;
+        EXPECT_EQ(c.startsIdle, CMessageLoop::IsIdleMessage(msg)) << "message " << c.message;
+    }
+}
+
+TEST(WindowProcedureBoundary, StandardExceptionReachesTheLoopsCaller)
+{
+    LoopScope scope;
+    CProbeWindow window;
+    ASSERT_TRUE(CreateTopLevel(window));
+    window.PostMessage(kThrowStd);
+    try
+    {
+        scope.loop.Run();
+        FAIL() << "the exception was swallowed";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_STREQ("from a window procedure", error.what());
+    }
+    EXPECT_FALSE(PendingException::Any());
+    window.DestroyWindow();
+}
+
+TEST(WindowProcedureBoundary, ResultExceptionKeepsItsTypeAndCode)
+{
+    LoopScope scope;
+    CProbeWindow window;
+    ASSERT_TRUE(CreateTopLevel(window));
+    window.PostMessage(kThrowResult);
+    try
+    {
+        scope.loop.Run();
+        FAIL() << "the exception was swallowed";
+    }
+    catch (const CAtlException& error)
+    {
+        EXPECT_EQ(E_FAIL, error.m_hr);
+    }
+    window.DestroyWindow();
+}
+
+TEST(WindowProcedureBoundary, SentMessageThrowingDoesNotUnwindThroughTheSystem)
+{
+    CProbeWindow window;
+    ASSERT_TRUE(CreateTopLevel(window));
+    // SendMessage calls the procedure through the system; the exception is parked instead.
+    window.SendMessage(kThrowStd);
+    EXPECT_TRUE(PendingException::Any());
+    // While it is pending our handlers stand aside: the default procedure answers.
+    EXPECT_EQ(0, window.SendMessage(WM_USER));
+    EXPECT_THROW(PendingException::RethrowIfAny(), std::runtime_error);
+    EXPECT_EQ(42, window.SendMessage(WM_USER));
+    window.DestroyWindow();
+}
+
+namespace
+{
+class CThrowingDialog : public CDialogImpl<CThrowingDialog>
+{
+public:
+    enum { IDD = IDD_MAINDLG };
+    BEGIN_MSG_MAP(CThrowingDialog)
+        MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
+    END_MSG_MAP()
+    LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) { throw std::runtime_error("init failed"); }
+};
+
+class CPlainDialog : public CDialogImpl<CPlainDialog>
+{
+public:
+    enum { IDD = IDD_MAINDLG };
+    bool initialised = false;
+    bool finalMessage = false;
+    BEGIN_MSG_MAP(CPlainDialog)
+        MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
+    END_MSG_MAP()
+    LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) { initialised = true; return TRUE; }
+    void OnFinalMessage(HWND) override { finalMessage = true; }
+};
+}
+
+TEST(DialogImpl, CreateDeliversInitDialogBeforeReturning)
+{
+    CPlainDialog dialog;
+    HWND window = dialog.Create(nullptr);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(dialog.initialised);
+    EXPECT_EQ(window, dialog.m_hWnd);
+    dialog.DestroyWindow();
+    EXPECT_TRUE(dialog.finalMessage);
+    EXPECT_EQ(nullptr, dialog.m_hWnd);
+}
+
+TEST(DialogImpl, ExceptionDuringInitialisationLeavesCreateAndTheWindowIsGone)
+{
+    CThrowingDialog dialog;
+    EXPECT_THROW(dialog.Create(nullptr), std::runtime_error);
+    EXPECT_EQ(nullptr, dialog.m_hWnd);
+    EXPECT_FALSE(PendingException::Any());
+}
+
+TEST(WindowImpl, SubclassedWindowKeepsItsOwnProcedureForTheRest)
+{
+    HWND parent = ::CreateWindowExW(0, L"STATIC", L"parent", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                                    nullptr, nullptr, nullptr);
+    HWND label = ::CreateWindowExW(0, L"STATIC", L"text", WS_CHILD, 0, 0, 50, 20, parent, nullptr, nullptr, nullptr);
+    {
+        CProbeWindow probe;
+        ASSERT_TRUE(probe.SubclassWindow(label));
+        EXPECT_EQ(42, ::SendMessageW(label, WM_USER, 0, 0));
+        wchar_t text[16] = {};
+        ::GetWindowTextW(label, text, 16);
+        EXPECT_STREQ(L"text", text) << "the static control's own procedure answers WM_GETTEXT";
+    }
+    // The object is gone; the control works as before.
+    wchar_t text[16] = {};
+    ::GetWindowTextW(label, text, 16);
+    EXPECT_STREQ(L"text", text);
+    ::DestroyWindow(parent);
+}
+
+TEST(WindowImpl, CenterWindowCentresOnTheWorkAreaAndStaysInside)
+{
+    CProbeWindow window;
+    ASSERT_TRUE(CreateTopLevel(window));
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    ::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT work = monitor.rcWork;
+
+    struct Case { const char* name; int width; int height; } cases[] = {
+        {"small", 301, 201},
+        {"wider and taller than the work area", work.right - work.left + 100, work.bottom - work.top + 60},
+    };
+    for (const Case& c : cases)
+    {
+        ::SetWindowPos(window, nullptr, 5, 5, c.width, c.height, SWP_NOZORDER | SWP_NOACTIVATE);
+        RECT before{};
+        window.GetWindowRect(&before);
+        ASSERT_TRUE(window.CenterWindow()) << c.name;
+        RECT after{};
+        window.GetWindowRect(&after);
+        const LONG width = before.right - before.left, height = before.bottom - before.top;
+        LONG left = (work.left + work.right) / 2 - width / 2;
+        LONG top = (work.top + work.bottom) / 2 - height / 2;
+        if (left + width > work.right) left = work.right - width;
+        if (left < work.left) left = work.left;
+        if (top + height > work.bottom) top = work.bottom - height;
+        if (top < work.top) top = work.top;
+        EXPECT_EQ(left, after.left) << c.name;
+        EXPECT_EQ(top, after.top) << c.name;
+        EXPECT_EQ(width, after.right - after.left) << c.name;
+    }
+    window.DestroyWindow();
+}
