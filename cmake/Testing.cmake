@@ -15,9 +15,10 @@ endif()
 
 # tolvane_add_test(<name> SOURCES ... [LIBRARIES ...] [RESOURCES] [NEEDS_PROGRAM] [TIMEOUT s])
 #   RESOURCES links the program's resources (dialog templates, icons, version, manifest).
-#   NEEDS_PROGRAM builds Tolvane.exe first, for tests that start it.
+#   NEEDS_PROGRAM builds Tolvane.exe first and copies it beside the test, for tests that start it.
+#   REGISTRY: the test uses Tolvane's registry key, so such tests never run at the same time.
 function(tolvane_add_test name)
-  cmake_parse_arguments(T "RESOURCES;NEEDS_PROGRAM" "TIMEOUT" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(T "RESOURCES;NEEDS_PROGRAM;REGISTRY" "TIMEOUT" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBRARIES} GTest::gtest tolvane_platform)
   if(T_RESOURCES)
@@ -31,6 +32,11 @@ function(tolvane_add_test name)
                        ENVIRONMENT "TOLVANE_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}")
   if(T_NEEDS_PROGRAM)
     add_dependencies(${name} Tolvane)
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:Tolvane> $<TARGET_FILE_DIR:${name}>)
+  endif()
+  if(T_REGISTRY)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK tolvane_registry)
   endif()
   if(CMAKE_CROSSCOMPILING AND TOLVANE_WINE)
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine)

@@ -1,1 +1,1 @@
-// placeholder: filled by its owner
+// the main dialog's tests come with the dialog

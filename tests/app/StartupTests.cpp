@@ -1,1 +1,63 @@
-// placeholder: filled by its owner
+#include <gtest/gtest.h>
+#include <string>
+#include "tests/app/ProcessDriver.h"
+
+namespace
+{
+struct ErrorOutcome
+{
+    std::wstring message;
+    DWORD exitCode;
+};
+
+// Runs Tolvane with the arguments, expecting the error box; closes it and returns what it said.
+ErrorOutcome RunExpectingErrorBox(const std::wstring& arguments)
+{
+    CProcessDriver program(arguments);
+    EXPECT_TRUE(program.Started());
+    HWND box = program.WaitForWindow(L"#32770", L"Error");
+    ErrorOutcome outcome;
+    if (box)
+    {
+        outcome.message = CProcessDriver::MessageBoxText(box);
+        CProcessDriver::CloseMessageBox(box);
+    }
+    outcome.exitCode = program.WaitForExit();
+    return outcome;
+}
+}
+
+TEST(Startup, RefusedConfigurationsShowTheErrorBoxAndExitWithMinusOne)
+{
+    const std::wstring missing = L"C:\\no\\such\\folder\\tolvane.xml";
+    const std::wstring longPath = L"C:\\" + std::wstring(300, L'a') + L".xml";
+    CTempConfig invalid("<Tolvane><CommandPage name='Tools'><Button name='No command'/></CommandPage></Tolvane>");
+
+    struct Case { const char* name; std::wstring arguments; std::wstring message; } cases[] = {
+        {"missing file", Quote(missing), L"File '" + missing + L"' not found"},
+        {"an invalid entry", Quote(invalid.Path()), L"Invalid Button data"},
+        {"argument too long for a path", Quote(longPath), L"Configuration path too long"},
+    };
+    for (const Case& c : cases)
+    {
+        const ErrorOutcome outcome = RunExpectingErrorBox(c.arguments);
+        EXPECT_EQ(c.message, outcome.message) << c.name;
+        EXPECT_EQ(static_cast<DWORD>(-1), outcome.exitCode) << c.name;
+    }
+}
+
+TEST(Startup, WithoutOneArgumentTheProgramsOwnPathWithXmlIsRead)
+{
+    // No Tolvane.xml beside the copied program: the box names the path it derived.
+    const std::wstring expected = L"File '" + CProcessDriver::TestFolder() + L"Tolvane.xml' not found";
+    struct Case { const char* name; std::wstring arguments; } cases[] = {
+        {"no argument", L""},
+        {"two arguments", L"first.xml second.xml"},
+    };
+    for (const Case& c : cases)
+    {
+        const ErrorOutcome outcome = RunExpectingErrorBox(c.arguments);
+        EXPECT_EQ(expected, outcome.message) << c.name;
+        EXPECT_EQ(static_cast<DWORD>(-1), outcome.exitCode) << c.name;
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Starts Tolvane.exe (copied beside the test executable) and watches it from outside, as a
+// user would: its windows, their texts and its exit code.
+#include <windows.h>
+#include <string>
+#include <vector>
+
+class CProcessDriver
+{
+public:
+    // Starts the program with the given arguments (already quoted as needed).
+    explicit CProcessDriver(const std::wstring& arguments, const std::wstring& program = ProgramPath());
+    ~CProcessDriver();
+    CProcessDriver(const CProcessDriver&) = delete;
+    CProcessDriver& operator=(const CProcessDriver&) = delete;
+
+    static std::wstring ProgramPath();
+    static std::wstring TestFolder();
+
+    bool Started() const { return m_process.hProcess != nullptr; }
+    DWORD ProcessId() const { return m_process.dwProcessId; }
+
+    // A visible top-level window of the process with that class (null: any) and title, or null
+    // after the timeout.
+    HWND WaitForWindow(const wchar_t* className, const wchar_t* title, DWORD timeoutMs = 10000) const;
+    // The texts of a message box: its caption and its message line.
+    static std::wstring MessageBoxText(HWND box);
+    // Presses the box's OK (or its only) button.
+    static void CloseMessageBox(HWND box);
+
+    // The exit code, or STILL_ACTIVE after the timeout (the process is then killed).
+    DWORD WaitForExit(DWORD timeoutMs = 10000);
+
+private:
+    PROCESS_INFORMATION m_process{};
+};
+
+// A configuration file written to the temporary folder for one test, removed afterwards.
+class CTempConfig
+{
+public:
+    explicit CTempConfig(const std::string& utf8Xml, const wchar_t* name = L"tolvane-test.xml");
+    ~CTempConfig();
+    const std::wstring& Path() const { return m_path; }
+
+private:
+    std::wstring m_path;
+};
+
+std::wstring Quote(const std::wstring& argument);
