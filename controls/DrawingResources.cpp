@@ -1,1 +1,57 @@
-// placeholder: filled by its owner
+#include "controls/DrawingResources.h"
+
+namespace
+{
+// The description the three fonts share; each caller fills in face, height, weight and slant.
+LOGFONTW FontDescription(const wchar_t* face, LONG height, LONG weight, BYTE italic)
+{
+    LOGFONTW font{};
+    font.lfHeight = height;
+    font.lfWeight = weight;
+    font.lfItalic = italic;
+    font.lfCharSet = ANSI_CHARSET;
+    font.lfOutPrecision = OUT_STROKE_PRECIS;
+    font.lfClipPrecision = CLIP_STROKE_PRECIS;
+    font.lfQuality = DRAFT_QUALITY;
+    font.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+    ::lstrcpynW(font.lfFaceName, face, LF_FACESIZE);
+    return font;
+}
+
+// The selected tab is a touch lighter than plain bold.
+const LONG kSelectedTabWeight = 698;
+}
+
+CDrawingResources& CDrawingResources::Instance()
+{
+    // Built on first use; its destructor runs at process exit.
+    static CDrawingResources instance;
+    return instance;
+}
+
+CDrawingResources::CDrawingResources()
+{
+    transitionDuration = 0.4;
+    pageBackColor = RGB(251, 251, 252);
+    pageBackBrush.Reset(::CreateSolidBrush(pageBackColor));
+
+    tab.activeTextColor = RGB(255, 255, 255);
+    tab.selectedTextColor = RGB(0, 0, 0);
+    tab.backColor = RGB(101, 128, 146);
+    tab.hotBackColor = RGB(121, 148, 176);
+    tab.backBrush.Reset(::CreateSolidBrush(tab.backColor));
+    LOGFONTW tabFont = FontDescription(L"Arial", -16, FW_NORMAL, 255);
+    tab.font.Reset(::CreateFontIndirectW(&tabFont));
+    tabFont.lfItalic = 0;
+    tabFont.lfWeight = kSelectedTabWeight;
+    tab.selectedFont.Reset(::CreateFontIndirectW(&tabFont));
+
+    separator.textColor = RGB(181, 181, 182);
+    const LOGFONTW separatorFont = FontDescription(L"Calibri", -13, FW_BOLD, 255);
+    separator.font.Reset(::CreateFontIndirectW(&separatorFont));
+    separator.linePen.Reset(::CreatePen(PS_SOLID, 1, RGB(211, 211, 212)));
+}
+
+// The members release themselves in reverse order of declaration: the line pen, the separator
+// font, the tab brush, the two tab fonts, then the page brush.
+CDrawingResources::~CDrawingResources() = default;

@@ -1,0 +1,28 @@
+#pragma once
+#include <windows.h>
+#include "framework/WindowImpl.h"
+
+// A thin horizontal line across the window, broken at the left by its caption when it has one.
+// Takes no input; the caption is the window's text.
+class CSeparator : public CWindowImpl<CSeparator>
+{
+public:
+    DECLARE_WND_CLASS(L"Wtl_Separator")
+
+    // Creates and shows the window; `caption` may be null or empty.
+    CSeparator(HWND parent, int x, int y, int width, const wchar_t* caption);
+
+    // The client height chosen at creation; 0 when the window could not be created.
+    int GetHeight() const;
+
+    // The height of a captioned separator, measured once by the first separator.
+    static int captionHeight;
+
+    BEGIN_MSG_MAP(CSeparator)
+        MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
+        MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    END_MSG_MAP()
+
+    LRESULT OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
+    LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
+};
