@@ -44,6 +44,9 @@ private:
     void ReadDefinesSection();
     void ReadCommandPage();
     CCommandItem MakeItem(const std::wstring& localName, const AttributeList& attributes) const;
+    // Read with a guard: false at the end of the input, on a document that stops being
+    // well-formed, and on a parser that keeps yielding nodes without moving on.
+    bool ReadNode(int& nodeType);
 
     std::wstring m_computerName;
     CNamedList<CNamedValue> m_settings;
@@ -51,4 +54,8 @@ private:
     CNamedList<CCommandPage> m_pages;
 
     IXmlReader* m_reader = nullptr;  // only while loading; owned by Load
+    bool m_inputEnded = false;
+    unsigned m_lastLine = 0;
+    unsigned m_lastColumn = 0;
+    unsigned m_nodesWithoutProgress = 0;
 };

@@ -1,1 +1,256 @@
-// placeholder: filled by its owner
+// Reading the configuration file into the document: one pass of the XmlLite pull parser.
+#include "config/Config.h"
+#include <objidl.h>
+#include <shlwapi.h>
+#include <xmllite.h>
+#include <boost/format.hpp>
+#include <algorithm>
+#include <cwchar>
+#include <stdexcept>
+#include "framework/Handles.h"
+
+namespace
+{
+// Wine's parser, on a file that ends inside element content, yields whitespace nodes forever
+// without moving on; so many nodes in a row at one position means the input is spent.
+constexpr unsigned kMaxNodesWithoutProgress = 64;
+
+[[noreturn]] void ThrowReadError()
+{
+    throw std::runtime_error("Errors occurred");
+}
+
+std::string ToAnsi(const std::wstring& text)
+{
+    if (text.empty())
+        return std::string();
+    const int length = static_cast<int>(text.size());
+    const int size = ::WideCharToMultiByte(CP_ACP, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string result(static_cast<size_t>(std::max(size, 0)), '\0');
+    if (size > 0)
+        ::WideCharToMultiByte(CP_ACP, 0, text.data(), length, &result[0], size, nullptr, nullptr);
+    return result;
+}
+
+// A name as the parser hands it out: not null-terminated by contract, so with its length.
+struct NameView
+{
+    const wchar_t* text = nullptr;
+    UINT length = 0;
+
+    bool Is(const wchar_t* word) const
+    {
+        const size_t wordLength = wcslen(word);
+        if (wordLength != length)
+            return false;
+        for (size_t i = 0; i < wordLength; ++i)
+        {
+            wchar_t a = text[i], b = word[i];
+            if (a >= L'a' && a <= L'z')
+                a = static_cast<wchar_t>(a - L'a' + L'A');
+            if (b >= L'a' && b <= L'z')
+                b = static_cast<wchar_t>(b - L'a' + L'A');
+            if (a != b)
+                return false;
+        }
+        return true;
+    }
+    std::wstring ToString() const { return std::wstring(text, length); }
+};
+
+NameView GetLocalName(IXmlReader* reader)
+{
+    NameView name;
+    if (FAILED(reader->GetLocalName(&name.text, &name.length)) || !name.text)
+        ThrowReadError();
+    return name;
+}
+
+bool NameIs(const std::wstring& name, const wchar_t* word)
+{
+    return NameView{name.data(), static_cast<UINT>(name.size())}.Is(word);
+}
+
+// The reader exists only while loading: cleared on every way out of Load.
+class CReaderScope
+{
+public:
+    CReaderScope(IXmlReader*& slot, IXmlReader* reader) : m_slot(slot) { m_slot = reader; }
+    ~CReaderScope() { m_slot = nullptr; }
+    CReaderScope(const CReaderScope&) = delete;
+    CReaderScope& operator=(const CReaderScope&) = delete;
+
+private:
+    IXmlReader*& m_slot;
+};
+}
+
+void CConfig::Load(const std::wstring& path)
+{
+    CComPtr<IStream> stream;
+    if (FAILED(::SHCreateStreamOnFileW(path.c_str(), STGM_READ | STGM_SHARE_DENY_NONE, &stream)))
+        throw std::runtime_error((boost::format("File '%1%' not found") % ToAnsi(path)).str());
+
+    CComPtr<IXmlReader> reader;
+    if (FAILED(::CreateXmlReader(__uuidof(IXmlReader), reinterpret_cast<void**>(&reader), nullptr)))
+        ThrowReadError();
+    if (FAILED(reader->SetInput(stream)))
+        ThrowReadError();
+
+    CReaderScope scope(m_reader, reader);
+    m_inputEnded = false;
+    m_nodesWithoutProgress = 0;
+    int nodeType = XmlNodeType_None;
+    while (ReadNode(nodeType))
+    {
+        if (nodeType != XmlNodeType_Element)
+            continue;
+        const NameView name = GetLocalName(m_reader);
+        if (name.Is(L"Config"))
+            ReadSettingsSection();
+        else if (name.Is(L"Defines"))
+            ReadDefinesSection();
+        else if (name.Is(L"CommandPage"))
+            ReadCommandPage();
+    }
+}
+
+bool CConfig::ReadNode(int& nodeType)
+{
+    if (m_inputEnded)
+        return false;
+    XmlNodeType type = XmlNodeType_None;
+    if (m_reader->Read(&type) != S_OK)
+    {
+        // The end, or a document that stops being well-formed: what was read stays.
+        m_inputEnded = true;
+        return false;
+    }
+    UINT line = 0, column = 0;
+    if (SUCCEEDED(m_reader->GetLineNumber(&line)) && SUCCEEDED(m_reader->GetLinePosition(&column)))
+    {
+        if (line == m_lastLine && column == m_lastColumn)
+        {
+            if (++m_nodesWithoutProgress >= kMaxNodesWithoutProgress)
+            {
+                m_inputEnded = true;
+                return false;
+            }
+        }
+        else
+        {
+            m_lastLine = line;
+            m_lastColumn = column;
+            m_nodesWithoutProgress = 0;
+        }
+    }
+    nodeType = type;
+    return true;
+}
+
+AttributeList CConfig::ReadAttributes()
+{
+    AttributeList attributes;
+    HRESULT hr = m_reader->MoveToFirstAttribute();
+    while (hr == S_OK)
+    {
+        const NameView name = GetLocalName(m_reader);
+        const wchar_t* value = nullptr;
+        UINT valueLength = 0;
+        if (FAILED(m_reader->GetValue(&value, &valueLength)) || !value)
+            ThrowReadError();
+        attributes.emplace_back(name.ToString(), std::wstring(value, valueLength));
+        hr = m_reader->MoveToNextAttribute();
+    }
+    if (FAILED(hr))
+        ThrowReadError();
+    return attributes;
+}
+
+template <class Handler>
+bool CConfig::ReadSection(const wchar_t* sectionName, Handler&& handler)
+{
+    const bool applies = AppliesToComputer(ReadAttributes());
+    int nodeType = XmlNodeType_None;
+    while (ReadNode(nodeType))
+    {
+        if (nodeType == XmlNodeType_Element)
+        {
+            // Entries of another computer's section are passed over unread.
+            if (!applies)
+                continue;
+            const std::wstring localName = GetLocalName(m_reader).ToString();
+            handler(localName, ReadAttributes());
+        }
+        else if (nodeType == XmlNodeType_EndElement)
+        {
+            if (GetLocalName(m_reader).Is(sectionName))
+                break;
+        }
+    }
+    return applies;
+}
+
+void CConfig::ReadSettingsSection()
+{
+    ReadSection(L"Config", [this](const std::wstring&, const AttributeList& attributes) {
+        if (attributes.size() != 2)
+            throw std::runtime_error("Invalid Config Item");
+        m_settings.AddIfAbsent(CNamedValue(attributes[0].second, attributes[1].second));
+    });
+}
+
+void CConfig::ReadDefinesSection()
+{
+    ReadSection(L"Defines", [this](const std::wstring&, const AttributeList& attributes) {
+        if (attributes.size() != 2)
+            throw std::runtime_error("Invalid Define Item");
+        std::wstring value = NormaliseText(attributes[1].second);
+        m_defines.AddIfAbsent(CNamedValue(L"%" + attributes[0].second + L"%", std::move(value)));
+    });
+}
+
+void CConfig::ReadCommandPage()
+{
+    CCommandPage page;
+    for (const auto& attribute : ReadAttributes())
+        if (NameIs(attribute.first, L"name"))
+            page.m_name = attribute.second;
+    if (page.m_name.empty())
+        throw std::runtime_error("Missing command page name");
+
+    const bool applies = ReadSection(L"CommandPage", [this, &page](const std::wstring& localName, const AttributeList& attributes) {
+        page.m_items.push_back(MakeItem(localName, attributes));
+    });
+    if (!applies)
+        return;
+
+    auto& items = page.m_items;
+    if (GetBoolSetting(L"RemoveMissing", true))
+        items.erase(std::remove_if(items.begin(), items.end(), [](const CCommandItem& item) { return !item.Exists(); }),
+                    items.end());
+    items.erase(std::unique(items.begin(), items.end(),
+                            [](const CCommandItem& a, const CCommandItem& b) {
+                                return a.m_kind == SeparatorItem && b.m_kind == SeparatorItem;
+                            }),
+                items.end());
+    m_pages.AddIfAbsent(std::move(page));
+}
+
+CCommandItem CConfig::MakeItem(const std::wstring& localName, const AttributeList& attributes) const
+{
+    const std::wstring* caption = nullptr;
+    const std::wstring* command = nullptr;
+    for (const auto& attribute : attributes)
+    {
+        if (NameIs(attribute.first, L"name"))
+            caption = &attribute.second;
+        else if (NameIs(attribute.first, L"cmd") || NameIs(attribute.first, L"args"))
+            command = &attribute.second;
+    }
+    if (NameIs(localName, L"Separator") || NameIs(localName, L"Space"))
+        return CCommandItem::Separator(caption ? *caption : std::wstring());
+    if (!caption || caption->empty() || !command || command->empty())
+        throw std::runtime_error("Invalid Button data");
+    return CCommandItem(*caption, NormaliseText(*command));
+}

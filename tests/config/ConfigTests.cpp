@@ -1,1 +1,402 @@
-// placeholder: filled by its owner
+#include <gtest/gtest.h>
+#include <chrono>
+#include <string>
+#include "config/Config.h"
+#include "tests/config/ConfigTestSupport.h"
+
+using namespace configtest;
+
+namespace
+{
+// A document read from no file, for the text rules alone.
+class CBareConfig : public CConfig
+{
+public:
+    explicit CBareConfig(std::wstring computerName) : CConfig(EmptyTag(), std::move(computerName)) {}
+};
+
+const char kNotepad[] = "C:/windows/notepad.exe";
+}
+
+TEST(CommandItem, ClassifiesCommands)
+{
+    struct Case
+    {
+        const char* name;
+        const wchar_t* command;
+        int kind;
+        const wchar_t* program;
+        const wchar_t* operand;
+    } cases[] = {
+        {"program with arguments", L"C:\\Tools\\Run.exe -Fast", ProgramItem, L"c:\\tools\\run.exe", L" -fast"},
+        {"program without arguments", L"C:\\Tools\\Run.EXE", ProgramItem, L"c:\\tools\\run.exe", L""},
+        {"blanks in folder names", L"C:\\Program Files\\Tool\\tool.exe", ProgramItem,
+         L"c:\\program files\\tool\\tool.exe", L""},
+        {"only the first .exe counts", L"C:\\a.exe b.exe c", ProgramItem, L"c:\\a.exe", L" b.exe c"},
+        {".exe and a blank inside a folder name", L"C:\\Setup.exe Files\\Read Me.txt", ProgramItem,
+         L"c:\\setup.exe", L" files\\read me.txt"},
+        {"only A to Z are lower-cased", L"C:\\\u00C9T\u00C9\\Run.exe", ProgramItem, L"c:\\\u00C9t\u00C9\\run.exe", L""},
+        {"document keeps its case", L"C:\\Docs\\Report.pdf", ShellItem, L"", L"C:\\Docs\\Report.pdf"},
+        {"web address", L"http:\\\\Example.org\\", ShellItem, L"", L"http:\\\\Example.org\\"},
+        {"quoted program with arguments", L"\"C:\\Tools\\Run.exe\" -x", ShellItem, L"",
+         L"\"C:\\Tools\\Run.exe\" -x"},
+        {".exe without a blank after it", L"C:\\a.exe\\b", ShellItem, L"", L"C:\\a.exe\\b"},
+        {"empty command", L"", ShellItem, L"", L""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const CCommandItem item(L"Caption", c.command);
+        EXPECT_EQ(item.m_kind, c.kind);
+        EXPECT_EQ(item.m_name, L"Caption");
+        EXPECT_EQ(item.m_command, c.command);
+        EXPECT_EQ(item.m_program, c.program);
+        EXPECT_EQ(item.m_operand, c.operand);
+    }
+    const CCommandItem separator = CCommandItem::Separator(L"Title");
+    EXPECT_EQ(separator.m_kind, SeparatorItem);
+    EXPECT_EQ(separator.m_name, L"Title");
+    EXPECT_TRUE(separator.m_command.empty() && separator.m_program.empty() && separator.m_operand.empty());
+}
+
+TEST(CommandItem, ExistsStripsBlanksAndQuotes)
+{
+    const CTempFile document("text", L" with blanks.txt");
+    struct Case
+    {
+        const char* name;
+        std::wstring command;
+        bool exists;
+    } cases[] = {
+        {"program", L"C:\\windows\\notepad.exe", true},
+        {"program with arguments", L"C:\\windows\\notepad.exe /x", true},
+        {"missing program", L"C:\\nowhere\\tool.exe", false},
+        {"document with blanks, quoted", L"\"" + document.Path() + L"\"", true},
+        {"document with blanks and padding", L" \t" + document.Path() + L" \r\n", true},
+        {"folder", L"C:\\windows", true},
+        {"quoted program with arguments", L"\"C:\\windows\\notepad.exe\" /x", false},
+        {"empty", L"", true},
+        {"only quotes", L"\"\"", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CCommandItem(L"x", c.command).Exists(), c.exists);
+    }
+    EXPECT_TRUE(CCommandItem::Separator(L"").Exists());
+}
+
+TEST(NamedList, FirstOfEqualNamesCountsAndOnlyAsciiFolds)
+{
+    CNamedList<CNamedValue> list;
+    EXPECT_TRUE(list.AddIfAbsent({L"Alpha", L"1"}));
+    EXPECT_FALSE(list.AddIfAbsent({L"ALPHA", L"2"}));
+    EXPECT_TRUE(list.AddIfAbsent({L"\u00C9t\u00E9", L"3"}));
+    EXPECT_TRUE(list.AddIfAbsent({L"\u00E9T\u00C9", L"4"}));
+    ASSERT_EQ(list.size(), 3u);
+    ASSERT_NE(list.Find(L"alpha"), nullptr);
+    EXPECT_EQ(list.Find(L"alpha")->second, L"1");
+    EXPECT_EQ(list.Find(L"\u00C9T\u00E9")->second, L"3");
+    EXPECT_EQ(list.Find(L"Alph"), nullptr);
+}
+
+TEST(Config, AppliesToComputer)
+{
+    const CBareConfig config(L"WINEBOX");
+    struct Case
+    {
+        const char* name;
+        AttributeList attributes;
+        bool applies;
+    } cases[] = {
+        {"no attributes", {}, true},
+        {"no Computer attribute", {{L"name", L"Tools"}}, true},
+        {"same name", {{L"Computer", L"WINEBOX"}}, true},
+        {"name in another case, attribute too", {{L"computer", L"winebox"}}, true},
+        {"another computer", {{L"Computer", L"OTHER"}}, false},
+        {"a list is one value", {{L"Computer", L"WINEBOX,OTHER"}}, false},
+        {"not trimmed", {{L"Computer", L" WINEBOX"}}, false},
+        {"empty value names none", {{L"Computer", L""}}, false},
+        {"first Computer attribute decides", {{L"Computer", L"OTHER"}, {L"COMPUTER", L"WINEBOX"}}, false},
+        {"first Computer attribute decides, matching", {{L"COMPUTER", L"WINEBOX"}, {L"Computer", L"OTHER"}}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(config.AppliesToComputer(c.attributes), c.applies);
+    }
+    // An unknown computer name matches nothing, not even an empty value.
+    EXPECT_FALSE(CBareConfig(L"").AppliesToComputer({{L"Computer", L""}}));
+    EXPECT_FALSE(CBareConfig(L"\u00C9T\u00C9").AppliesToComputer({{L"Computer", L"\u00E9t\u00E9"}}));
+}
+
+TEST(Config, NormaliseText)
+{
+    ::SetEnvironmentVariableW(L"TOLVANE_TOOLS", L"C:/Tools");
+    const std::string defines =
+        "<Defines>"
+        "<D n='A' v='%B%/x'/>"           // refers to a definition read later
+        "<D n='B' v='C:/y'/>"
+        "<D n='Root' v='C:/Root'/>"
+        "<D n='TEMP' v='D:/MyTemp'/>"     // hides the environment variable
+        "<D n='Empty' v=''/>"
+        "<D n='Env' v='%TOLVANE_TOOLS%/bin'/>"
+        "<D n='Root' v='ignored'/>"       // the first definition of a name counts
+        "</Defines>";
+    struct Case
+    {
+        const char* name;
+        const char* command;
+        const wchar_t* normalised;
+    } cases[] = {
+        {"definition and slashes", "%Root%/bin/tool.exe", L"C:\\Root\\bin\\tool.exe"},
+        {"definition reference is case sensitive", "%ROOT%/x", L"%ROOT%\\x"},
+        {"later definition reached through an earlier one", "%A%/z.exe", L"C:\\y\\x\\z.exe"},
+        {"definition hides environment variable", "%TEMP%/f", L"D:\\MyTemp\\f"},
+        {"environment expanded in a definition", "%Env%/t.exe", L"C:\\Tools\\bin\\t.exe"},
+        {"environment expanded in a command", "%TOLVANE_TOOLS%", L"C:\\Tools"},
+        {"empty definition removes the reference", "%Empty%", L""},
+        {"unknown reference stays", "%NO_SUCH_NAME_HERE%/a", L"%NO_SUCH_NAME_HERE%\\a"},
+        {"apostrophes become quotes", "'C:/Program Files/x.exe' /s", L"\"C:\\Program Files\\x.exe\" \\s"},
+        {"every occurrence", "%B%;%B%", L"C:\\y;C:\\y"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string xml = "<T>" + defines + "<Config><S k='RemoveMissing' v='0'/></Config>"
+                                "<CommandPage name='P'><B name='b' cmd=\"" + c.command + "\"/></CommandPage></T>";
+        EXPECT_EQ(LoadXml(xml), std::wstring(L"P[b=") + c.normalised + L"]");
+    }
+    ::SetEnvironmentVariableW(L"TOLVANE_TOOLS", nullptr);
+}
+
+TEST(Config, NormaliseTextKeepsLongExpansionsWhole)
+{
+    // Past the 519 characters a fixed buffer would hold: a cut command could name another program.
+    const std::wstring value(600, L'v');
+    ::SetEnvironmentVariableW(L"TOLVANE_LONG", value.c_str());
+    const CBareConfig config(L"X");
+    EXPECT_EQ(config.NormaliseText(L"%TOLVANE_LONG%/run.exe"), value + L"\\run.exe");
+    const std::wstring longText(5000, L'a');
+    EXPECT_EQ(config.NormaliseText(longText + L"%TOLVANE_LONG%"), longText + value);
+    ::SetEnvironmentVariableW(L"TOLVANE_LONG", nullptr);
+}
+
+TEST(Config, BoolSetting)
+{
+    struct Case
+    {
+        const char* value;
+        bool expected;
+        bool throws;
+    } cases[] = {
+        {"1", true, false}, {"+1", true, false}, {"001", true, false}, {"0", false, false},
+        {"-0", false, false}, {"+000", false, false}, {"", false, true}, {"true", false, true},
+        {"yes", false, true}, {" 1", false, true}, {"1 ", false, true}, {"-1", false, true},
+        {"10", false, true}, {"2", false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        const CTempFile file(std::string("<Config><S k='Flag' v='") + c.value + "'/></Config>");
+        const CConfig config(file.Path());
+        if (c.throws)
+        {
+            try
+            {
+                config.GetBoolSetting(L"flag", true);
+                ADD_FAILURE() << "no error";
+            }
+            catch (const std::exception& e)
+            {
+                EXPECT_STREQ(e.what(), "bad lexical cast: source type value could not be interpreted as target");
+            }
+        }
+        else
+        {
+            EXPECT_EQ(config.GetBoolSetting(L"FLAG", !c.expected), c.expected);
+        }
+        EXPECT_TRUE(config.GetBoolSetting(L"Absent", true));
+        EXPECT_FALSE(config.GetBoolSetting(L"Absent", false));
+    }
+}
+
+TEST(ConfigReader, Messages)
+{
+    struct Case
+    {
+        const char* name;
+        const char* xml;
+        const wchar_t* expected;  // "!" and the message, or the document
+    } cases[] = {
+        {"settings entry with three attributes", "<Config><S a='1' b='2' c='3'/></Config>", L"!Invalid Config Item"},
+        {"settings entry with one attribute", "<Config><S a='1'/></Config>", L"!Invalid Config Item"},
+        {"bad settings entry of another computer", "<Config Computer='$OTHER'><S a='1' b='2' c='3'/></Config>", L""},
+        {"definition with three attributes", "<Defines><D a='1' b='2' c='3'/></Defines>", L"!Invalid Define Item"},
+        {"definition without attributes", "<Defines><D/></Defines>", L"!Invalid Define Item"},
+        {"bad definition of another computer", "<Defines Computer='$OTHER'><D/></Defines>", L""},
+        {"page without name", "<CommandPage><B name='b' cmd='c'/></CommandPage>", L"!Missing command page name"},
+        {"page with empty name", "<CommandPage name=''/>", L"!Missing command page name"},
+        {"page of another computer without name", "<CommandPage Computer='$OTHER'/>", L"!Missing command page name"},
+        {"last name attribute counts", "<CommandPage name='P' Name=''></CommandPage>", L"!Missing command page name"},
+        {"button without cmd", "<CommandPage name='P'><B name='b'/></CommandPage>", L"!Invalid Button data"},
+        {"button without name", "<CommandPage name='P'><B cmd='c'/></CommandPage>", L"!Invalid Button data"},
+        {"button with empty cmd", "<CommandPage name='P'><B name='b' cmd=''/></CommandPage>", L"!Invalid Button data"},
+        {"later empty cmd overwrites", "<CommandPage name='P'><B name='b' cmd='c' CMD=''/></CommandPage>",
+         L"!Invalid Button data"},
+        {"bad button of another computer", "<CommandPage name='P' Computer='$OTHER'><B/></CommandPage>", L""},
+        {"bad button of this computer", "<CommandPage name='P' computer='$HOST'><B/></CommandPage>",
+         L"!Invalid Button data"},
+        {"bad RemoveMissing raised by the next page",
+         "<T><Config><S k='RemoveMissing' v='yes'/></Config><CommandPage name='P'></CommandPage></T>",
+         L"!bad lexical cast: source type value could not be interpreted as target"},
+        {"bad RemoveMissing without a later page",
+         "<T><CommandPage name='P'></CommandPage><Config><S k='RemoveMissing' v='yes'/></Config></T>", L"P[]"},
+        {"bad RemoveMissing, later page of another computer",
+         "<T><Config><S k='RemoveMissing' v='yes'/></Config><CommandPage name='P' Computer='$OTHER'></CommandPage></T>", L""},
+        {"self-closed Defines swallows a page start tag",
+         "<T><Defines/><CommandPage name='P'><B name='b' cmd='c'/></CommandPage></T>", L"!Invalid Define Item"},
+        {"empty file", "", L""},
+        {"no sections", "<Tolvane><Button name='b' cmd='c'/></Tolvane>", L""},
+        {"only args is a button", "<CommandPage name='P'><B name='b' args='C:/x'/></CommandPage>", L"P[]"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LoadXml(c.xml), c.expected);
+    }
+}
+
+TEST(ConfigReader, MissingFile)
+{
+    const std::wstring path = TempFolder() + L"tolvane-no-such-file.xml";
+    std::wstring expected = L"!File '";
+    for (wchar_t c : path)
+        expected += c;
+    expected += L"' not found";
+    EXPECT_EQ(LoadAndDescribe(path), expected);
+    EXPECT_EQ(LoadAndDescribe(TempFolder()), L"!File '" + TempFolder() + L"' not found");
+}
+
+TEST(ConfigReader, Documents)
+{
+    struct Case
+    {
+        const char* name;
+        std::string xml;
+        const wchar_t* expected;
+    } cases[] = {
+        {"buttons, separators and titles",
+         std::string("<Tolvane><CommandPage name='Tools'><Button name='Notepad' cmd='") + kNotepad +
+             "'/><Separator name='More'/><Space/><separator/><SPACE name='x'/><Other name='N2' args='" + kNotepad +
+             "'/></CommandPage></Tolvane>",
+         L"Tools[Notepad=C:\\windows\\notepad.exe|-More|N2=C:\\windows\\notepad.exe]"},
+        {"any element name is a button, namespaces ignored",
+         std::string("<t:T xmlns:t='urn:t'><t:CommandPage t:name='P'><Config name='a' cmd='") + kNotepad +
+             "'/><Defines name='b' cmd='" + kNotepad + "'/></t:CommandPage></t:T>",
+         L"P[a=C:\\windows\\notepad.exe|b=C:\\windows\\notepad.exe]"},
+        {"sections at any depth, other elements skipped",
+         "<a><b><Config><S k='RemoveMissing' v='0'/></Config></b><x name='n' cmd='c'/>"
+         "<c><CommandPage name='P'><B name='b' cmd='c'/></CommandPage></c></a>",
+         L"P[b=c]"},
+        {"missing buttons removed, separators collapse",
+         "<CommandPage name='P'><Separator name='first'/><B name='m' cmd='C:/nowhere/m.exe'/><Space/>"
+         "<B name='n' cmd='C:/windows/notepad.exe'/><Space/><Space/></CommandPage>",
+         L"P[-first|n=C:\\windows\\notepad.exe|-]"},
+        {"page of missing buttons keeps its separators and tab",
+         "<CommandPage name='P'><Space/><B name='m' cmd='C:/nowhere/m.exe'/><Space/></CommandPage>", L"P[-]"},
+        {"RemoveMissing after a page does not reach it",
+         "<T><CommandPage name='Before'><B name='m' cmd='C:/nowhere/m.exe'/></CommandPage>"
+         "<Config><S k='RemoveMissing' v='0'/></Config>"
+         "<CommandPage name='After'><B name='m' cmd='C:/nowhere/m.exe'/></CommandPage></T>",
+         L"Before[];After[m=C:\\nowhere\\m.exe]"},
+        {"first setting counts",
+         "<T><Config><S k='RemoveMissing' v='0'/><S k='removemissing' v='1'/></Config>"
+         "<Config><S k='RemoveMissing' v='1'/></Config>"
+         "<CommandPage name='P'><B name='m' cmd='C:/nowhere/m.exe'/></CommandPage></T>",
+         L"P[m=C:\\nowhere\\m.exe]"},
+        {"definition read after a command is not used",
+         "<T><Config><S k='RemoveMissing' v='0'/></Config>"
+         "<CommandPage name='P'><B name='b' cmd='%Dir%/a.exe'/></CommandPage>"
+         "<Defines><D n='Dir' v='C:/d'/></Defines>"
+         "<CommandPage name='Q'><B name='b' cmd='%Dir%/a.exe'/></CommandPage></T>",
+         L"P[b=%Dir%\\a.exe];Q[b=C:\\d\\a.exe]"},
+        {"duplicate pages: the first counts with its own entries",
+         "<T><Config><S k='RemoveMissing' v='0'/></Config>"
+         "<CommandPage name='Tools'><B name='a' cmd='a'/></CommandPage>"
+         "<CommandPage name='TOOLS'><B name='b' cmd='b'/></CommandPage>"
+         "<CommandPage name='Other'/></T>",
+         L"Tools[a=a];Other[]"},
+        {"computer filter",
+         "<T><Config><S k='RemoveMissing' v='0'/></Config>"
+         "<CommandPage name='Mine' Computer='$HOST'><B name='a' cmd='a'/></CommandPage>"
+         "<CommandPage name='Theirs' Computer='$OTHER'><B name='b' cmd='b'/></CommandPage>"
+         "<Defines Computer='$OTHER'><D n='X' v='other'/></Defines>"
+         "<Defines Computer='$HOST'><D n='X' v='mine'/></Defines>"
+         "<CommandPage name='All'><B name='x' cmd='%X%'/></CommandPage></T>",
+         L"Mine[a=a];All[x=mine]"},
+        {"another computer's page does not take the name",
+         "<T><Config><S k='RemoveMissing' v='0'/></Config>"
+         "<CommandPage name='P' Computer='$OTHER'><B name='a' cmd='a'/></CommandPage>"
+         "<CommandPage name='P'><B name='b' cmd='b'/></CommandPage></T>",
+         L"P[b=b]"},
+        {"self-closed page takes the following elements",
+         "<T><Config><S k='RemoveMissing' v='0'/></Config>"
+         "<CommandPage name='P'/><B name='b' cmd='b'/><CommandPage name='Q' cmd='q'><B name='c' cmd='c'/></CommandPage></T>",
+         L"P[b=b|Q=q|c=c]"},
+        {"early end tag ends the page",
+         "<T><Config><S k='RemoveMissing' v='0'/></Config>"
+         "<CommandPage name='P'><B name='a' cmd='a'/><CommandPage name='inner' cmd='i'></CommandPage>"
+         "<B name='lost' cmd='x'/></CommandPage>"
+         "<CommandPage name='Q'/></T>",
+         L"P[a=a|inner=i];Q[]"},
+        {"args and cmd: the later wins",
+         "<T><Config><S k='RemoveMissing' v='0'/></Config><CommandPage name='P'>"
+         "<B name='a' cmd='first' args='second'/><B args='first' name='b' CMD='second'/></CommandPage></T>",
+         L"P[a=second|b=second]"},
+        {"not well-formed: what was read stays",
+         "<T><Config><S k='RemoveMissing' v='0'/></Config><CommandPage name='P'><B name='a' cmd='a'/></CommandPage>"
+         "<CommandPage name='Q'><B name='b' cmd='b'/><B name='c' cmd='c'></X></CommandPage></T>",
+         L"P[a=a];Q[b=b|c=c]"},
+        {"captions, page names and settings are not normalised",
+         "<T><Config><S k='RemoveMissing' v='0'/></Config><Defines><D n='D' v='x'/></Defines>"
+         "<CommandPage name='%D%/p'><Space name='%D%/s'/><B name=\"%D%/'b\" cmd='%D%'/></CommandPage></T>",
+         L"%D%/p[-%D%/s|%D%/'b=x]"},
+        {"characters outside ASCII",
+         "<CommandPage name='\xC3\x89t\xC3\xA9 \xE2\x82\xAC'><Space name='\xE4\xB8\xAD'/></CommandPage>",
+         L"\u00C9t\u00E9 \u20AC[-\u4E2D]"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LoadXml(c.xml), c.expected);
+    }
+}
+
+TEST(ConfigReader, FileBrokenOffKeepsWhatWasRead)
+{
+    const std::string head =
+        "<?xml version='1.0'?>\n<Tolvane>\n  <Config><S k='RemoveMissing' v='0'/></Config>\n"
+        "  <CommandPage name='Whole'>\n    <B name='a' cmd='a'/>\n  </CommandPage>\n"
+        "  <CommandPage name='Cut'>\n    <B name='b' cmd='b'/>\n";
+    struct Case
+    {
+        const char* name;
+        std::string xml;
+        const wchar_t* expected;
+    } cases[] = {
+        {"between entries", head, L"Whole[a=a];Cut[b=b]"},
+        {"between entries, no line end", head + "    ", L"Whole[a=a];Cut[b=b]"},
+        {"inside a tag", head + "    <B name='c' cm", L"Whole[a=a];Cut[b=b]"},
+        {"inside an attribute value", head + "    <B name='c' cmd='C:/wi", L"Whole[a=a];Cut[b=b]"},
+        {"after an end tag of an entry", head + "    <B name='c' cmd='c'></B>", L"Whole[a=a];Cut[b=b|c=c]"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(LoadXml(c.xml), c.expected);
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        std::printf("  %s: %lld ms\n", c.name, static_cast<long long>(elapsed.count()));
+    }
+}
