@@ -1,0 +1,84 @@
+#pragma once
+// Per-user values kept under one registry key.
+#include <windows.h>
+#include <cwchar>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+// A reusable group of values under one key. Derived classes say in Serialize which values
+// they keep; Load and Save open the key and hand it over.
+class CRegSettings
+{
+public:
+    // The key path is a printf-style format (wide strings as %ls). Without arguments the path is
+    // taken as written, so a '%' in it is harmless. Resets every field to its default.
+    template <class... Args>
+    void Init(HKEY root, const wchar_t* keyPathFormat, Args... args)
+    {
+        static_assert(((std::is_arithmetic_v<Args> || std::is_same_v<Args, const wchar_t*> ||
+                        std::is_same_v<Args, wchar_t*>) && ...),
+                      "key path arguments are numbers or wide strings");
+        rootKey = root;
+        if constexpr (sizeof...(Args) == 0)
+            keyPath = keyPathFormat ? keyPathFormat : L"";
+        else
+            keyPath = FormatKeyPath(keyPathFormat, args...);
+        Serialize(nullptr, false, true);
+    }
+
+    // Registry error codes, ERROR_SUCCESS when every value was read or written.
+    LONG Load();
+    LONG Save();
+
+protected:
+    CRegSettings() = default;
+    // Not virtual: nobody deletes settings through this base, hence protected.
+    ~CRegSettings() = default;
+    CRegSettings(const CRegSettings&) = delete;
+    CRegSettings& operator=(const CRegSettings&) = delete;
+
+    virtual LONG Serialize(HKEY key, bool save, bool reset) = 0;
+    virtual void OnBeforeSave() {}
+    virtual void OnAfterLoad() {}
+
+private:
+    // Empty when the path does not fit any buffer; Load and Save then refuse, so the values
+    // never land in the root key itself.
+    template <class... Args>
+    static std::wstring FormatKeyPath(const wchar_t* format, Args... args)
+    {
+        constexpr size_t kLargestPath = 32768;
+        if (!format)
+            return {};
+        for (size_t size = 256; size <= kLargestPath; size *= 4)
+        {
+            std::vector<wchar_t> buffer(size);
+            // Runtimes differ on truncation (-1 or the needed length): trust only a length that fits.
+            const int written = std::swprintf(buffer.data(), size, format, args...);
+            if (written >= 0 && static_cast<size_t>(written) < size)
+                return std::wstring(buffer.data(), static_cast<size_t>(written));
+        }
+        return {};
+    }
+
+    std::wstring keyPath;
+    HKEY rootKey = nullptr;
+};
+
+// Tolvane's own settings: the page shown last, "Auto Close" and the window placement text.
+class CSettings : public CRegSettings
+{
+public:
+    CSettings() = default;
+
+    DWORD LastOpenedPage = 0;
+    DWORD ExitOnCommand = 0;
+    std::wstring WindowPlacement;
+
+protected:
+    LONG Serialize(HKEY key, bool save, bool reset) override;
+};
+
+// The one process-wide instance, loaded from the current user's key on first use.
+CSettings& GetSettings();
