@@ -25,6 +25,10 @@ public:                                                                         
                               DWORD dwMsgMapID = 0) override                                      \
     {                                                                                             \
         (void)hWnd;                                                                               \
+        (void)uMsg;                                                                               \
+        (void)wParam;                                                                             \
+        (void)lParam;                                                                             \
+        (void)lResult;                                                                            \
         (void)dwMsgMapID;                                                                         \
         BOOL bHandled = TRUE;                                                                     \
         (void)bHandled;
@@ -36,6 +40,10 @@ public:                                                                         
                               DWORD dwMsgMapID = 0)                                               \
     {                                                                                             \
         (void)hWnd;                                                                               \
+        (void)uMsg;                                                                               \
+        (void)wParam;                                                                             \
+        (void)lParam;                                                                             \
+        (void)lResult;                                                                            \
         (void)dwMsgMapID;                                                                         \
         BOOL bHandled = TRUE;                                                                     \
         (void)bHandled;

@@ -1,1 +1,80 @@
-// placeholder: filled by its owner
+#include <gtest/gtest.h>
+#include <string>
+#include "controls/DrawingResources.h"
+
+TEST(DrawingResources, OneInstanceBuiltOnce)
+{
+    CDrawingResources& first = CDrawingResources::Instance();
+    const HFONT font = first.tab.font;
+    const HBRUSH brush = first.pageBackBrush;
+    CDrawingResources& second = CDrawingResources::Instance();
+    EXPECT_EQ(&first, &second);
+    EXPECT_EQ(font, second.tab.font.Get());
+    EXPECT_EQ(brush, second.pageBackBrush.Get());
+}
+
+TEST(DrawingResources, ColoursAndDuration)
+{
+    const CDrawingResources& r = CDrawingResources::Instance();
+    EXPECT_DOUBLE_EQ(0.4, r.transitionDuration);
+    struct Case { const char* name; COLORREF actual; COLORREF expected; } cases[] = {
+        {"page background", r.pageBackColor, 0x00FCFBFB},
+        {"tab text", r.tab.activeTextColor, 0x00FFFFFF},
+        {"selected tab text", r.tab.selectedTextColor, 0x00000000},
+        {"tab background", r.tab.backColor, 0x00928065},
+        {"hot tab background", r.tab.hotBackColor, 0x00B09479},
+        {"separator text", r.separator.textColor, 0x00B6B5B5},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, c.actual) << c.name;
+}
+
+TEST(DrawingResources, BrushesAndPenAsDescribed)
+{
+    const CDrawingResources& r = CDrawingResources::Instance();
+    struct Case { const char* name; HBRUSH brush; COLORREF colour; } brushes[] = {
+        {"page brush", r.pageBackBrush, 0x00FCFBFB},
+        {"tab brush", r.tab.backBrush, 0x00928065},
+    };
+    for (const Case& c : brushes)
+    {
+        LOGBRUSH brush{};
+        ASSERT_EQ(static_cast<int>(sizeof(brush)), ::GetObjectW(c.brush, sizeof(brush), &brush)) << c.name;
+        EXPECT_EQ(static_cast<UINT>(BS_SOLID), brush.lbStyle) << c.name;
+        EXPECT_EQ(c.colour, brush.lbColor) << c.name;
+    }
+    LOGPEN pen{};
+    ASSERT_EQ(static_cast<int>(sizeof(pen)), ::GetObjectW(r.separator.linePen, sizeof(pen), &pen));
+    EXPECT_EQ(static_cast<UINT>(PS_SOLID), pen.lopnStyle);
+    EXPECT_EQ(1, pen.lopnWidth.x);
+    EXPECT_EQ(RGB(211, 211, 212), pen.lopnColor);
+}
+
+TEST(DrawingResources, FontsReadBackExactly)
+{
+    const CDrawingResources& r = CDrawingResources::Instance();
+    struct Case { const char* name; HFONT font; const wchar_t* face; LONG height; LONG weight; BYTE italic; } cases[] = {
+        {"tab font: italic Arial", r.tab.font, L"Arial", -16, 400, 255},
+        {"selected tab font: upright Arial, weight 698", r.tab.selectedFont, L"Arial", -16, 698, 0},
+        {"separator font: bold italic Calibri", r.separator.font, L"Calibri", -13, 700, 255},
+    };
+    for (const Case& c : cases)
+    {
+        LOGFONTW font{};
+        ASSERT_EQ(static_cast<int>(sizeof(font)), ::GetObjectW(c.font, sizeof(font), &font)) << c.name;
+        EXPECT_EQ(std::wstring(c.face), font.lfFaceName) << c.name;
+        EXPECT_EQ(c.height, font.lfHeight) << c.name;
+        EXPECT_EQ(0, font.lfWidth) << c.name;
+        EXPECT_EQ(0, font.lfEscapement) << c.name;
+        EXPECT_EQ(0, font.lfOrientation) << c.name;
+        EXPECT_EQ(c.weight, font.lfWeight) << c.name;
+        EXPECT_EQ(c.italic, font.lfItalic) << c.name;
+        EXPECT_EQ(0, font.lfUnderline) << c.name;
+        EXPECT_EQ(0, font.lfStrikeOut) << c.name;
+        EXPECT_EQ(0, font.lfCharSet) << c.name;
+        EXPECT_EQ(3, font.lfOutPrecision) << c.name;
+        EXPECT_EQ(2, font.lfClipPrecision) << c.name;
+        EXPECT_EQ(1, font.lfQuality) << c.name;
+        EXPECT_EQ(0x22, font.lfPitchAndFamily) << c.name;
+    }
+}

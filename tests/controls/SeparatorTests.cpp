@@ -1,1 +1,146 @@
-// placeholder: filled by its owner
+#include <gtest/gtest.h>
+#include <string>
+#include "controls/DrawingResources.h"
+#include "controls/Separator.h"
+#include "framework/Handles.h"
+#include "framework/WindowImpl.h"
+
+namespace
+{
+const int kWidth = 200;
+const COLORREF kPage = RGB(251, 251, 252);
+const COLORREF kLine = RGB(211, 211, 212);
+const COLORREF kText = RGB(181, 181, 182);
+
+class CHostWindow : public CWindowImpl<CHostWindow>
+{
+public:
+    BEGIN_MSG_MAP(CHostWindow)
+    END_MSG_MAP()
+};
+
+struct Host
+{
+    CHostWindow window;
+    Host()
+    {
+        RECT rect{0, 0, 300, 200};
+        window.Create(nullptr, rect, L"separators", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
+    }
+    ~Host() { window.DestroyWindow(); }
+    // Paints everything now, children included.
+    void Paint() { ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN); }
+};
+
+int MeasureAbc()
+{
+    CWindowDC screen(nullptr);
+    CSelectObject font(screen, CDrawingResources::Instance().separator.font);
+    SIZE extent{};
+    ::GetTextExtentPoint32W(screen, L"ABC", 3, &extent);
+    return extent.cy;
+}
+}
+
+TEST(Separator, WindowClassAndStyles)
+{
+    Host host;
+    CSeparator separator(host.window, 0, 0, kWidth, L"Tools");
+    wchar_t name[64]{};
+    ::GetClassNameW(separator, name, 64);
+    EXPECT_STREQ(L"Wtl_Separator", name);
+    EXPECT_EQ(static_cast<ULONG_PTR>(CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS), ::GetClassLongPtrW(separator, GCL_STYLE));
+    const LONG_PTR style = ::GetWindowLongPtrW(separator, GWL_STYLE);
+    EXPECT_EQ(WS_CHILD | WS_VISIBLE, style & (WS_CHILD | WS_VISIBLE | WS_POPUP));
+    EXPECT_EQ(L"Tools", separator.GetWindowText());
+}
+
+TEST(Separator, HeightIsTheCaptionHeightOrFive)
+{
+    Host host;
+    CSeparator first(host.window, 0, 0, kWidth, L"first");
+    const int measured = CSeparator::captionHeight;
+    EXPECT_EQ(MeasureAbc(), measured);
+    EXPECT_GT(measured, 5);
+
+    struct Case { const char* name; const wchar_t* caption; int height; } cases[] = {
+        {"no caption", nullptr, 5},
+        {"empty caption", L"", 5},
+        {"caption", L"Tools", measured},
+        {"a long caption is no taller", L"A caption that is much wider than the separator itself", measured},
+    };
+    for (const Case& c : cases)
+    {
+        CSeparator separator(host.window, 10, 20, kWidth, c.caption);
+        EXPECT_EQ(c.height, separator.GetHeight()) << c.name;
+        RECT rect{};
+        ::GetWindowRect(separator, &rect);
+        ::MapWindowPoints(nullptr, host.window, reinterpret_cast<POINT*>(&rect), 2);
+        EXPECT_EQ(10, rect.left) << c.name;
+        EXPECT_EQ(20, rect.top) << c.name;
+        EXPECT_EQ(10 + kWidth, rect.right) << c.name;
+        EXPECT_EQ(measured, CSeparator::captionHeight) << c.name << ": measured once";
+    }
+}
+
+TEST(Separator, HeightIsZeroWithoutWindow)
+{
+    // A child of nothing cannot be created.
+    CSeparator separator(nullptr, 0, 0, kWidth, L"orphan");
+    EXPECT_EQ(nullptr, separator.m_hWnd);
+    EXPECT_EQ(0, separator.GetHeight());
+}
+
+TEST(Separator, PaintsTheLineAndTheCaption)
+{
+    Host host;
+    CSeparator plain(host.window, 0, 0, kWidth, nullptr);
+    CSeparator titled(host.window, 0, 50, kWidth, L"Tools");
+    host.Paint();
+
+    const int h = titled.GetHeight();
+    const int plainRow = 5 / 2 - 1;
+    const int titledRow = h / 2 - 1;
+    SIZE caption{};
+    {
+        CWindowDC dc(titled);
+        CSelectObject font(dc, CDrawingResources::Instance().separator.font);
+        ::GetTextExtentPoint32W(dc, L"Tools", 5, &caption);
+    }
+    CWindowDC plainDc(plain);
+    CWindowDC titledDc(titled);
+
+    struct Case { const char* name; HDC dc; int x, y; COLORREF expected; } cases[] = {
+        {"plain: line starts at the left edge", plainDc, 0, plainRow, kLine},
+        {"plain: line reaches the right edge", plainDc, kWidth - 1, plainRow, kLine},
+        {"plain: page background above the line", plainDc, 50, plainRow - 1, kPage},
+        {"plain: page background below the line", plainDc, 50, plainRow + 1, kPage},
+        {"plain: bottom row", plainDc, 50, 4, kPage},
+        {"titled: line right of the caption", titledDc, caption.cx + 6, titledRow, kLine},
+        {"titled: line at the right edge", titledDc, kWidth - 1, titledRow, kLine},
+        {"titled: page background before the caption", titledDc, 0, titledRow, kPage},
+        {"titled: page background after the caption", titledDc, caption.cx + 5, titledRow, kPage},
+        {"titled: page background under the line", titledDc, 150, titledRow + 1, kPage},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, ::GetPixel(c.dc, c.x, c.y)) << c.name << std::hex << " got " << ::GetPixel(c.dc, c.x, c.y);
+
+    bool textSeen = false;
+    for (int y = 0; y < h && !textSeen; ++y)
+        for (int x = 3; x < caption.cx + 3 && !textSeen; ++x)
+            textSeen = ::GetPixel(titledDc, x, y) == kText;
+    EXPECT_TRUE(textSeen) << "caption drawn in its colour between 3 and its width + 3";
+}
+
+TEST(Separator, EraseAnswersDoneWithoutDrawing)
+{
+    Host host;
+    CSeparator separator(host.window, 0, 0, kWidth, L"Tools");
+    CWindowDC screen(nullptr);
+    CMemoryDC memory(screen);
+    CBitmapHandle bitmap(::CreateCompatibleBitmap(screen, 8, 8));
+    CSelectObject select(memory, bitmap);
+    ::SetPixel(memory, 1, 1, RGB(255, 0, 0));
+    EXPECT_EQ(1, ::SendMessageW(separator, WM_ERASEBKGND, reinterpret_cast<WPARAM>(static_cast<HDC>(memory)), 0));
+    EXPECT_EQ(RGB(255, 0, 0), ::GetPixel(memory, 1, 1));
+}

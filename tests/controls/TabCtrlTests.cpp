@@ -1,1 +1,334 @@
-// placeholder: filled by its owner
+#include <gtest/gtest.h>
+#include <functional>
+#include <string>
+#include <vector>
+#include "controls/DrawingResources.h"
+#include "controls/SimpleTabCtrl.h"
+#include "framework/Handles.h"
+#include "framework/PendingException.h"
+#include "framework/WindowImpl.h"
+
+namespace
+{
+const UINT kPlaceholderId = 1000;
+const int kControlWidth = 150;
+const int kControlHeight = 200;
+
+class CHostWindow : public CWindowImpl<CHostWindow>
+{
+public:
+    BEGIN_MSG_MAP(CHostWindow)
+    END_MSG_MAP()
+};
+
+// A top-level window with a hidden notify static as placeholder 1000, as the main dialog has.
+struct Host
+{
+    CHostWindow window;
+    HWND placeholder = nullptr;
+
+    explicit Host(bool withPlaceholder = true)
+    {
+        RECT rect{0, 0, 400, 300};
+        window.Create(nullptr, rect, L"tabs", WS_POPUP | WS_VISIBLE);
+        if (withPlaceholder)
+            placeholder = ::CreateWindowExW(0, L"STATIC", L"{TabMenu}", WS_CHILD | SS_NOTIFY, 0, 0, kControlWidth,
+                                            kControlHeight, window, reinterpret_cast<HMENU>(kPlaceholderId),
+                                            nullptr, nullptr);
+    }
+    ~Host() { window.DestroyWindow(); }
+};
+
+// The control over a host, with a callback that records its calls and answers `answer`.
+struct Tabs
+{
+    Host host;
+    std::vector<unsigned> calls;
+    bool answer = true;
+    std::unique_ptr<CSimpleTabCtrl> control;
+
+    explicit Tabs(std::vector<const char*> texts = {"Alpha", "Beta", "Gamma"})
+        : control(CSimpleTabCtrl::CreateVert(host.window, kPlaceholderId, [this](unsigned index) {
+              calls.push_back(index);
+              return answer;
+          }))
+    {
+        for (const char* text : texts)
+            control->AddItem(text, 7);
+    }
+    CSimpleTabCtrlVert& Vert() { return static_cast<CSimpleTabCtrlVert&>(*control); }
+    HWND Window() { return Vert().GetHwnd(); }
+    void Move(int x, int y) { ::SendMessageW(Window(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y)); }
+    void Click(int x, int y) { ::SendMessageW(Window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y)); }
+    bool HasCapture() { return ::GetCapture() == Window(); }
+
+    // One letter per tab: N normal, H hot, S selected.
+    std::string States()
+    {
+        std::string states;
+        for (const TabItem& item : Vert().GetItems())
+            states += "NHS"[static_cast<int>(item.state)];
+        return states;
+    }
+};
+
+bool SameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+}
+
+TEST(TabCtrl, TakesOverThePlaceholderAndShowsIt)
+{
+    Tabs tabs(std::vector<const char*>{});
+    EXPECT_EQ(tabs.host.placeholder, tabs.Window());
+    EXPECT_TRUE(::IsWindowVisible(tabs.Window()));
+    RECT client{};
+    ::GetClientRect(tabs.Window(), &client);
+    EXPECT_EQ(kControlWidth, client.right);
+    EXPECT_EQ(kControlHeight, client.bottom);
+}
+
+TEST(TabCtrl, TabsAreStackedFromTheTopAndTheFirstIsSelected)
+{
+    struct Case { const char* name; std::vector<const char*> texts; } cases[] = {
+        {"one tab", {"Alpha"}},
+        {"three tabs", {"Alpha", "Beta", "Gamma"}},
+        {"more tabs than fit: rectangles go on below the control", {"a", "b", "c", "d", "e", "f"}},
+    };
+    for (const Case& c : cases)
+    {
+        Tabs tabs(c.texts);
+        const std::vector<TabItem>& items = tabs.Vert().GetItems();
+        ASSERT_EQ(c.texts.size(), items.size()) << c.name;
+        for (size_t k = 0; k < items.size(); ++k)
+        {
+            const LONG top = 10 + 40 * static_cast<LONG>(k);
+            EXPECT_TRUE(SameRect(RECT{5, top, kControlWidth, top + 40}, items[k].rect)) << c.name << " tab " << k;
+            EXPECT_EQ(k == 0 ? TabItemState::Selected : TabItemState::Normal, items[k].state) << c.name;
+            EXPECT_EQ(7, items[k].value) << c.name;
+        }
+    }
+}
+
+TEST(TabCtrl, TextsGetOneTrailingSpace)
+{
+    struct Case { const char* name; const char* text; std::wstring expected; } cases[] = {
+        {"plain text", "Tools", L"Tools "},
+        {"empty text", "", L" "},
+        {"absent text shows as an empty tab", nullptr, L" "},
+    };
+    for (const Case& c : cases)
+    {
+        Tabs tabs(std::vector<const char*>{});
+        tabs.control->AddItem(c.text, 0);
+        EXPECT_EQ(c.expected, tabs.Vert().GetItems().at(0).text) << c.name;
+    }
+}
+
+TEST(TabCtrl, RectanglesStayAsAddedWhenTheControlIsResized)
+{
+    Tabs tabs({"Alpha"});
+    ::MoveWindow(tabs.Window(), 0, 0, 90, 400, TRUE);
+    tabs.control->AddItem("Beta", 0);
+    const std::vector<TabItem>& items = tabs.Vert().GetItems();
+    EXPECT_TRUE(SameRect(RECT{5, 10, kControlWidth, 50}, items[0].rect));
+    EXPECT_TRUE(SameRect(RECT{5, 50, 90, 90}, items[1].rect));
+}
+
+TEST(TabCtrl, HitTestIncludesTopAndLeftEdgesOnly)
+{
+    // Tab 0 is selected and never turns hot, so a hit on tab 1 or 2 shows as that tab hot.
+    struct Case { const char* name; int x, y; const char* states; } cases[] = {
+        {"top left corner of tab 1", 5, 50, "SHN"},
+        {"last row of tab 1", 5, 89, "SHN"},
+        {"first row of tab 2 is not tab 1", 5, 90, "SNH"},
+        {"last column inside the control", kControlWidth - 1, 60, "SHN"},
+        {"the right edge belongs to no tab", kControlWidth, 60, "SNN"},
+        {"the 5-pixel strip left of the tabs", 4, 60, "SNN"},
+        {"below the last tab", 20, 130, "SNN"},
+        {"the selected tab", 20, 49, "SNN"},
+        {"above the first tab", 20, 9, "SNN"},
+    };
+    for (const Case& c : cases)
+    {
+        Tabs tabs;
+        tabs.Move(c.x, c.y);
+        EXPECT_EQ(c.states, tabs.States()) << c.name;
+        EXPECT_EQ(std::string(c.states).find('H') != std::string::npos, tabs.HasCapture()) << c.name;
+    }
+}
+
+TEST(TabCtrl, MouseSequenceTracksHotTabCaptureAndSelection)
+{
+    enum Action { Move, Click };
+    struct Step { const char* name; Action action; int x, y; bool answer; std::vector<unsigned> calls; const char* states; bool capture; } steps[] = {
+        {"over tab 1: hot, capture taken", Move, 20, 70, true, {}, "SHN", true},
+        {"over tab 2: hot moves", Move, 20, 110, true, {}, "SNH", true},
+        {"outside, negative coordinates: nothing hot, capture released", Move, -10, -20, true, {}, "SNN", false},
+        {"over the selected tab: nothing hot", Move, 20, 30, true, {}, "SNN", false},
+        {"click on the selected tab: no callback", Click, 20, 30, true, {}, "SNN", false},
+        {"click on the strip: no callback", Click, 2, 70, true, {}, "SNN", false},
+        {"click below the last tab: no callback", Click, 20, 200, true, {}, "SNN", false},
+        {"back over tab 1", Move, 20, 70, true, {}, "SHN", true},
+        {"click refused: nothing changes", Click, 20, 70, false, {1}, "SHN", true},
+        {"click accepted: tab 1 selected, hot cleared, capture released", Click, 20, 70, true, {1}, "NSN", false},
+        {"over the old selected tab: hot again", Move, 20, 30, true, {}, "HSN", true},
+        {"click accepted on tab 0", Click, 20, 30, true, {0}, "SNN", false},
+    };
+    Tabs tabs;
+    for (const Step& s : steps)
+    {
+        tabs.calls.clear();
+        tabs.answer = s.answer;
+        if (s.action == Move)
+            tabs.Move(s.x, s.y);
+        else
+            tabs.Click(s.x, s.y);
+        EXPECT_EQ(s.calls, tabs.calls) << s.name;
+        EXPECT_EQ(s.states, tabs.States()) << s.name;
+        EXPECT_EQ(s.capture, tabs.HasCapture()) << s.name;
+    }
+}
+
+TEST(TabCtrl, SelectItemDoesNotAskTheCallback)
+{
+    struct Case { const char* name; unsigned index; const char* states; bool capture; } cases[] = {
+        {"another tab: the hot tab stays hot", 1, "NSH", true},
+        {"past the last tab: none selected", 5, "NNH", true},
+        {"the hot tab itself: selected, capture released", 2, "NNS", false},
+    };
+    for (const Case& c : cases)
+    {
+        Tabs tabs;
+        tabs.Move(20, 110);
+        ASSERT_EQ("SNH", tabs.States());
+        tabs.control->SelectItem(c.index);
+        EXPECT_TRUE(tabs.calls.empty()) << c.name;
+        EXPECT_EQ(c.states, tabs.States()) << c.name;
+        EXPECT_EQ(c.capture, tabs.HasCapture()) << c.name;
+    }
+}
+
+TEST(TabCtrl, EmptyCallbackFailsTheClickWithoutChangingState)
+{
+    Host host;
+    auto control = CSimpleTabCtrl::CreateVert(host.window, kPlaceholderId, nullptr);
+    control->AddItem("Alpha", 0);
+    control->AddItem("Beta", 0);
+    auto& vert = static_cast<CSimpleTabCtrlVert&>(*control);
+    ::SendMessageW(vert.GetHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 70));
+    EXPECT_THROW(PendingException::RethrowIfAny(), std::bad_function_call);
+    EXPECT_EQ(TabItemState::Selected, vert.GetItems()[0].state);
+    EXPECT_EQ(TabItemState::Normal, vert.GetItems()[1].state);
+}
+
+TEST(TabCtrl, WithoutPlaceholderThereIsNoWindowAndNothingFails)
+{
+    struct Case { const char* name; bool hostWindow; } cases[] = {
+        {"parent without child 1000", true},
+        {"no parent at all", false},
+    };
+    for (const Case& c : cases)
+    {
+        Host host(false);
+        auto control = CSimpleTabCtrl::CreateVert(c.hostWindow ? host.window.m_hWnd : nullptr, kPlaceholderId,
+                                                  [](unsigned) { return true; });
+        control->AddItem("Alpha", 0);
+        control->AddItem("Beta", 0);
+        control->SelectItem(1);
+        auto& vert = static_cast<CSimpleTabCtrlVert&>(*control);
+        EXPECT_EQ(nullptr, vert.GetHwnd()) << c.name;
+        EXPECT_EQ(TabItemState::Selected, vert.GetItems()[1].state) << c.name;
+    }
+}
+
+TEST(TabCtrl, DestroyingTheControlBeforeItsWindowHandsTheWindowBack)
+{
+    Tabs tabs;
+    HWND window = tabs.Window();
+    tabs.control.reset();
+    ::SetWindowTextW(window, L"still a static");
+    wchar_t text[32]{};
+    ::GetWindowTextW(window, text, 32);
+    EXPECT_STREQ(L"still a static", text);
+    EXPECT_FALSE(PendingException::Any());
+}
+
+namespace
+{
+// The control printed into a 32-bit top-down bitmap; pixels read as colour references.
+struct Printed
+{
+    std::vector<COLORREF> pixels;
+    int width, height;
+
+    Printed(HWND window, int width, int height) : pixels(static_cast<size_t>(width * height)), width(width), height(height)
+    {
+        CWindowDC screen(nullptr);
+        CMemoryDC memory(screen);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        CBitmapHandle bitmap(::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        CSelectObject select(memory, bitmap);
+        ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(static_cast<HDC>(memory)), PRF_CLIENT);
+        ::GdiFlush();
+        const auto* raw = static_cast<const DWORD*>(bits);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = RGB((raw[i] >> 16) & 0xFF, (raw[i] >> 8) & 0xFF, raw[i] & 0xFF);
+    }
+    COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
+    bool Contains(const RECT& r, COLORREF colour) const
+    {
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                if (At(x, y) == colour)
+                    return true;
+        return false;
+    }
+};
+}
+
+TEST(TabCtrl, PrintsTabsInTheirColours)
+{
+    const CDrawingResources& resources = CDrawingResources::Instance();
+    const COLORREF back = RGB(101, 128, 146), hot = RGB(121, 148, 176), page = RGB(251, 251, 252);
+    ASSERT_EQ(back, resources.tab.backColor);
+    ASSERT_EQ(hot, resources.tab.hotBackColor);
+    ASSERT_EQ(page, resources.pageBackColor);
+
+    Tabs tabs;
+    tabs.Move(20, 110);
+    ASSERT_EQ("SNH", tabs.States());
+    const Printed printed(tabs.Window(), kControlWidth, kControlHeight);
+
+    struct Case { const char* name; int x, y; COLORREF expected; } cases[] = {
+        {"control background above the tabs", 100, 5, back},
+        {"the 5-pixel strip", 2, 30, back},
+        {"selected tab", kControlWidth - 2, 15, page},
+        {"normal tab", kControlWidth - 2, 55, back},
+        {"hot tab", kControlWidth - 2, 95, hot},
+        {"below the last tab", 100, 180, back},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, printed.At(c.x, c.y)) << c.name << std::hex << " got " << printed.At(c.x, c.y);
+
+    struct TextCase { const char* name; RECT textArea; COLORREF text; COLORREF background; } texts[] = {
+        {"selected tab: black text", {11, 10, kControlWidth - 3, 50}, RGB(0, 0, 0), page},
+        {"normal tab: white text", {11, 50, kControlWidth - 3, 90}, RGB(255, 255, 255), back},
+        {"hot tab: white text", {11, 90, kControlWidth - 3, 130}, RGB(255, 255, 255), hot},
+    };
+    for (const TextCase& t : texts)
+    {
+        EXPECT_TRUE(printed.Contains(t.textArea, t.text)) << t.name;
+        // Nothing but background in the 6-pixel inset on the left.
+        RECT inset{5, t.textArea.top, 11, t.textArea.bottom};
+        EXPECT_FALSE(printed.Contains(inset, t.text)) << t.name;
+    }
+}
