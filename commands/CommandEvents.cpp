@@ -1,1 +1,7 @@
-// placeholder: filled by its owner
+#include "commands/CommandEvents.h"
+
+Event<>& CommandExecuted()
+{
+    static Event<> event;
+    return event;
+}

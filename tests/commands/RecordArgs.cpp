@@ -1,0 +1,56 @@
+// Records its own command line, whole, as one UTF-8 line (ended by "\n") in the file named by
+// RECORD_ARGS_OUTPUT, or in "<its own path>.txt" when that is unset, then exits with 0.
+#include <windows.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+std::wstring OutputPath()
+{
+    const wchar_t* kVariable = L"RECORD_ARGS_OUTPUT";
+    const DWORD size = ::GetEnvironmentVariableW(kVariable, nullptr, 0);
+    if (size > 0)
+    {
+        std::vector<wchar_t> value(size);
+        const DWORD length = ::GetEnvironmentVariableW(kVariable, value.data(), size);
+        if (length > 0 && length < size)
+            return std::wstring(value.data(), length);
+    }
+    std::vector<wchar_t> self(MAX_PATH);
+    for (;;)
+    {
+        const DWORD length = ::GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
+        if (length < self.size())
+            return std::wstring(self.data(), length) + L".txt";
+        self.resize(self.size() * 2);
+    }
+}
+
+std::string ToUtf8(const std::wstring& text)
+{
+    if (text.empty())
+        return {};
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &utf8[0], size, nullptr, nullptr);
+    return utf8;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
+{
+    const std::wstring path = OutputPath();
+    // Written to a side file and renamed, so a reader never sees half a line.
+    const std::wstring partial = path + L".partial";
+    {
+        std::ofstream out(std::filesystem::path(partial), std::ios::binary | std::ios::trunc);
+        out << ToUtf8(::GetCommandLineW()) << '\n';
+    }
+    ::MoveFileExW(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+    return 0;
+}
