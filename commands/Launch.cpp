@@ -29,6 +29,34 @@ const LaunchError kLaunchErrors[] = {
     {ERROR_SHARING_VIOLATION, L"A sharing violation occurred."},
 };
 
+const LaunchError* FindLaunchError(DWORD code)
+{
+    for (const LaunchError& row : kLaunchErrors)
+        if (row.code == code)
+            return &row;
+    return nullptr;
+}
+
+// The shell's own failure values, as the system error codes of the table.
+DWORD FromShellFailure(INT_PTR value)
+{
+    switch (value)
+    {
+    case SE_ERR_FNF: return ERROR_FILE_NOT_FOUND;
+    case SE_ERR_PNF: return ERROR_PATH_NOT_FOUND;
+    case SE_ERR_ACCESSDENIED: return ERROR_ACCESS_DENIED;
+    case SE_ERR_OOM: return ERROR_NOT_ENOUGH_MEMORY;
+    case SE_ERR_SHARE: return ERROR_SHARING_VIOLATION;
+    case SE_ERR_ASSOCINCOMPLETE:
+    case SE_ERR_NOASSOC: return ERROR_NO_ASSOCIATION;
+    case SE_ERR_DDETIMEOUT:
+    case SE_ERR_DDEFAIL:
+    case SE_ERR_DDEBUSY: return ERROR_DDE_FAIL;
+    case SE_ERR_DLLNOTFOUND: return ERROR_DLL_NOT_FOUND;
+    default: return ERROR_SUCCESS;
+    }
+}
+
 // The box text never exceeds this many characters, the terminating null included.
 constexpr std::size_t kMessageCapacity = 360;
 
@@ -66,6 +94,9 @@ std::wstring FormatLaunchError(const wchar_t* format, const std::wstring& file)
 
 // Starts a file through the shell with the shell's own error boxes suppressed, so that a
 // failure arrives as a system error code for our table. True when the start succeeded.
+// The thread's last error names the failure; where it is none of ours (some shells leave a
+// less telling code there, such as a bad executable format for a file without an
+// application), the shell's own failure value is translated instead.
 bool ShellLaunch(const wchar_t* verb, const std::wstring& file, const wchar_t* parameters, DWORD& error)
 {
     SHELLEXECUTEINFOW info{};
@@ -78,6 +109,8 @@ bool ShellLaunch(const wchar_t* verb, const std::wstring& file, const wchar_t* p
     if (::ShellExecuteExW(&info))
         return true;
     error = ::GetLastError();
+    if (!FindLaunchError(error))
+        error = FromShellFailure(reinterpret_cast<INT_PTR>(info.hInstApp));
     return false;
 }
 
@@ -85,13 +118,10 @@ bool ShellLaunch(const wchar_t* verb, const std::wstring& file, const wchar_t* p
 
 void ReportLaunchError(DWORD error, const std::wstring& text)
 {
-    for (const LaunchError& row : kLaunchErrors)
+    if (const LaunchError* row = FindLaunchError(error))
     {
-        if (row.code != error)
-            continue;
-        const std::wstring message = FormatLaunchError(row.format, text);
+        const std::wstring message = FormatLaunchError(row->format, text);
         ::MessageBoxW(nullptr, message.c_str(), L"JumpListError", MB_ICONERROR);
-        return;
     }
 }
 

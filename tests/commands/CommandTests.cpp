@@ -145,6 +145,7 @@ struct FailedLaunchCase
     const char* name;
     const wchar_t* command;  // null for a separator; "{dir}" is the test folder, "{lowerdir}" the same lower-cased
     const wchar_t* message;  // null when no box is expected
+    bool targetExists = false;  // the command names a file made for the case
 };
 
 const FailedLaunchCase kFailedLaunches[] = {
@@ -152,6 +153,8 @@ const FailedLaunchCase kFailedLaunches[] = {
      L"The specified file ({lowerdir}\\no such tool.exe) was not found."},
     {"MissingShellItemShowsTextAsWritten", L"{dir}\\Absent Report.TXT",
      L"The specified file ({dir}\\Absent Report.TXT) was not found."},
+    {"ExistingFileWithoutApplicationSaysSo", L"{dir}\\Orphan.noapp",
+     L"There is no application associated with the given file name extension.", true},
     {"SeparatorNeverLaunches", nullptr, nullptr},
 };
 
@@ -164,6 +167,8 @@ TEST_P(FailedLaunch, ShowsItsBoxAndDoesNotFire)
     const FailedLaunchCase& row = GetParam();
     const CCommandItem item = row.command ? CCommandItem(L"Button", InTestFolder(row.command))
                                           : CCommandItem::Separator(L"Title");
+    if (row.targetExists)
+        std::ofstream(std::filesystem::path(item.m_operand)) << "data";
     CExecutedCounter executed;
     CErrorBoxWatcher boxes;
     item.Launch();
@@ -173,6 +178,8 @@ TEST_P(FailedLaunch, ShowsItsBoxAndDoesNotFire)
     else
         EXPECT_TRUE(shown.empty());
     EXPECT_EQ(executed.count, 0);
+    if (row.targetExists)
+        std::filesystem::remove(item.m_operand);
 }
 
 INSTANTIATE_TEST_SUITE_P(Launch, FailedLaunch, ::testing::ValuesIn(kFailedLaunches),
