@@ -1,1 +1,417 @@
-// placeholder: filled by its owner
+// The settings store against the real per-user registry of the test prefix, and the placement
+// text against a real top-level window.
+#include <windows.h>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
+#include "app/Settings.h"
+#include "app/WindowPlacement.h"
+#include "framework/Handles.h"
+
+namespace
+{
+const wchar_t kScratchPath[] = L"Software\\Quenby Works\\Tolvane Tests";
+const wchar_t kProgramPath[] = L"Software\\Quenby Works\\Tolvane";
+const wchar_t kBackupPath[] = L"Software\\Quenby Works\\Tolvane Tests Backup";
+const std::wstring kGoodPlacement = L"1,0,-1,-1,-1,-1,100,500,50,400";
+
+// The scratch key is gone before and after the test that holds this.
+struct ScratchKey
+{
+    ScratchKey() { ::RegDeleteTreeW(HKEY_CURRENT_USER, kScratchPath); }
+    ~ScratchKey() { ::RegDeleteTreeW(HKEY_CURRENT_USER, kScratchPath); }
+};
+
+// The program's own key is set aside for the test and put back afterwards.
+struct ProgramKeyAside
+{
+    ProgramKeyAside()
+    {
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, kBackupPath);
+        CRegKey program;
+        if (program.Open(HKEY_CURRENT_USER, kProgramPath, KEY_READ) == ERROR_SUCCESS)
+        {
+            CRegKey backup;
+            existed = backup.Create(HKEY_CURRENT_USER, kBackupPath, KEY_ALL_ACCESS) == ERROR_SUCCESS &&
+                      ::RegCopyTreeW(program, nullptr, backup) == ERROR_SUCCESS;
+        }
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, kProgramPath);
+    }
+    ~ProgramKeyAside()
+    {
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, kProgramPath);
+        if (!existed)
+            return;
+        CRegKey backup;
+        CRegKey program;
+        if (backup.Open(HKEY_CURRENT_USER, kBackupPath, KEY_READ) == ERROR_SUCCESS &&
+            program.Create(HKEY_CURRENT_USER, kProgramPath, KEY_ALL_ACCESS) == ERROR_SUCCESS)
+            ::RegCopyTreeW(backup, nullptr, program);
+        backup.Close();
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, kBackupPath);
+    }
+    bool existed = false;
+};
+
+std::vector<BYTE> Bytes(const std::wstring& text)
+{
+    const BYTE* first = reinterpret_cast<const BYTE*>(text.data());
+    return std::vector<BYTE>(first, first + text.size() * sizeof(wchar_t));
+}
+
+std::vector<BYTE> Bytes(DWORD value)
+{
+    const BYTE* first = reinterpret_cast<const BYTE*>(&value);
+    return std::vector<BYTE>(first, first + sizeof(value));
+}
+
+// Writes the first `count` bytes of `data`; the rest stays in the buffer so the registry cannot
+// find a terminator there and add it.
+void WriteRaw(const wchar_t* path, const wchar_t* name, DWORD type, const std::vector<BYTE>& data, size_t count)
+{
+    CRegKey key;
+    ASSERT_EQ(ERROR_SUCCESS, key.Create(HKEY_CURRENT_USER, path, KEY_WRITE));
+    ASSERT_EQ(ERROR_SUCCESS, ::RegSetValueExW(key, name, 0, type, data.data(), static_cast<DWORD>(count)));
+}
+
+void WriteRaw(const wchar_t* path, const wchar_t* name, DWORD type, const std::vector<BYTE>& data)
+{
+    WriteRaw(path, name, type, data, data.size());
+}
+
+struct RawValue
+{
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+};
+
+std::optional<RawValue> ReadRaw(const wchar_t* path, const wchar_t* name)
+{
+    CRegKey key;
+    if (key.Open(HKEY_CURRENT_USER, path, KEY_READ) != ERROR_SUCCESS)
+        return std::nullopt;
+    RawValue value;
+    DWORD bytes = 0;
+    if (::RegQueryValueExW(key, name, nullptr, &value.type, nullptr, &bytes) != ERROR_SUCCESS)
+        return std::nullopt;
+    value.data.resize(bytes);
+    if (::RegQueryValueExW(key, name, nullptr, &value.type, value.data.data(), &bytes) != ERROR_SUCCESS)
+        return std::nullopt;
+    value.data.resize(bytes);
+    return value;
+}
+
+// The three values as the program writes them.
+void ExpectStored(const wchar_t* path, DWORD page, DWORD exitOnCommand, const std::wstring& placement)
+{
+    const std::optional<RawValue> storedPage = ReadRaw(path, L"LastOpenedPage");
+    const std::optional<RawValue> storedExit = ReadRaw(path, L"ExitOnCommand");
+    const std::optional<RawValue> storedPlacement = ReadRaw(path, L"WindowPlacement");
+    ASSERT_TRUE(storedPage && storedExit && storedPlacement);
+    EXPECT_EQ(static_cast<DWORD>(REG_DWORD), storedPage->type);
+    EXPECT_EQ(Bytes(page), storedPage->data);
+    EXPECT_EQ(static_cast<DWORD>(REG_DWORD), storedExit->type);
+    EXPECT_EQ(Bytes(exitOnCommand), storedExit->data);
+    EXPECT_EQ(static_cast<DWORD>(REG_SZ), storedPlacement->type);
+    EXPECT_EQ(Bytes(placement + L'\0'), storedPlacement->data);
+}
+
+class CExposedSettings : public CSettings
+{
+public:
+    using CSettings::Serialize;
+};
+} // namespace
+
+TEST(Settings, FirstRunGivesDefaultsAndSavedValuesComeBack)
+{
+    ScratchKey scratch;
+    // Ten numbers of the greatest width: longer than the first read takes.
+    const std::wstring widest = L"-2147483648,-2147483648,-2147483648,-2147483648,-2147483648,"
+                                L"-2147483648,-2147483648,-2147483648,-2147483648,-2147483648";
+
+    CSettings settings;
+    settings.Init(HKEY_CURRENT_USER, kScratchPath);
+    settings.LastOpenedPage = 7;
+    settings.ExitOnCommand = 1;
+    settings.WindowPlacement = L"stale";
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, settings.Load());
+    EXPECT_EQ(0u, settings.LastOpenedPage);
+    EXPECT_EQ(0u, settings.ExitOnCommand);
+    EXPECT_EQ(L"", settings.WindowPlacement);
+
+    settings.LastOpenedPage = 3;
+    settings.ExitOnCommand = 1;
+    settings.WindowPlacement = widest;
+    ASSERT_EQ(ERROR_SUCCESS, settings.Save());
+    ExpectStored(kScratchPath, 3, 1, widest);
+
+    CSettings reloaded;
+    reloaded.Init(HKEY_CURRENT_USER, kScratchPath);
+    EXPECT_EQ(ERROR_SUCCESS, reloaded.Load());
+    EXPECT_EQ(3u, reloaded.LastOpenedPage);
+    EXPECT_EQ(1u, reloaded.ExitOnCommand);
+    EXPECT_EQ(widest, reloaded.WindowPlacement);
+}
+
+TEST(Settings, SeededExitOnCommandLoadsAlone)
+{
+    ScratchKey scratch;
+    WriteRaw(kScratchPath, L"ExitOnCommand", REG_DWORD, Bytes(DWORD{1}));
+
+    CSettings settings;
+    settings.Init(HKEY_CURRENT_USER, kScratchPath);
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, settings.Load()); // the missing text is reported
+    EXPECT_EQ(0u, settings.LastOpenedPage);
+    EXPECT_EQ(1u, settings.ExitOnCommand);
+    EXPECT_EQ(L"", settings.WindowPlacement);
+}
+
+TEST(Settings, UnusableValuesGiveDefaultsAndSaveWritesSoundOnes)
+{
+    const std::wstring longText = kGoodPlacement + L" " + std::wstring(150, L'x');
+    std::vector<BYTE> huge = Bytes(std::wstring(512 * 1024, L'1') + L'\0');
+    std::vector<BYTE> unterminated = Bytes(kGoodPlacement + L"X");
+    std::vector<BYTE> odd = Bytes(kGoodPlacement + L"XX");
+    std::vector<BYTE> qword(8, 0);
+    qword[0] = 1;
+
+    struct Case
+    {
+        const char* name;
+        const wchar_t* value;
+        DWORD type;
+        std::vector<BYTE> data;
+        size_t count; // bytes written from data
+        DWORD page;
+        DWORD exitOnCommand;
+        std::wstring placement;
+    };
+    const size_t goodBytes = kGoodPlacement.size() * sizeof(wchar_t);
+    const Case cases[] = {
+        {"page stored as a string", L"LastOpenedPage", REG_SZ, Bytes(std::wstring(L"1", 2)), 4, 0, 1, kGoodPlacement},
+        {"page of two bytes", L"LastOpenedPage", REG_BINARY, {5, 0}, 2, 0, 1, kGoodPlacement},
+        {"auto close of eight bytes", L"ExitOnCommand", REG_QWORD, qword, 8, 2, 0, kGoodPlacement},
+        {"auto close as four binary bytes", L"ExitOnCommand", REG_BINARY, Bytes(DWORD{1}), 4, 2, 0, kGoodPlacement},
+        {"placement stored as binary", L"WindowPlacement", REG_BINARY, Bytes(kGoodPlacement + L'\0'),
+         goodBytes + 2, 2, 1, L""},
+        {"placement of one megabyte", L"WindowPlacement", REG_SZ, huge, huge.size(), 2, 1, L""},
+        {"placement without a terminator", L"WindowPlacement", REG_SZ, unterminated, goodBytes, 2, 1,
+         kGoodPlacement},
+        {"placement of an odd byte count", L"WindowPlacement", REG_SZ, odd, goodBytes + 1, 2, 1, kGoodPlacement},
+        {"placement longer than the first read", L"WindowPlacement", REG_SZ, Bytes(longText + L'\0'),
+         (longText.size() + 1) * 2, 2, 1, longText},
+        {"placement with a null inside", L"WindowPlacement", REG_SZ, Bytes(std::wstring(L"1,2\0rest", 9)), 18, 2, 1,
+         L"1,2"},
+    };
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ScratchKey scratch;
+        WriteRaw(kScratchPath, L"LastOpenedPage", REG_DWORD, Bytes(DWORD{2}));
+        WriteRaw(kScratchPath, L"ExitOnCommand", REG_DWORD, Bytes(DWORD{1}));
+        WriteRaw(kScratchPath, L"WindowPlacement", REG_SZ, Bytes(kGoodPlacement + L'\0'));
+        ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kScratchPath, c.value); // no leftover of a longer type
+        WriteRaw(kScratchPath, c.value, c.type, c.data, c.count);
+
+        CSettings settings;
+        settings.Init(HKEY_CURRENT_USER, kScratchPath);
+        settings.LastOpenedPage = 9;
+        settings.ExitOnCommand = 9;
+        settings.Load();
+        EXPECT_EQ(c.page, settings.LastOpenedPage);
+        EXPECT_EQ(c.exitOnCommand, settings.ExitOnCommand);
+        EXPECT_EQ(c.placement, settings.WindowPlacement);
+
+        ASSERT_EQ(ERROR_SUCCESS, settings.Save());
+        ExpectStored(kScratchPath, c.page, c.exitOnCommand, c.placement);
+    }
+}
+
+TEST(Settings, FailedWriteStopsTheSave)
+{
+    ScratchKey scratch;
+    WriteRaw(kScratchPath, L"LastOpenedPage", REG_DWORD, Bytes(DWORD{2}));
+
+    CExposedSettings settings;
+    settings.Init(HKEY_CURRENT_USER, kScratchPath);
+    settings.LastOpenedPage = 5;
+    settings.ExitOnCommand = 1;
+    settings.WindowPlacement = kGoodPlacement;
+    CRegKey readOnly;
+    ASSERT_EQ(ERROR_SUCCESS, readOnly.Open(HKEY_CURRENT_USER, kScratchPath, KEY_READ));
+    EXPECT_EQ(ERROR_ACCESS_DENIED, settings.Serialize(readOnly, true, false));
+
+    const std::optional<RawValue> page = ReadRaw(kScratchPath, L"LastOpenedPage");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(Bytes(DWORD{2}), page->data);
+    EXPECT_FALSE(ReadRaw(kScratchPath, L"ExitOnCommand"));
+    EXPECT_FALSE(ReadRaw(kScratchPath, L"WindowPlacement"));
+}
+
+TEST(Settings, KeyPathIsFormattedOnlyWithArguments)
+{
+    ScratchKey scratch;
+    CSettings formatted;
+    formatted.Init(HKEY_CURRENT_USER, L"Software\\Quenby Works\\Tolvane Tests\\%ls %d", L"Run", 7);
+    ASSERT_EQ(ERROR_SUCCESS, formatted.Save());
+    EXPECT_TRUE(ReadRaw(L"Software\\Quenby Works\\Tolvane Tests\\Run 7", L"LastOpenedPage"));
+
+    CSettings literal;
+    literal.Init(HKEY_CURRENT_USER, L"Software\\Quenby Works\\Tolvane Tests\\100%s%n");
+    ASSERT_EQ(ERROR_SUCCESS, literal.Save());
+    EXPECT_TRUE(ReadRaw(L"Software\\Quenby Works\\Tolvane Tests\\100%s%n", L"LastOpenedPage"));
+}
+
+TEST(Settings, ProcessWideInstanceLoadsTheProgramKeyOnce)
+{
+    ProgramKeyAside aside;
+    WriteRaw(kProgramPath, L"LastOpenedPage", REG_DWORD, Bytes(DWORD{2}));
+    WriteRaw(kProgramPath, L"ExitOnCommand", REG_DWORD, Bytes(DWORD{1}));
+    WriteRaw(kProgramPath, L"WindowPlacement", REG_SZ, Bytes(kGoodPlacement + L'\0'));
+
+    CSettings& settings = GetSettings();
+    EXPECT_EQ(2u, settings.LastOpenedPage);
+    EXPECT_EQ(1u, settings.ExitOnCommand);
+    EXPECT_EQ(kGoodPlacement, settings.WindowPlacement);
+
+    settings.LastOpenedPage = 4; // in memory only
+    EXPECT_EQ(&settings, &GetSettings());
+    EXPECT_EQ(4u, GetSettings().LastOpenedPage);
+}
+
+namespace
+{
+// A real top-level window, destroyed with the test.
+struct TestWindow
+{
+    TestWindow()
+        : window(::CreateWindowExW(0, L"STATIC", L"Placement", WS_OVERLAPPEDWINDOW, 200, 150, 400, 300, nullptr,
+                                   nullptr, nullptr, nullptr))
+    {
+    }
+    ~TestWindow()
+    {
+        if (window)
+            ::DestroyWindow(window);
+    }
+    TestWindow(const TestWindow&) = delete;
+    TestWindow& operator=(const TestWindow&) = delete;
+    HWND window;
+};
+
+RECT NormalRect(HWND window)
+{
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    ::GetWindowPlacement(window, &placement);
+    return placement.rcNormalPosition;
+}
+
+// The stored order: left, right, top, bottom.
+std::wstring RectText(const RECT& r)
+{
+    return std::to_wstring(r.left) + L"," + std::to_wstring(r.right) + L"," + std::to_wstring(r.top) + L"," +
+           std::to_wstring(r.bottom);
+}
+
+} // namespace
+
+// Beside RECT's own namespace, where the assertions look for them.
+static bool operator==(const RECT& a, const RECT& b)
+{
+    return ::EqualRect(&a, &b) != FALSE;
+}
+
+static std::ostream& operator<<(std::ostream& out, const RECT& r)
+{
+    return out << "{" << r.left << "," << r.top << "," << r.right << "," << r.bottom << "}";
+}
+
+TEST(WindowPlacement, TextIsAppliedOnlyWhenWellFormedAndOnAMonitor)
+{
+    TestWindow test;
+    ASSERT_TRUE(test.window);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    ASSERT_TRUE(::GetMonitorInfoW(::MonitorFromWindow(test.window, MONITOR_DEFAULTTOPRIMARY), &monitor));
+    const RECT& m = monitor.rcMonitor;
+    const int virtualRight = ::GetSystemMetrics(SM_XVIRTUALSCREEN) + ::GetSystemMetrics(SM_CXVIRTUALSCREEN);
+
+    const std::wstring head = L"1,0,-1,-1,-1,-1,";
+    const RECT inside{100, 50, 500, 400};
+    const RECT offEveryMonitor{virtualRight, m.top + 50, virtualRight + 300, m.top + 350};
+    const RECT onePixel{m.right - 1, m.bottom - 1, m.right + 299, m.bottom + 299};
+    const RECT baseline{200, 150, 600, 450};
+
+    struct Case
+    {
+        const char* name;
+        std::wstring text;
+        bool applies;
+        RECT normal;
+    };
+    const Case cases[] = {
+        {"ten numbers", head + RectText(inside), true, inside},
+        {"blanks and signs before numbers", L" 1,\t+0, -1,-1,-1,-1,100,500,50,400", true, inside},
+        {"text after the tenth number", head + RectText(inside) + L"; more", true, inside},
+        {"an eleventh number", head + RectText(inside) + L",77", true, inside},
+        {"leading zeros", head + L"0000000000000000000100,500,50,400", true, inside},
+        {"the 32-bit extremes", L"1,0,-2147483648,-2147483648,2147483647,2147483647,100,500,50,400", true, inside},
+        {"one pixel on a monitor", head + RectText(onePixel), true, onePixel},
+        {"empty", L"", false, baseline},
+        {"nine numbers", L"1,0,-1,-1,-1,-1,100,500,50", false, baseline},
+        {"a blank before a comma", L"1 ,0,-1,-1,-1,-1,100,500,50,400", false, baseline},
+        {"letters", L"1,0,-1,-1,x,-1,100,500,50,400", false, baseline},
+        {"a sign without digits", L"1,0,-,-1,-1,-1,100,500,50,400", false, baseline},
+        {"above the 32-bit range", head + L"2147483648,500,50,400", false, baseline},
+        {"below the 32-bit range", head + L"100,500,-2147483649,400", false, baseline},
+        {"far beyond the 32-bit range", head + L"100,99999999999999999999999,50,400", false, baseline},
+        {"off every monitor", head + RectText(offEveryMonitor), false, baseline},
+        {"left beyond right", head + L"500,100,50,400", false, baseline},
+    };
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(CWindowPlacement(test.window).ApplyText(head + RectText(baseline)));
+        EXPECT_EQ(c.applies, CWindowPlacement(test.window).ApplyText(c.text));
+        EXPECT_EQ(c.normal, NormalRect(test.window));
+    }
+}
+
+TEST(WindowPlacement, TextRestoresTheNormalRectangle)
+{
+    TestWindow test;
+    ASSERT_TRUE(test.window);
+    ::ShowWindow(test.window, SW_SHOWNORMAL);
+    ASSERT_TRUE(::SetWindowPos(test.window, nullptr, 130, 70, 420, 330, SWP_NOZORDER | SWP_NOACTIVATE));
+    const RECT saved = NormalRect(test.window);
+
+    const std::wstring text = CWindowPlacement(test.window).ToText();
+    EXPECT_EQ(0u, text.find(L"1,")); // shown normally
+    const std::wstring ending = L"," + RectText(saved);
+    ASSERT_GT(text.size(), ending.size());
+    EXPECT_EQ(ending, text.substr(text.size() - ending.size()));
+
+    ASSERT_TRUE(::SetWindowPos(test.window, nullptr, 300, 200, 250, 150, SWP_NOZORDER | SWP_NOACTIVATE));
+    EXPECT_TRUE(CWindowPlacement(test.window).ApplyText(text));
+    EXPECT_EQ(saved, NormalRect(test.window));
+    RECT shown{};
+    ::GetWindowRect(test.window, &shown);
+    EXPECT_EQ(saved.right - saved.left, shown.right - shown.left);
+    EXPECT_EQ(saved.bottom - saved.top, shown.bottom - shown.top);
+}
+
+TEST(WindowPlacement, NoTextForAWindowThatIsGone)
+{
+    HWND gone = nullptr;
+    {
+        TestWindow test;
+        gone = test.window;
+    }
+    EXPECT_EQ(L"", CWindowPlacement(gone).ToText());
+    EXPECT_FALSE(CWindowPlacement(gone).ApplyText(kGoodPlacement));
+}

@@ -1,0 +1,5 @@
+/* A module that carries no version information. */
+__declspec(dllexport) int NoVersionModuleMarker(void)
+{
+    return 0;
+}
