@@ -1,0 +1,150 @@
+// Launches record_args many times through a button's entry, with CommandExecuted connected,
+// and prints what the process holds before and after: a leak per launch shows as growth.
+#include <windows.h>
+#include <psapi.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include "commands/CommandEvents.h"
+#include "config/CommandItem.h"
+#include "framework/Handles.h"
+
+namespace
+{
+
+constexpr int kDefaultLaunches = 1000;
+// How long one started program may take to write its record before the run gives up on it.
+constexpr auto kRecordTimeout = std::chrono::seconds(10);
+
+struct Snapshot
+{
+    long ownGdi;
+    long ownUser;
+    DWORD gdiObjects;
+    DWORD userObjects;
+    DWORD handles;
+    SIZE_T workingSet;
+    SIZE_T privateBytes;
+};
+
+Snapshot Take()
+{
+    Snapshot s{};
+    s.ownGdi = HandleCounts::Gdi();
+    s.ownUser = HandleCounts::User();
+    s.gdiObjects = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
+    s.userObjects = ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS);
+    ::GetProcessHandleCount(::GetCurrentProcess(), &s.handles);
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof(memory);
+    if (::GetProcessMemoryInfo(::GetCurrentProcess(), &memory, sizeof(memory)))
+    {
+        s.workingSet = memory.WorkingSetSize;
+        s.privateBytes = memory.PagefileUsage;
+    }
+    return s;
+}
+
+void Print(const char* when, const Snapshot& s)
+{
+    std::printf("%-22s own GDI %4ld  own USER %4ld  GDI objects %5lu  USER objects %5lu  handles %6lu  "
+                "working set %8zu KiB  private %8zu KiB\n",
+                when, s.ownGdi, s.ownUser, s.gdiObjects, s.userObjects, s.handles, s.workingSet / 1024,
+                s.privateBytes / 1024);
+}
+
+// A path from the build (which may be a Unix path when cross-built and run under Wine) as the
+// shell wants it.
+std::wstring WindowsPath(std::wstring path)
+{
+    if (!path.empty() && path[0] == L'/')
+        path = L"Z:" + path;
+    for (wchar_t& c : path)
+        if (c == L'/')
+            c = L'\\';
+    return path;
+}
+
+std::wstring TempFile(const wchar_t* name)
+{
+    wchar_t folder[MAX_PATH + 1] = {};
+    ::GetTempPathW(MAX_PATH + 1, folder);
+    return std::wstring(folder) + name;
+}
+
+bool WaitForFile(const std::wstring& path)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kRecordTimeout;
+    while (::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    CComInit com;
+    const int launches = argc > 1 ? std::max(1, _wtoi(argv[1])) : kDefaultLaunches;
+    std::wstring program;
+    if (argc > 2)
+        program = argv[2];
+#ifdef RECORD_ARGS_PATH
+    else
+        program = RECORD_ARGS_PATH;
+#endif
+    if (program.empty())
+    {
+        std::fprintf(stderr, "usage: bench_launch_leaks [launches] path\\of\\record_args.exe\n");
+        return 1;
+    }
+
+    const std::wstring record = TempFile(L"tolvane_launch_bench.txt");
+    ::SetEnvironmentVariableW(L"RECORD_ARGS_OUTPUT", record.c_str());
+    const CCommandItem item(L"Record", WindowsPath(program) + L" Bench Run");
+
+    int executed = 0;
+    EventConnections connections;
+    connections.Connect(CommandExecuted(), [&executed] { ++executed; });
+
+    // Each launch waits for the started program's record, so programs do not pile up.
+    int unrecorded = 0;
+    auto launchOnce = [&] {
+        ::DeleteFileW(record.c_str());
+        item.Launch();
+        if (!WaitForFile(record))
+            ++unrecorded;
+    };
+
+    const Snapshot start = Take();
+    // The first launch loads the shell's libraries; growth after it is what repeats.
+    launchOnce();
+    const Snapshot warm = Take();
+    const auto begin = std::chrono::steady_clock::now();
+    for (int i = 1; i < launches; ++i)
+        launchOnce();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const Snapshot end = Take();
+    ::DeleteFileW(record.c_str());
+
+    std::printf("%d launches of %ls, %d fired CommandExecuted, %d wrote no record, %.1f launches/s\n", launches,
+                item.m_program.c_str(), executed, unrecorded, (launches - 1) / seconds);
+    Print("at start", start);
+    Print("after first launch", warm);
+    Print("after all launches", end);
+    std::printf("growth after the first launch: handles %+ld, USER objects %+ld, GDI objects %+ld, "
+                "working set %+lld KiB\n",
+                static_cast<long>(end.handles) - static_cast<long>(warm.handles),
+                static_cast<long>(end.userObjects) - static_cast<long>(warm.userObjects),
+                static_cast<long>(end.gdiObjects) - static_cast<long>(warm.gdiObjects),
+                (static_cast<long long>(end.workingSet) - static_cast<long long>(warm.workingSet)) / 1024);
+    return executed == launches ? 0 : 1;
+}
