@@ -1,0 +1,113 @@
+#pragma once
+// Smooth value animations for the user-interface thread: variables that move from a start to
+// an end value, storyboards that start them, and a timer that tells an owner after each frame.
+#include <windows.h>
+#include <uianimation.h>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+#include "events/ComObject.h"
+#include "framework/Handles.h"
+
+// The animation manager, timer and transition library of one thread.
+class CAnimationService
+{
+public:
+    // Makes the three objects by class identifier; CoCreateInstance for the system's.
+    using CreateInstanceFunction = std::function<HRESULT(REFCLSID, REFIID, void**)>;
+
+    // Builds the group of objects; when any step fails the service has none and cannot animate.
+    explicit CAnimationService(const CreateInstanceFunction& createInstance);
+    CAnimationService(const CAnimationService&) = delete;
+    CAnimationService& operator=(const CAnimationService&) = delete;
+
+    bool CanAnimate() const { return m_objects != nullptr; }
+
+    CComPtr<IUIAnimationVariable> CreateVariable(double initial) const;
+    // The timer has one event handler at a time: each call replaces the one before.
+    void SetTimerEventHandler(IUIAnimationTimerEventHandler* handler);
+    // Takes the handler off the timer if it is still the one registered; for owners that go
+    // before the service does. Failures are ignored.
+    void WithdrawTimerEventHandler(IUIAnimationTimerEventHandler* handler) noexcept;
+
+    IUIAnimationManager* GetManager() const;
+    IUIAnimationTimer* GetTimer() const;
+    IUIAnimationTransitionLibrary* GetTransitionLibrary() const;
+
+private:
+    // Complete or absent; members go in reverse: transition library, timer, manager.
+    struct Objects
+    {
+        CComPtr<IUIAnimationManager> manager;
+        CComPtr<IUIAnimationTimer> timer;
+        CComPtr<IUIAnimationTransitionLibrary> transitionLibrary;
+    };
+
+    // True when every object was made and they work together.
+    static bool Build(const CreateInstanceFunction& createInstance, Objects& objects);
+    const Objects& Group() const;
+
+    std::unique_ptr<Objects> m_objects;
+    // Not owned: only compared, to know whether a withdrawing owner is still the registered one.
+    IUIAnimationTimerEventHandler* m_handler = nullptr;
+};
+
+// One service per thread that asks, in order of asking. Once the first thread has been refused
+// a service, no thread gets one and creation is not tried again. Owns nothing: services live
+// until the process ends.
+class CAnimationServiceRegistry
+{
+public:
+    // A service for the calling thread that lives until the process ends, or none.
+    using Factory = std::function<CAnimationService*()>;
+
+    explicit CAnimationServiceRegistry(Factory factory) : m_factory(std::move(factory)) {}
+
+    // The calling thread's service, created on its first call; none when animation is not available.
+    CAnimationService* Get();
+
+    // Puts a registry in place of the process-wide one for the life of the scope (tests).
+    class CScope
+    {
+    public:
+        explicit CScope(CAnimationServiceRegistry& registry);
+        ~CScope();
+        CScope(const CScope&) = delete;
+        CScope& operator=(const CScope&) = delete;
+
+    private:
+        CAnimationServiceRegistry* m_previous;
+    };
+
+private:
+    friend CAnimationService* GetAnimationService();
+    static CAnimationServiceRegistry*& Current();
+
+    Factory m_factory;
+    std::vector<std::pair<DWORD, CAnimationService*>> m_entries;
+};
+
+// The calling thread's service: the system's animation manager where it is complete, our own
+// engine where it is not; none when neither can be made. COM must be initialised on the thread.
+CAnimationService* GetAnimationService();
+
+// A storyboard that starts its transitions at the timer's current time when it leaves scope,
+// also when an exception leaves it.
+class CStoryboard
+{
+public:
+    explicit CStoryboard(CAnimationService& service);
+    ~CStoryboard();
+    CStoryboard(const CStoryboard&) = delete;
+    CStoryboard& operator=(const CStoryboard&) = delete;
+
+    // Moves the variable to the final value over the duration (seconds), accelerating over the
+    // first fifth and decelerating over the last two fifths. Failures are ignored: the variable
+    // then keeps its value.
+    void AddTransition(IUIAnimationVariable* variable, double finalValue, double duration);
+
+private:
+    CAnimationService& m_service;
+    CComPtr<IUIAnimationStoryboard> m_storyboard;
+};
