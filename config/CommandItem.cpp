@@ -1,16 +1,19 @@
 #include "config/CommandItem.h"
-#include <boost/algorithm/string/predicate.hpp>
 #include <boost/algorithm/string/trim.hpp>
 #include <utility>
 
 namespace
 {
 // Only A to Z fold: other letters keep their case, whatever the locale says.
+wchar_t FoldAscii(wchar_t c)
+{
+    return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+}
+
 std::wstring LowerAscii(std::wstring text)
 {
     for (wchar_t& c : text)
-        if (c >= L'A' && c <= L'Z')
-            c = static_cast<wchar_t>(c - L'A' + L'a');
+        c = FoldAscii(c);
     return text;
 }
 
@@ -29,22 +32,28 @@ bool IsBlankOrQuote(wchar_t c)
 CCommandItem::CCommandItem(std::wstring caption, std::wstring command)
     : m_kind(ShellItem), m_name(std::move(caption)), m_command(std::move(command))
 {
+    // The lower-cased command is searched for ".exe " or a final ".exe"; only a program's
+    // parts are ever stored lower-cased, so the search folds on the fly.
     static const wchar_t kProgramEnd[] = L".exe";
-    static const wchar_t kProgramEndWithBlank[] = L".exe ";
-    std::wstring lower = LowerAscii(m_command);
-    const size_t found = lower.find(kProgramEndWithBlank);
-    if (found != std::wstring::npos)
+    constexpr size_t kProgramEndLength = sizeof(kProgramEnd) / sizeof(wchar_t) - 1;
+    const size_t length = m_command.size();
+    size_t programLength = 0;
+    for (size_t at = 0; at + kProgramEndLength <= length && !programLength; ++at)
     {
-        m_kind = ProgramItem;
-        const size_t programLength = found + (sizeof(kProgramEnd) / sizeof(wchar_t) - 1);
-        m_operand = lower.substr(programLength);
-        lower.resize(programLength);
-        m_program = std::move(lower);
+        if (m_command[at] != L'.')
+            continue;
+        size_t i = 1;
+        while (i < kProgramEndLength && FoldAscii(m_command[at + i]) == kProgramEnd[i])
+            ++i;
+        const size_t end = at + kProgramEndLength;
+        if (i == kProgramEndLength && (end == length || m_command[end] == L' '))
+            programLength = end;
     }
-    else if (boost::algorithm::ends_with(lower, kProgramEnd))
+    if (programLength)
     {
         m_kind = ProgramItem;
-        m_program = std::move(lower);
+        m_program = LowerAscii(m_command.substr(0, programLength));
+        m_operand = LowerAscii(m_command.substr(programLength));
     }
     else
     {

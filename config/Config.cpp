@@ -1,6 +1,5 @@
 #include "config/Config.h"
 #include <boost/algorithm/string/predicate.hpp>
-#include <boost/algorithm/string/replace.hpp>
 #include <boost/lexical_cast.hpp>
 #include <algorithm>
 #include <vector>
@@ -30,12 +29,33 @@ std::wstring ReadComputerName()
     return std::wstring(buffer, std::min(size, kComputerNameBufferSize - 1));
 }
 
+// Every occurrence of the key in the source, left to right without overlap, replaced by the
+// value into a new text; the inserted text is not searched again. False when the key does
+// not occur.
+bool ReplaceAll(const std::wstring& source, const std::wstring& key, const std::wstring& value, std::wstring& result)
+{
+    size_t found = source.find(key);
+    if (found == std::wstring::npos)
+        return false;
+    result.clear();
+    result.reserve(source.size() - key.size() + value.size());
+    size_t from = 0;
+    do
+    {
+        result.append(source, from, found - from).append(value);
+        from = found + key.size();
+        found = source.find(key, from);
+    } while (found != std::wstring::npos);
+    result.append(source, from, std::wstring::npos);
+    return true;
+}
+
 // Environment references replaced, in a buffer as large as the expansion needs: a command cut
 // short could name another program.
-std::wstring ExpandEnvironment(const std::wstring& text)
+void ExpandEnvironment(std::wstring& text)
 {
     if (text.find(L'%') == std::wstring::npos)
-        return text;
+        return;
     constexpr DWORD kFirstBufferSize = 520;
     std::vector<wchar_t> buffer(kFirstBufferSize);
     for (;;)
@@ -43,9 +63,12 @@ std::wstring ExpandEnvironment(const std::wstring& text)
         const DWORD size = static_cast<DWORD>(buffer.size());
         const DWORD needed = ::ExpandEnvironmentStringsW(text.c_str(), buffer.data(), size);
         if (needed == 0)
-            return text;  // nothing expanded rather than something cut
+            return;  // nothing expanded rather than something cut
         if (needed <= size)
-            return std::wstring(buffer.data(), wcsnlen(buffer.data(), size));
+        {
+            text.assign(buffer.data(), wcsnlen(buffer.data(), size));
+            return;
+        }
         buffer.assign(needed, L'\0');  // the environment may grow in between: ask again
     }
 }
@@ -53,7 +76,19 @@ std::wstring ExpandEnvironment(const std::wstring& text)
 
 bool EqualsIgnoreAsciiCase(const std::wstring& a, const std::wstring& b)
 {
-    return boost::algorithm::equals(a, b, IsEqualIgnoreAsciiCase());
+    return a.size() == b.size() && boost::algorithm::equals(a, b, IsEqualIgnoreAsciiCase());
+}
+
+size_t HashIgnoreAsciiCase(const std::wstring& name)
+{
+    // FNV-1a over the folded characters.
+    size_t hash = static_cast<size_t>(14695981039346656037ull);
+    for (wchar_t c : name)
+    {
+        hash ^= static_cast<size_t>(FoldAscii(c));
+        hash *= static_cast<size_t>(1099511628211ull);
+    }
+    return hash;
 }
 
 CConfig::CConfig(const std::wstring& path) : m_computerName(ReadComputerName())
@@ -86,15 +121,29 @@ bool CConfig::AppliesToComputer(const AttributeList& attributes) const
 
 std::wstring CConfig::NormaliseText(const std::wstring& text) const
 {
-    std::wstring result = text;
+    // Each definition's pass reads the text left by the one before; a new text is made only
+    // where a reference is replaced.
+    std::wstring result, replaced;
+    const std::wstring* current = &text;
     for (const CNamedValue& define : m_defines)
     {
-        if (result.find(L'%') == std::wstring::npos)
+        if (current->find(L'%') == std::wstring::npos)
             break;  // every key is a %name% reference
-        boost::algorithm::replace_all(result, define.first, define.second);
+        if (ReplaceAll(*current, define.first, define.second, replaced))
+        {
+            result.swap(replaced);
+            current = &result;
+        }
     }
-    result = ExpandEnvironment(result);
-    std::replace(result.begin(), result.end(), L'/', L'\\');
-    std::replace(result.begin(), result.end(), L'\'', L'"');
+    if (current != &result)
+        result = *current;
+    ExpandEnvironment(result);
+    for (wchar_t& c : result)
+    {
+        if (c == L'/')
+            c = L'\\';
+        else if (c == L'\'')
+            c = L'"';
+    }
     return result;
 }

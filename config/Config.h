@@ -37,7 +37,9 @@ protected:
 
 private:
     void Load(const std::wstring& path);
-    AttributeList ReadAttributes();
+    // The attributes of the current element, in a list reused from element to element (so a
+    // load does not allocate per entry); valid until the next call.
+    const AttributeList& ReadAttributes();
     template <class Handler>
     bool ReadSection(const wchar_t* sectionName, Handler&& handler);
     void ReadSettingsSection();
@@ -54,6 +56,8 @@ private:
     CNamedList<CCommandPage> m_pages;
 
     IXmlReader* m_reader = nullptr;  // only while loading; owned by Load
+    AttributeList m_attributes;      // see ReadAttributes
+    std::wstring m_entryName;        // the current entry's local name, reused likewise
     bool m_inputEnded = false;
     unsigned m_lastLine = 0;
     unsigned m_lastColumn = 0;

@@ -55,7 +55,6 @@ struct NameView
         }
         return true;
     }
-    std::wstring ToString() const { return std::wstring(text, length); }
 };
 
 NameView GetLocalName(IXmlReader* reader)
@@ -148,23 +147,27 @@ bool CConfig::ReadNode(int& nodeType)
     return true;
 }
 
-AttributeList CConfig::ReadAttributes()
+const AttributeList& CConfig::ReadAttributes()
 {
-    AttributeList attributes;
+    size_t count = 0;
     HRESULT hr = m_reader->MoveToFirstAttribute();
-    while (hr == S_OK)
+    for (; hr == S_OK; hr = m_reader->MoveToNextAttribute())
     {
         const NameView name = GetLocalName(m_reader);
         const wchar_t* value = nullptr;
         UINT valueLength = 0;
         if (FAILED(m_reader->GetValue(&value, &valueLength)) || !value)
             ThrowReadError();
-        attributes.emplace_back(name.ToString(), std::wstring(value, valueLength));
-        hr = m_reader->MoveToNextAttribute();
+        if (count == m_attributes.size())
+            m_attributes.emplace_back();
+        m_attributes[count].first.assign(name.text, name.length);
+        m_attributes[count].second.assign(value, valueLength);
+        ++count;
     }
     if (FAILED(hr))
         ThrowReadError();
-    return attributes;
+    m_attributes.resize(count);
+    return m_attributes;
 }
 
 template <class Handler>
@@ -179,8 +182,9 @@ bool CConfig::ReadSection(const wchar_t* sectionName, Handler&& handler)
             // Entries of another computer's section are passed over unread.
             if (!applies)
                 continue;
-            const std::wstring localName = GetLocalName(m_reader).ToString();
-            handler(localName, ReadAttributes());
+            const NameView name = GetLocalName(m_reader);
+            m_entryName.assign(name.text, name.length);
+            handler(m_entryName, ReadAttributes());
         }
         else if (nodeType == XmlNodeType_EndElement)
         {

@@ -1,11 +1,15 @@
 #pragma once
+#include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 // Names from the configuration compare ignoring the case of A to Z only; every other
 // character must match exactly.
 bool EqualsIgnoreAsciiCase(const std::wstring& a, const std::wstring& b);
+// A hash that agrees with EqualsIgnoreAsciiCase.
+size_t HashIgnoreAsciiCase(const std::wstring& name);
 
 // A settings or definitions entry: name (key) and value.
 using CNamedValue = std::pair<std::wstring, std::wstring>;
@@ -16,19 +20,15 @@ template <class T>
 class CNamedList
 {
 public:
-    const T* Find(const std::wstring& name) const
-    {
-        for (const T& element : m_elements)
-            if (EqualsIgnoreAsciiCase(NameOf(element), name))
-                return &element;
-        return nullptr;
-    }
+    const T* Find(const std::wstring& name) const { return Find(name, HashIgnoreAsciiCase(name)); }
 
     // Appends the element unless one of that name is there; true when it was added.
     bool AddIfAbsent(T element)
     {
-        if (Find(NameOf(element)))
+        const size_t hash = HashIgnoreAsciiCase(NameOf(element));
+        if (Find(NameOf(element), hash))
             return false;
+        m_index.emplace(hash, m_elements.size());
         m_elements.push_back(std::move(element));
         return true;
     }
@@ -40,5 +40,16 @@ public:
     typename std::vector<T>::const_iterator end() const { return m_elements.end(); }
 
 private:
+    // Names are unique, so the one match found through the index is the first.
+    const T* Find(const std::wstring& name, size_t hash) const
+    {
+        const auto range = m_index.equal_range(hash);
+        for (auto entry = range.first; entry != range.second; ++entry)
+            if (EqualsIgnoreAsciiCase(NameOf(m_elements[entry->second]), name))
+                return &m_elements[entry->second];
+        return nullptr;
+    }
+
     std::vector<T> m_elements;
+    std::unordered_multimap<size_t, size_t> m_index;  // name hash -> position, so a load stays linear
 };

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <chrono>
 #include <string>
 #include "config/Config.h"
 #include "tests/config/ConfigTestSupport.h"
@@ -394,9 +393,6 @@ TEST(ConfigReader, FileBrokenOffKeepsWhatWasRead)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(LoadXml(c.xml), c.expected);
-        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-        std::printf("  %s: %lld ms\n", c.name, static_cast<long long>(elapsed.count()));
     }
 }
