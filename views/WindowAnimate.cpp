@@ -1,1 +1,99 @@
-// placeholder: filled by its owner
+#include "views/WindowAnimate.h"
+#include "controls/DrawingResources.h"
+#include "events/AnimationService.h"
+
+namespace
+{
+void MoveTo(HWND window, const RECT& rect)
+{
+    ::MoveWindow(window, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
+}
+}
+
+CWindowAnimate::CWindowAnimate() : reference{}, from(nullptr), to(nullptr), kind(SlideUp) {}
+
+CWindowAnimate::~CWindowAnimate()
+{
+    // The timer keeps its last handler: it must not call one that is gone.
+    if (service)
+        service->WithdrawTimerEventHandler(this);
+}
+
+void CWindowAnimate::Start(HWND newFrom, HWND newTo, SlideKind newKind)
+{
+    if (newFrom == newTo)
+        return;
+    FinishRunningSlide(newFrom);
+    from = newFrom;
+    to = newTo;
+
+    CAnimationService* animation = GetAnimationService();
+    if (!animation)
+    {
+        ::ShowWindow(from, SW_HIDE);
+        ::ShowWindow(to, SW_SHOW);
+        return;
+    }
+
+    RECT rect{};
+    ::GetWindowRect(from, &rect);
+    HWND parent = ::GetParent(from);
+    POINT* corners = reinterpret_cast<POINT*>(&rect);
+    if (::ScreenToClient(parent, &corners[0]))
+        ::ScreenToClient(parent, &corners[1]);
+    reference = rect;
+
+    // Visible but without width until the first frame places it.
+    ::MoveWindow(to, -2 * reference.right, 0, 0, reference.bottom, TRUE);
+    ::ShowWindow(to, SW_SHOW);
+
+    animation->SetTimerEventHandler(this);
+    service = animation;
+    CStoryboard storyboard(*animation);
+    kind = newKind;
+    const int height = reference.bottom - reference.top;
+    offset = animation->CreateVariable(kind == SlideUp ? height : -height);
+    storyboard.AddTransition(offset, 0.0, CDrawingResources::Instance().transitionDuration);
+    sliding = true;
+}
+
+// A new slide starts from a settled area: the outgoing page of the running slide is hidden and
+// the incoming one put in place, or hidden too when the new slide does not start from it, so
+// that only the newest page stays visible.
+void CWindowAnimate::FinishRunningSlide(HWND nextFrom)
+{
+    if (!sliding)
+        return;
+    sliding = false;
+    ::ShowWindow(from, SW_HIDE);
+    if (to == nextFrom)
+        MoveTo(to, reference);
+    else
+        ::ShowWindow(to, SW_HIDE);
+}
+
+HRESULT CWindowAnimate::OnPostUpdate()
+{
+    int y = 0;
+    if (!sliding || !offset || FAILED(offset->GetIntegerValue(&y)))
+        return S_OK;
+
+    // The outgoing page keeps one page away from the incoming one, on the side it leaves to.
+    const int height = reference.bottom - reference.top;
+    RECT outgoing = reference;
+    ::OffsetRect(&outgoing, 0, y >= 0 ? y - height : y + height);
+    RECT incoming = reference;
+    ::OffsetRect(&incoming, 0, y);
+
+    RECT overlap{};
+    if (!::IntersectRect(&overlap, &outgoing, &reference) || ::IsRectEmpty(&overlap))
+        ::ShowWindow(from, SW_HIDE);
+    MoveTo(from, outgoing);
+    MoveTo(to, incoming);
+    ::InvalidateRect(to, nullptr, TRUE);
+
+    // The offset has arrived: frames of other storyboards leave the pages alone.
+    if (y == 0)
+        sliding = false;
+    return S_OK;
+}

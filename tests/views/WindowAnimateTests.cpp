@@ -1,1 +1,232 @@
-// placeholder: filled by its owner
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <memory>
+#include <ostream>
+#include <type_traits>
+#include <vector>
+#include "events/AnimationEngine.h"
+#include "events/AnimationService.h"
+#include "views/WindowAnimate.h"
+
+inline bool operator==(const RECT& a, const RECT& b) { return ::EqualRect(&a, &b) != FALSE; }
+inline std::ostream& operator<<(std::ostream& out, const RECT& r)
+{
+    return out << '{' << r.left << ',' << r.top << ',' << r.right << ',' << r.bottom << '}';
+}
+
+namespace
+{
+using AnimationEngine::CManualFrames;
+
+struct WindowDestroyer
+{
+    void operator()(HWND window) const { ::DestroyWindow(window); }
+};
+using CWindowHandle = std::unique_ptr<std::remove_pointer_t<HWND>, WindowDestroyer>;
+
+constexpr RECT kReference{0, 0, 400, 300};
+constexpr double kStart = 10.0;
+
+// A shown top-level window away from the screen's origin, so that client and screen
+// coordinates differ, with page windows in it. Children go with their parent.
+class CPages
+{
+public:
+    CPages()
+        : m_parent(::CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"Pages", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 50,
+                                     60, 500, 400, nullptr, nullptr, nullptr, nullptr))
+    {
+    }
+
+    // A page on the reference, visible or not.
+    HWND Add(bool visible)
+    {
+        return ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | (visible ? WS_VISIBLE : 0), kReference.left,
+                                 kReference.top, kReference.right - kReference.left,
+                                 kReference.bottom - kReference.top, m_parent.get(), nullptr, nullptr, nullptr);
+    }
+
+    RECT RectOf(HWND page) const
+    {
+        RECT rect{};
+        ::GetWindowRect(page, &rect);
+        ::MapWindowPoints(nullptr, m_parent.get(), reinterpret_cast<POINT*>(&rect), 2);
+        return rect;
+    }
+
+private:
+    CWindowHandle m_parent;
+};
+
+bool Visible(HWND page) { return ::IsWindowVisible(page) != FALSE; }
+
+// The process-wide service replaced by one on our engine whose frames the test steps.
+struct ManualAnimation
+{
+    std::shared_ptr<CManualFrames> frames = std::make_shared<CManualFrames>();
+    CAnimationService service{AnimationEngine::MakeCreateInstance(frames)};
+    CAnimationServiceRegistry registry{[this] { return &service; }};
+    CAnimationServiceRegistry::CScope scope{registry};
+};
+
+class WindowAnimateTest : public ::testing::Test
+{
+protected:
+    WindowAnimateTest() { animation.frames->Step(kStart); }
+
+    ManualAnimation animation;
+    CPages pages;
+    CWindowAnimate slide;  // goes before the service it listens to
+};
+
+TEST_F(WindowAnimateTest, FramesMoveBothPagesAndHideTheOutgoingOneOnceItLeavesTheArea)
+{
+    struct Frame
+    {
+        const char* name;
+        double time;
+        RECT from, to;
+        bool fromVisible;
+    };
+    struct Slide
+    {
+        SlideKind kind;
+        std::vector<Frame> frames;
+    } const slides[] = {
+        {SlideUp,
+         {
+             {"start: incoming just below", kStart, {0, 0, 400, 300}, {0, 300, 400, 600}, true},
+             {"offset 120", kStart + 0.208, {0, -180, 400, 120}, {0, 120, 400, 420}, true},
+             {"offset 1: one row still in the area", kStart + 0.3827, {0, -299, 400, 1}, {0, 1, 400, 301}, true},
+             {"last frame", kStart + 0.4, {0, -300, 400, 0}, {0, 0, 400, 300}, false},
+         }},
+        {SlideDown,
+         {
+             {"start: incoming just above", kStart, {0, 0, 400, 300}, {0, -300, 400, 0}, true},
+             {"offset -120", kStart + 0.208, {0, 180, 400, 480}, {0, -120, 400, 180}, true},
+             {"offset -1: one row still in the area", kStart + 0.3827, {0, 299, 400, 599}, {0, -1, 400, 299}, true},
+             {"last frame: outgoing one page above", kStart + 0.4, {0, -300, 400, 0}, {0, 0, 400, 300}, false},
+         }},
+    };
+    for (const Slide& s : slides)
+    {
+        HWND from = pages.Add(true);
+        HWND to = pages.Add(false);
+        slide.Start(from, to, s.kind);
+
+        // Parked: shown, but without width until the first frame.
+        EXPECT_TRUE(Visible(to)) << s.kind;
+        EXPECT_EQ((RECT{-800, 0, -800, 300}), pages.RectOf(to)) << s.kind;
+        EXPECT_EQ(kReference, pages.RectOf(from)) << s.kind;
+
+        for (const Frame& f : s.frames)
+        {
+            animation.frames->Step(f.time);
+            EXPECT_EQ(f.from, pages.RectOf(from)) << s.kind << ' ' << f.name;
+            EXPECT_EQ(f.to, pages.RectOf(to)) << s.kind << ' ' << f.name;
+            EXPECT_EQ(f.fromVisible, Visible(from)) << s.kind << ' ' << f.name;
+            EXPECT_TRUE(Visible(to)) << s.kind << ' ' << f.name;
+        }
+        EXPECT_FALSE(animation.frames->IsRunning()) << s.kind;
+        animation.frames->Step(kStart);  // the next slide starts at the same time
+    }
+}
+
+TEST_F(WindowAnimateTest, SameWindowTwiceChangesNothing)
+{
+    HWND page = pages.Add(true);
+    slide.Start(page, page, SlideUp);
+    EXPECT_TRUE(Visible(page));
+    EXPECT_EQ(kReference, pages.RectOf(page));
+    EXPECT_FALSE(animation.frames->IsRunning());
+}
+
+TEST_F(WindowAnimateTest, StartDuringASlideEndsWithOnlyTheSelectedPageOnTheArea)
+{
+    struct Case
+    {
+        const char* name;
+        int secondFrom, secondTo;  // indexes into the three pages
+        SlideKind secondKind;
+    } const cases[] = {
+        {"on to a third page", 1, 2, SlideUp},
+        {"back to the first page", 1, 0, SlideDown},
+        {"from a page that was not sliding", 2, 0, SlideDown},
+    };
+    for (const Case& c : cases)
+    {
+        const HWND page[] = {pages.Add(true), pages.Add(false), pages.Add(false)};
+        slide.Start(page[0], page[1], SlideUp);
+        animation.frames->Step(kStart + 0.208);
+        slide.Start(page[c.secondFrom], page[c.secondTo], c.secondKind);
+        animation.frames->Step(kStart + 0.3);
+        animation.frames->Step(kStart + 0.208 + 0.4);
+
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(i == c.secondTo, Visible(page[i])) << c.name << ", page " << i;
+        EXPECT_EQ(kReference, pages.RectOf(page[c.secondTo])) << c.name;
+        EXPECT_FALSE(animation.frames->IsRunning()) << c.name;
+        animation.frames->Step(kStart);
+        for (HWND p : page)
+            ::ShowWindow(p, SW_HIDE);
+    }
+}
+
+TEST_F(WindowAnimateTest, FramesAfterTheSlideLeaveThePagesAlone)
+{
+    HWND from = pages.Add(true);
+    HWND to = pages.Add(false);
+    slide.Start(from, to, SlideUp);
+    animation.frames->Step(kStart + 0.4);
+
+    // The area is resized after the slide; another storyboard's frames reach the same handler.
+    ::MoveWindow(to, 0, 0, 450, 350, TRUE);
+    CComPtr<IUIAnimationVariable> other = animation.service.CreateVariable(0.0);
+    {
+        CStoryboard storyboard(animation.service);
+        storyboard.AddTransition(other, 1.0, 0.2);
+    }
+    animation.frames->Step(kStart + 0.5);
+    EXPECT_EQ((RECT{0, 0, 450, 350}), pages.RectOf(to));
+    EXPECT_FALSE(Visible(from));
+}
+
+TEST(WindowAnimate, WithoutAnimationSwapsAtOnce)
+{
+    CAnimationService refused([](REFCLSID, REFIID, void**) { return REGDB_E_CLASSNOTREG; });
+    CAnimationServiceRegistry registry([&] { return &refused; });
+    CAnimationServiceRegistry::CScope scope(registry);
+    CPages pages;
+    CWindowAnimate slide;
+    HWND from = pages.Add(true);
+    HWND to = pages.Add(false);
+    ::MoveWindow(to, 10, 20, 200, 100, FALSE);
+
+    slide.Start(from, to, SlideDown);
+    EXPECT_FALSE(Visible(from));
+    EXPECT_TRUE(Visible(to));
+    EXPECT_EQ(kReference, pages.RectOf(from));
+    EXPECT_EQ((RECT{10, 20, 210, 120}), pages.RectOf(to));
+}
+
+TEST(WindowAnimate, SlidesWithThisSystemsTimer)
+{
+    CPages pages;
+    CWindowAnimate slide;
+    HWND from = pages.Add(true);
+    HWND to = pages.Add(false);
+    slide.Start(from, to, SlideUp);
+
+    // Until the outgoing page is hidden, with a generous bound for a slow machine.
+    const ULONGLONG giveUp = ::GetTickCount64() + 5000;
+    while (Visible(from) && ::GetTickCount64() < giveUp)
+    {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            ::DispatchMessageW(&message);
+    }
+    EXPECT_FALSE(Visible(from));
+    EXPECT_EQ(kReference, pages.RectOf(to));
+}
+}

@@ -1,0 +1,44 @@
+#pragma once
+#include <windows.h>
+#include <uianimation.h>
+#include "events/ComObject.h"
+#include "framework/Handles.h"
+
+// Direction of a page slide.
+enum SlideKind
+{
+    SlideUp = 0,    // both pages move up; the new one comes from below
+    SlideDown = 1,  // both pages move down; the new one comes from above
+};
+
+class CAnimationService;
+
+// Slides one page window out and another in over the same place. It is the animation timer's
+// frame listener while a slide runs; the timer never ends its life (it is a member of its owner).
+class CWindowAnimate : public CTimerEventHandlerImpl
+{
+public:
+    CWindowAnimate();
+    ~CWindowAnimate() override;
+    CWindowAnimate(const CWindowAnimate&) = delete;
+    CWindowAnimate& operator=(const CWindowAnimate&) = delete;
+
+    // Begins a slide from `from` to `to`; without animation the windows are swapped at once.
+    // A slide still running is first brought to its end.
+    void Start(HWND from, HWND to, SlideKind kind);
+
+    // One frame: moves both windows to the offset's current value.
+    HRESULT STDMETHODCALLTYPE OnPostUpdate() override;
+
+private:
+    void FinishRunningSlide(HWND nextFrom);
+
+    RECT reference;
+    HWND from;
+    HWND to;
+    SlideKind kind;
+    CComPtr<IUIAnimationVariable> offset;
+    // Not owned: services live until the process ends. The one this object registered with.
+    CAnimationService* service = nullptr;
+    bool sliding = false;
+};
