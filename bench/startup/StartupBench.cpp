@@ -1,0 +1,347 @@
+// Starts Tolvane.exe on generated configurations and a minimal dialog program, each many times,
+// and prints the median time from process start until the main window is shown and the program
+// first waits for input, the median peak working set, and their ratios to the minimal dialog.
+// Both programs are closed with the cancel command and must end with exit code 2.
+#include <windows.h>
+#include <psapi.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+constexpr int kDefaultRuns = 15;
+constexpr int kPages = 10;
+constexpr int kButtonsPerPage = 20;
+constexpr DWORD kStartTimeoutMs = 30000;
+constexpr DWORD kExitTimeoutMs = 10000;
+constexpr DWORD kNormalExitCode = 2;
+
+// Targets against the minimal dialog.
+constexpr double kOneButtonTimeTarget = 1.25;
+constexpr double kFullTimeTarget = 2.0;
+constexpr double kMemoryTarget = 1.5;
+
+// A started process; ended if it is still running when the owner goes.
+class CProcess
+{
+public:
+    CProcess(const std::wstring& program, const std::wstring& arguments)
+    {
+        std::wstring commandLine = L"\"" + program + L"\"";
+        if (!arguments.empty())
+            commandLine += L" \"" + arguments + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.wShowWindow = SW_SHOWNORMAL;
+        if (!::CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                              &startup, &m_info))
+            m_info = {};
+    }
+    ~CProcess()
+    {
+        if (!m_info.hProcess)
+            return;
+        if (::WaitForSingleObject(m_info.hProcess, 0) == WAIT_TIMEOUT)
+        {
+            ::TerminateProcess(m_info.hProcess, 1);
+            ::WaitForSingleObject(m_info.hProcess, kExitTimeoutMs);
+        }
+        ::CloseHandle(m_info.hThread);
+        ::CloseHandle(m_info.hProcess);
+    }
+    CProcess(const CProcess&) = delete;
+    CProcess& operator=(const CProcess&) = delete;
+
+    bool Started() const { return m_info.hProcess != nullptr; }
+    HANDLE Handle() const { return m_info.hProcess; }
+    DWORD Id() const { return m_info.dwProcessId; }
+
+private:
+    PROCESS_INFORMATION m_info{};
+};
+
+struct FindData
+{
+    DWORD processId;
+    const wchar_t* title;
+    HWND found;
+};
+
+BOOL CALLBACK FindDialogOfProcess(HWND window, LPARAM param)
+{
+    auto* data = reinterpret_cast<FindData*>(param);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    if (owner != data->processId || !::IsWindowVisible(window))
+        return TRUE;
+    wchar_t text[64] = {};
+    ::GetClassNameW(window, text, 64);
+    if (lstrcmpW(text, L"#32770") != 0)
+        return TRUE;
+    ::GetWindowTextW(window, text, 64);
+    if (lstrcmpW(text, data->title) != 0)
+        return TRUE;
+    data->found = window;
+    return FALSE;
+}
+
+HWND FindDialog(DWORD processId, const wchar_t* title)
+{
+    FindData data{processId, title, nullptr};
+    ::EnumWindows(FindDialogOfProcess, reinterpret_cast<LPARAM>(&data));
+    return data.found;
+}
+
+double Milliseconds(LARGE_INTEGER from, LARGE_INTEGER to)
+{
+    static const LONGLONG frequency = [] {
+        LARGE_INTEGER f;
+        ::QueryPerformanceFrequency(&f);
+        return f.QuadPart;
+    }();
+    return 1000.0 * static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency);
+}
+
+LARGE_INTEGER Now()
+{
+    LARGE_INTEGER now;
+    ::QueryPerformanceCounter(&now);
+    return now;
+}
+
+struct Variant
+{
+    Variant(const char* label, std::wstring program, std::wstring configuration, const wchar_t* title)
+        : label(label), program(std::move(program)), configuration(std::move(configuration)), title(title)
+    {
+    }
+
+    const char* label;
+    std::wstring program;
+    std::wstring configuration;  // empty: no argument
+    const wchar_t* title;
+    std::vector<double> times;
+    std::vector<double> peaks;
+    int failures = 0;
+    int windowAfterIdle = 0;  // runs whose window showed only after the first idle
+};
+
+// One start: the time until shown and idle, and the peak working set before the close.
+void RunOnce(Variant& variant, bool record)
+{
+    const LARGE_INTEGER start = Now();
+    CProcess process(variant.program, variant.configuration);
+    if (!process.Started())
+    {
+        ++variant.failures;
+        return;
+    }
+    ::WaitForInputIdle(process.Handle(), kStartTimeoutMs);
+    HWND dialog = FindDialog(process.Id(), variant.title);
+    const bool late = dialog == nullptr;
+    for (DWORD waited = 0; !dialog && waited < kStartTimeoutMs; ++waited)
+    {
+        ::Sleep(1);
+        dialog = FindDialog(process.Id(), variant.title);
+    }
+    const LARGE_INTEGER ready = Now();
+
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof(memory);
+    const bool measured = ::GetProcessMemoryInfo(process.Handle(), &memory, sizeof(memory)) != FALSE;
+
+    DWORD exitCode = 0;
+    if (dialog)
+    {
+        ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        if (::WaitForSingleObject(process.Handle(), kExitTimeoutMs) == WAIT_OBJECT_0)
+            ::GetExitCodeProcess(process.Handle(), &exitCode);
+    }
+    if (!dialog || exitCode != kNormalExitCode)
+    {
+        std::printf("  %s: %s (exit code %lu)\n", variant.label, dialog ? "wrong exit" : "no window",
+                    static_cast<unsigned long>(exitCode));
+        ++variant.failures;
+        return;
+    }
+    if (!record)
+        return;
+    variant.times.push_back(Milliseconds(start, ready));
+    if (measured)
+        variant.peaks.push_back(static_cast<double>(memory.PeakWorkingSetSize) / 1024.0);
+    if (late)
+        ++variant.windowAfterIdle;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
+std::wstring Folder(const std::wstring& path) { return path.substr(0, path.find_last_of(L"\\/") + 1); }
+
+std::wstring OwnFolder()
+{
+    wchar_t path[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return Folder(path);
+}
+
+std::wstring TempFile(const wchar_t* name)
+{
+    wchar_t folder[MAX_PATH + 1] = {};
+    ::GetTempPathW(MAX_PATH + 1, folder);
+    return std::wstring(folder) + name;
+}
+
+std::string Narrow(const std::wstring& text)
+{
+    std::string out;
+    for (wchar_t c : text)
+        out += static_cast<char>(c < 0x80 ? c : '_');
+    return out;
+}
+
+// The programs of the system folder, sorted, as buttons can start them.
+std::vector<std::string> SystemPrograms()
+{
+    wchar_t system[MAX_PATH] = {};
+    ::GetSystemDirectoryW(system, MAX_PATH);
+    const std::wstring folder = std::wstring(system) + L"\\";
+    std::vector<std::string> programs;
+    WIN32_FIND_DATAW found{};
+    HANDLE search = ::FindFirstFileW((folder + L"*.exe").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return programs;
+    do
+    {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            programs.push_back(Narrow(folder + found.cFileName));
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    std::sort(programs.begin(), programs.end());
+    return programs;
+}
+
+// pages x buttons, button k of the whole file starting programs[k % programs.size()].
+void WriteConfiguration(const std::wstring& path, int pages, int buttons, const std::vector<std::string>& programs)
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Tolvane>\n";
+    int k = 0;
+    for (int p = 0; p < pages; ++p)
+    {
+        xml += "  <CommandPage name=\"Page " + std::to_string(p + 1) + "\">\n";
+        for (int b = 0; b < buttons; ++b, ++k)
+            xml += "    <Button name=\"Button " + std::to_string(k + 1) + "\" cmd=\"" +
+                   programs[k % programs.size()] + "\"/>\n";
+        xml += "  </CommandPage>\n";
+    }
+    xml += "</Tolvane>\n";
+    FILE* file = _wfopen(path.c_str(), L"wb");
+    if (!file)
+        return;
+    std::fwrite(xml.data(), 1, xml.size(), file);
+    std::fclose(file);
+}
+
+void PrintRatio(const char* what, double value, double reference, double target)
+{
+    const double ratio = reference > 0.0 ? value / reference : 0.0;
+    std::printf("  %-44s %6.2f  (target <= %.2f: %s)\n", what, ratio, target, ratio <= target ? "met" : "MISSED");
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    const int runs = argc > 1 ? std::max(1, _wtoi(argv[1])) : kDefaultRuns;
+    const std::wstring folder = OwnFolder();
+    const std::wstring tolvane = folder + L"Tolvane.exe";
+    const std::wstring minimal = folder + L"MinimalDialog.exe";
+
+    std::vector<std::string> programs = SystemPrograms();
+    wchar_t windows[MAX_PATH] = {};
+    ::GetWindowsDirectoryW(windows, MAX_PATH);
+    const std::string notepad = Narrow(std::wstring(windows) + L"\\notepad.exe");
+    if (programs.empty())
+        programs.push_back(notepad);
+    const std::vector<std::string> sameProgram{notepad};
+
+    const std::wstring empty = TempFile(L"tolvane-startup-0.xml");
+    const std::wstring one = TempFile(L"tolvane-startup-1x1.xml");
+    const std::wstring different = TempFile(L"tolvane-startup-10x20-different.xml");
+    const std::wstring same = TempFile(L"tolvane-startup-10x20-same.xml");
+    WriteConfiguration(empty, 0, 0, sameProgram);
+    WriteConfiguration(one, 1, 1, sameProgram);
+    WriteConfiguration(different, kPages, kButtonsPerPage, programs);
+    WriteConfiguration(same, kPages, kButtonsPerPage, sameProgram);
+
+    Variant variants[] = {
+        {"minimal dialog", minimal, L"", L"Minimal"},
+        {"Tolvane, no page", tolvane, empty, L"Tolvane"},
+        {"Tolvane, 1 page x 1 button", tolvane, one, L"Tolvane"},
+        {"Tolvane, 10 x 20, different programs", tolvane, different, L"Tolvane"},
+        {"Tolvane, 10 x 20, one program", tolvane, same, L"Tolvane"},
+    };
+    enum { kMinimal, kEmpty, kOne, kDifferent, kSame };
+
+    // A first round loads everything into the caches; the runs then alternate the variants so
+    // that drift in the machine's load touches all of them alike.
+    for (Variant& variant : variants)
+        RunOnce(variant, false);
+    for (int r = 0; r < runs; ++r)
+        for (Variant& variant : variants)
+            RunOnce(variant, true);
+
+    const size_t distinct = std::min(programs.size(), static_cast<size_t>(kPages * kButtonsPerPage));
+    std::printf("Start-up until the window is shown and idle, %d runs each, medians "
+                "(10 x 20 different programs: %zu distinct targets)\n",
+                runs, distinct);
+    int failures = 0;
+    for (const Variant& variant : variants)
+    {
+        std::printf("  %-38s %8.1f ms  (min %6.1f, max %6.1f)  peak working set %8.0f KiB",
+                    variant.label, Median(variant.times),
+                    variant.times.empty() ? 0.0 : *std::min_element(variant.times.begin(), variant.times.end()),
+                    variant.times.empty() ? 0.0 : *std::max_element(variant.times.begin(), variant.times.end()),
+                    Median(variant.peaks));
+        if (variant.windowAfterIdle)
+            std::printf("  [window after first idle in %d runs]", variant.windowAfterIdle);
+        if (variant.failures)
+            std::printf("  [%d failed]", variant.failures);
+        std::printf("\n");
+        failures += variant.failures;
+    }
+
+    const double base = Median(variants[kMinimal].times);
+    const double baseMemory = Median(variants[kMinimal].peaks);
+    std::printf("Ratios to the minimal dialog\n");
+    PrintRatio("time, 1 page x 1 button", Median(variants[kOne].times), base, kOneButtonTimeTarget);
+    PrintRatio("time, 10 x 20 different programs", Median(variants[kDifferent].times), base, kFullTimeTarget);
+    PrintRatio("time, 10 x 20 one program", Median(variants[kSame].times), base, kFullTimeTarget);
+    PrintRatio("peak working set, 1 page x 1 button", Median(variants[kOne].peaks), baseMemory, kMemoryTarget);
+    PrintRatio("peak working set, 10 x 20 different programs", Median(variants[kDifferent].peaks), baseMemory,
+               kMemoryTarget);
+    PrintRatio("peak working set, 10 x 20 one program", Median(variants[kSame].peaks), baseMemory, kMemoryTarget);
+
+    const double kExtraButtons = kPages * kButtonsPerPage - 1;
+    const double perButton = (Median(variants[kDifferent].times) - Median(variants[kOne].times)) / kExtraButtons;
+    const double perButtonSame = (Median(variants[kSame].times) - Median(variants[kOne].times)) / kExtraButtons;
+    std::printf("Cost per button (t(10 x 20) - t(1 x 1)) / 199: %.2f ms different programs, %.2f ms one program\n",
+                perButton, perButtonSame);
+    std::printf("Fixed cost of the program over the minimal dialog (no page): %.1f ms\n",
+                Median(variants[kEmpty].times) - base);
+
+    for (const std::wstring& path : {empty, one, different, same})
+        ::DeleteFileW(path.c_str());
+    return failures ? 1 : 0;
+}
