@@ -15,6 +15,15 @@ namespace
 // without moving on; so many nodes in a row at one position means the input is spent.
 constexpr unsigned kMaxNodesWithoutProgress = 64;
 
+// Only a file on disk is read: a device or a pipe named on the command line could block the
+// read forever.
+bool IsDiskFile(const std::wstring& path)
+{
+    CHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file && ::GetFileType(file.Get()) == FILE_TYPE_DISK;
+}
+
 [[noreturn]] void ThrowReadError()
 {
     throw std::runtime_error("Errors occurred");
@@ -87,7 +96,7 @@ private:
 void CConfig::Load(const std::wstring& path)
 {
     CComPtr<IStream> stream;
-    if (FAILED(::SHCreateStreamOnFileW(path.c_str(), STGM_READ | STGM_SHARE_DENY_NONE, &stream)))
+    if (!IsDiskFile(path) || FAILED(::SHCreateStreamOnFileW(path.c_str(), STGM_READ | STGM_SHARE_DENY_NONE, &stream)))
         throw std::runtime_error((boost::format("File '%1%' not found") % ToAnsi(path)).str());
 
     CComPtr<IXmlReader> reader;

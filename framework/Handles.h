@@ -175,6 +175,21 @@ private:
     HKEY m_key = nullptr;
 };
 
+// A kernel handle (file, process, thread, event) that is closed when it leaves scope.
+class CHandle
+{
+public:
+    explicit CHandle(HANDLE handle = nullptr) : m_handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
+    ~CHandle() { if (m_handle) ::CloseHandle(m_handle); }
+    CHandle(const CHandle&) = delete;
+    CHandle& operator=(const CHandle&) = delete;
+    HANDLE Get() const { return m_handle; }
+    explicit operator bool() const { return m_handle != nullptr; }
+
+private:
+    HANDLE m_handle;
+};
+
 // A module loaded for a while (LoadLibrary / FreeLibrary).
 class CLibrary
 {

@@ -19,6 +19,7 @@ public:
 
     bool Started() const { return m_process.hProcess != nullptr; }
     DWORD ProcessId() const { return m_process.dwProcessId; }
+    HANDLE ProcessHandleForIdle() const { return m_process.hProcess; }
 
     // A visible top-level window of the process with that class (null: any) and title, or null
     // after the timeout.

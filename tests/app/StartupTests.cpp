@@ -46,6 +46,35 @@ TEST(Startup, RefusedConfigurationsShowTheErrorBoxAndExitWithMinusOne)
     }
 }
 
+TEST(Startup, HostileCommandLinesAreRefusedWithAMessage)
+{
+    // A path that fills the buffer exactly, one character too many, and far too many.
+    const std::wstring fits = L"C:\\" + std::wstring(259 - 3, L'b');
+    const std::wstring tooLong = L"C:\\" + std::wstring(260 - 3, L'c');
+    const std::wstring huge = L"C:\\" + std::wstring(32000 - 3, L'd');
+    CTempConfig locked("<Tolvane/>", L"tolvane-locked.xml");
+    // Held open without sharing: the program may not read it.
+    HANDLE lock = ::CreateFileW(locked.Path().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, lock);
+
+    struct Case { const char* name; std::wstring arguments; std::wstring message; } cases[] = {
+        {"259 characters", Quote(fits), L"File '" + fits + L"' not found"},
+        {"260 characters", Quote(tooLong), L"Configuration path too long"},
+        {"32,000 characters", Quote(huge), L"Configuration path too long"},
+        {"an empty argument", L"\"\"", L"File '' not found"},
+        {"a folder", Quote(L"C:\\windows"), L"File 'C:\\windows' not found"},
+        {"a file it may not read", Quote(locked.Path()), L"File '" + locked.Path() + L"' not found"},
+        {"a device", Quote(L"\\\\.\\COM1"), L"File '\\\\.\\COM1' not found"},
+    };
+    for (const Case& c : cases)
+    {
+        const ErrorOutcome outcome = RunExpectingErrorBox(c.arguments);
+        EXPECT_EQ(c.message, outcome.message) << c.name;
+        EXPECT_EQ(static_cast<DWORD>(-1), outcome.exitCode) << c.name;
+    }
+    ::CloseHandle(lock);
+}
+
 TEST(Startup, WithoutOneArgumentTheProgramsOwnPathWithXmlIsRead)
 {
     // No Tolvane.xml beside the copied program: the box names the path it derived.
