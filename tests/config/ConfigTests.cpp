@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include "config/Config.h"
 #include "tests/config/ConfigTestSupport.h"
@@ -394,5 +397,41 @@ TEST(ConfigReader, FileBrokenOffKeepsWhatWasRead)
     {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(LoadXml(c.xml), c.expected);
+    }
+}
+
+namespace
+{
+std::string ReadRepositoryFile(const char* relativePath)
+{
+    const char* testData = std::getenv("TOLVANE_TEST_DATA");  // tests/config in the sources
+    std::ifstream in(std::string(testData ? testData : ".") + "/../../" + relativePath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+}
+
+TEST(ConfigReader, ShippedExampleAndDocumentedExamplesLoad)
+{
+    const std::string example = ReadRepositoryFile("examples/Tolvane.xml");
+    ASSERT_FALSE(example.empty());
+    const CTempFile file(example);
+    const CConfig config(file.Path());
+    std::wstring pages;
+    for (const CCommandPage& page : config.GetPages())
+        pages += page.m_name + L";";
+    EXPECT_EQ(pages, L"System;Editors;Folders;Web;");
+
+    const std::string doc = ReadRepositoryFile("docs/configuration.md");
+    const std::string open = "```xml\n";
+    int examples = 0;
+    for (size_t at = doc.find(open); at != std::string::npos; at = doc.find(open, at))
+    {
+        at += open.size();
+        ++examples;
+        const size_t end = doc.find("```", at);
+        ASSERT_NE(end, std::string::npos);
+        const std::wstring loaded = LoadXml(doc.substr(at, end - at));
+        EXPECT_TRUE(loaded.empty() || loaded[0] != L'!') << "example " << examples << ": " << std::string(loaded.begin(), loaded.end());
+        EXPECT_FALSE(loaded.empty()) << "example " << examples << " shows no page";
     }
 }
