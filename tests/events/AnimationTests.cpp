@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>

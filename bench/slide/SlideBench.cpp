@@ -1,0 +1,189 @@
+// Measures the page slide on two page views of 20 command-link buttons each:
+//   1. one frame (two window moves and one invalidation), alone and with the painting it causes,
+//      with frames stepped by hand;
+//   2. the frames that this system's animation timer delivers during one 0.4-second slide.
+// Targets: at least 22 frames a slide, and a frame of at most about 2 ms.
+#include <windows.h>
+#include <commctrl.h>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+#include "config/CommandPage.h"
+#include "events/AnimationEngine.h"
+#include "events/AnimationService.h"
+#include "framework/AppModule.h"
+#include "framework/Handles.h"
+#include "views/View.h"
+#include "views/WindowAnimate.h"
+
+namespace
+{
+constexpr int kButtonsPerPage = 20;
+constexpr RECT kArea{0, 0, 560, 520};
+constexpr int kSteppedSlides = 20;
+constexpr int kFramesPerSteppedSlide = 24;
+constexpr int kTimedSlides = 8;
+constexpr double kSlideSeconds = 0.4;
+
+double Now()
+{
+    static const double frequency = [] {
+        LARGE_INTEGER f{};
+        ::QueryPerformanceFrequency(&f);
+        return static_cast<double>(f.QuadPart);
+    }();
+    LARGE_INTEGER counter{};
+    ::QueryPerformanceCounter(&counter);
+    return static_cast<double>(counter.QuadPart) / frequency;
+}
+
+void PumpPending()
+{
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+    {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+}
+
+CCommandPage MakePage(const wchar_t* name)
+{
+    CCommandPage page;
+    page.m_name = name;
+    for (int i = 0; i < kButtonsPerPage; ++i)
+        page.m_items.emplace_back(std::wstring(name) + L" tool " + std::to_wstring(i),
+                                  L"C:\\windows\\system32\\notepad.exe C:\\notes" + std::to_wstring(i) + L".txt");
+    return page;
+}
+
+struct Stats
+{
+    double median, worst;
+};
+
+Stats Summarise(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return {values[values.size() / 2], values.back()};
+}
+
+// Notes when each frame arrives.
+class CTimedSlide : public CWindowAnimate
+{
+public:
+    std::vector<double> frameTimes;
+    HRESULT STDMETHODCALLTYPE OnPostUpdate() override
+    {
+        frameTimes.push_back(Now());
+        return CWindowAnimate::OnPostUpdate();
+    }
+};
+
+struct WindowDestroyer
+{
+    void operator()(HWND window) const { ::DestroyWindow(window); }
+};
+}
+
+int wmain()
+{
+    CComInit com;
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    g_module.Init(::GetModuleHandleW(nullptr));
+
+    std::unique_ptr<std::remove_pointer_t<HWND>, WindowDestroyer> parent(
+        ::CreateWindowExW(0, L"STATIC", L"Slide", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 40, 40,
+                          kArea.right + 40, kArea.bottom + 60, nullptr, nullptr, nullptr, nullptr));
+    CView first(MakePage(L"First"));
+    CView second(MakePage(L"Second"));
+    HWND pages[] = {first.Create(parent.get()), second.Create(parent.get())};
+    if (!pages[0] || !pages[1])
+    {
+        std::printf("cannot create the page views\n");
+        return 1;
+    }
+    for (HWND page : pages)
+        ::MoveWindow(page, kArea.left, kArea.top, kArea.right, kArea.bottom, TRUE);
+    ::ShowWindow(pages[0], SW_SHOW);
+    ::UpdateWindow(parent.get());
+    PumpPending();
+
+    CAnimationService system([](REFCLSID clsid, REFIID iid, void** out) {
+        return ::CoCreateInstance(clsid, nullptr, CLSCTX_ALL, iid, out);
+    });
+    std::printf("system animation manager complete: %s\n", system.CanAnimate() ? "yes" : "no (our engine is used)");
+
+    // 1. Frames stepped by hand.
+    {
+        auto frames = std::make_shared<AnimationEngine::CManualFrames>();
+        CAnimationService service(AnimationEngine::MakeCreateInstance(frames));
+        CAnimationServiceRegistry registry([&] { return &service; });
+        CAnimationServiceRegistry::CScope scope(registry);
+        CWindowAnimate slide;
+
+        std::vector<double> frameOnly, withPaint;
+        double clock = 0.0;
+        int current = 0;
+        for (int s = 0; s < kSteppedSlides; ++s)
+        {
+            frames->Step(clock);
+            const int next = 1 - current;
+            slide.Start(pages[current], pages[next], s % 2 ? SlideDown : SlideUp);
+            for (int f = 0; f <= kFramesPerSteppedSlide; ++f)
+            {
+                const double begin = Now();
+                frames->Step(clock + kSlideSeconds * f / kFramesPerSteppedSlide);
+                const double moved = Now();
+                ::UpdateWindow(parent.get());
+                PumpPending();
+                const double painted = Now();
+                frameOnly.push_back((moved - begin) * 1000.0);
+                withPaint.push_back((painted - begin) * 1000.0);
+            }
+            clock += 1.0;
+            current = next;
+        }
+        const Stats alone = Summarise(frameOnly);
+        const Stats painted = Summarise(withPaint);
+        std::printf("one frame, moves and invalidation: median %.3f ms, worst %.3f ms (%zu frames)\n", alone.median,
+                    alone.worst, frameOnly.size());
+        std::printf("one frame with its painting:       median %.3f ms, worst %.3f ms\n", painted.median,
+                    painted.worst);
+    }
+
+    // 2. The real timer.
+    {
+        std::vector<double> counts, lengths;
+        int current = 0;
+        for (int s = 0; s < kTimedSlides; ++s)
+        {
+            CTimedSlide slide;
+            const int next = 1 - current;
+            const double begin = Now();
+            slide.Start(pages[current], pages[next], s % 2 ? SlideDown : SlideUp);
+            MSG message;
+            while (::IsWindowVisible(pages[current]) && Now() - begin < 5.0 && ::GetMessageW(&message, nullptr, 0, 0))
+            {
+                ::TranslateMessage(&message);
+                ::DispatchMessageW(&message);
+            }
+            PumpPending();
+            counts.push_back(static_cast<double>(slide.frameTimes.size()));
+            lengths.push_back(slide.frameTimes.empty() ? 0.0 : (slide.frameTimes.back() - begin) * 1000.0);
+            current = next;
+        }
+        const Stats frames = Summarise(counts);
+        const Stats length = Summarise(lengths);
+        std::printf("real timer: frames per slide median %.0f, fewest %.0f; slide to last frame median %.1f ms\n",
+                    frames.median, *std::min_element(counts.begin(), counts.end()), length.median);
+        std::printf("target: at least 22 frames per slide -> %s\n",
+                    *std::min_element(counts.begin(), counts.end()) >= 22 ? "met" : "NOT met");
+    }
+    g_module.Term();
+    return 0;
+}
