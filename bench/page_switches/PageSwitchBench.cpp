@@ -1,0 +1,357 @@
+// Long use: the real main dialog on 10 pages of 20 buttons, switched many times by clicks on the
+// tab menu, each slide run to its end. Prints what the process holds before and after; a leak
+// per switch shows as growth. Two rounds: a few switches on the real animation timer (0.4 s
+// each), then many on a clock stepped by hand, which runs the same slides frame by frame.
+// Run by hand: bench_page_switches [stepped switches] [timed switches].
+#include <windows.h>
+#include <commctrl.h>
+#include <psapi.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+#include "app/MainDlg.h"
+#include "controls/SimpleTabCtrl.h"
+#include "events/AnimationEngine.h"
+#include "events/AnimationService.h"
+#include "framework/AppModule.h"
+#include "framework/Handles.h"
+#include "framework/PendingException.h"
+#include "views/View.h"
+
+namespace
+{
+constexpr int kDefaultSteppedSwitches = 1000;
+constexpr int kDefaultTimedSwitches = 20;
+constexpr int kPages = 10;
+constexpr int kButtonsPerPage = 20;
+// Where a click lands on tab i of the tab menu: tabs are 40 pixels high, starting 10 down.
+constexpr int kTabX = 40;
+constexpr int kTabTop = 10;
+constexpr int kTabHeight = 40;
+// The stepped clock: frames 50 ms apart, and a slide must be over within a second of clock.
+constexpr double kFrameStep = 0.05;
+constexpr double kSlideLimit = 1.0;
+// The real timer: a slide must be over within two seconds.
+constexpr DWORD kTimedSlideLimitMs = 2000;
+
+struct Snapshot
+{
+    long ownGdi;
+    long ownUser;
+    DWORD gdiObjects;
+    DWORD userObjects;
+    SIZE_T workingSet;
+    SIZE_T privateBytes;
+};
+
+Snapshot Take()
+{
+    Snapshot s{};
+    s.ownGdi = HandleCounts::Gdi();
+    s.ownUser = HandleCounts::User();
+    s.gdiObjects = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
+    s.userObjects = ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS);
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof(memory);
+    if (::GetProcessMemoryInfo(::GetCurrentProcess(), &memory, sizeof(memory)))
+    {
+        s.workingSet = memory.WorkingSetSize;
+        s.privateBytes = memory.PagefileUsage;
+    }
+    return s;
+}
+
+void Print(const char* when, const Snapshot& s)
+{
+    std::printf("  %-24s own GDI %4ld  own USER %4ld  GDI objects %5lu  USER objects %5lu  "
+                "working set %7zu KiB  private %7zu KiB\n",
+                when, s.ownGdi, s.ownUser, static_cast<unsigned long>(s.gdiObjects),
+                static_cast<unsigned long>(s.userObjects), s.workingSet / 1024, s.privateBytes / 1024);
+}
+
+void PrintGrowth(const Snapshot& from, const Snapshot& to)
+{
+    std::printf("  growth: own GDI %+ld, own USER %+ld, GDI objects %+ld, USER objects %+ld, working set %+lld KiB, "
+                "private %+lld KiB\n",
+                to.ownGdi - from.ownGdi, to.ownUser - from.ownUser,
+                static_cast<long>(to.gdiObjects) - static_cast<long>(from.gdiObjects),
+                static_cast<long>(to.userObjects) - static_cast<long>(from.userObjects),
+                (static_cast<long long>(to.workingSet) - static_cast<long long>(from.workingSet)) / 1024,
+                (static_cast<long long>(to.privateBytes) - static_cast<long long>(from.privateBytes)) / 1024);
+}
+
+std::wstring TempFile(const wchar_t* name)
+{
+    wchar_t folder[MAX_PATH + 1] = {};
+    ::GetTempPathW(MAX_PATH + 1, folder);
+    return std::wstring(folder) + name;
+}
+
+// The configuration file of the run, removed afterwards.
+class CGeneratedConfiguration
+{
+public:
+    CGeneratedConfiguration() : m_path(TempFile(L"tolvane-page-switches.xml"))
+    {
+        wchar_t windows[MAX_PATH] = {};
+        ::GetWindowsDirectoryW(windows, MAX_PATH);
+        const std::wstring folder(windows);
+        const std::wstring programs[] = {folder + L"\\notepad.exe", folder + L"\\system32\\cmd.exe",
+                                         folder + L"\\system32\\winecfg.exe", folder + L"\\system32\\regedit.exe"};
+        std::wstring xml = L"<Tolvane>\n";
+        for (int p = 0; p < kPages; ++p)
+        {
+            xml += L"  <CommandPage name=\"Page " + std::to_wstring(p + 1) + L"\">\n";
+            for (int b = 0; b < kButtonsPerPage; ++b)
+            {
+                if (b == kButtonsPerPage / 2)
+                    xml += L"    <Separator name=\"More\"/>\n";
+                xml += L"    <Button name=\"Button " + std::to_wstring(b + 1) + L"\" cmd=\"" +
+                       programs[(p + b) % std::size(programs)] + L"\"/>\n";
+            }
+            xml += L"  </CommandPage>\n";
+        }
+        xml += L"</Tolvane>\n";
+        FILE* file = _wfopen(m_path.c_str(), L"wb");
+        if (!file)
+            return;
+        for (wchar_t c : xml)
+            std::fputc(static_cast<char>(c), file);  // ASCII only
+        std::fclose(file);
+    }
+    ~CGeneratedConfiguration() { ::DeleteFileW(m_path.c_str()); }
+    CGeneratedConfiguration(const CGeneratedConfiguration&) = delete;
+    CGeneratedConfiguration& operator=(const CGeneratedConfiguration&) = delete;
+
+    const std::wstring& Path() const { return m_path; }
+
+private:
+    std::wstring m_path;
+};
+
+// The main dialog as Run builds it, with the loop registered, shown; the messages are pumped here.
+class CDialogUnderTest
+{
+public:
+    explicit CDialogUnderTest(CConfig& config)
+    {
+        g_module.AddMessageLoop(&m_loop);
+        m_dialog = std::make_unique<CMainDlg>(&config);
+        if (!m_dialog->Create(nullptr))
+            throw std::runtime_error("the main dialog could not be created");
+        m_dialog->ShowWindow(SW_SHOWNORMAL);
+        Pump();
+    }
+    ~CDialogUnderTest()
+    {
+        if (m_dialog && m_dialog->IsWindow())
+            m_dialog->DestroyWindow();
+        m_dialog.reset();
+        g_module.RemoveMessageLoop();
+    }
+    CDialogUnderTest(const CDialogUnderTest&) = delete;
+    CDialogUnderTest& operator=(const CDialogUnderTest&) = delete;
+
+    // Dispatches what is queued, through the dialog's filter as the loop does.
+    void Pump()
+    {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
+            if (msg.message == WM_QUIT)
+                throw std::runtime_error("the dialog asked to quit");
+            if (!m_dialog->PreTranslateMessage(&msg))
+            {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageW(&msg);
+            }
+            PendingException::RethrowIfAny();
+        }
+    }
+
+    unsigned Current() { return m_dialog->GetViewContainer().GetCurrent(); }
+
+    void Click(unsigned tab)
+    {
+        HWND tabs = m_dialog->GetDlgItem(IDC_TABMENU);
+        const LPARAM point = MAKELPARAM(kTabX, kTabTop + kTabHeight * static_cast<int>(tab) + kTabHeight / 2);
+        ::PostMessageW(tabs, WM_LBUTTONDOWN, MK_LBUTTON, point);
+        ::PostMessageW(tabs, WM_LBUTTONUP, 0, point);
+        Pump();
+    }
+
+    // The slide is over: only the current page is visible, and it stands at the container's origin.
+    bool Settled()
+    {
+        const auto& views = m_dialog->GetViewContainer().GetViews();
+        const unsigned current = Current();
+        for (unsigned i = 0; i < views.size(); ++i)
+        {
+            HWND view = *views[i];
+            if ((i == current) != (::IsWindowVisible(view) != FALSE))
+                return false;
+        }
+        HWND shown = *views[current];
+        RECT rect{};
+        ::GetWindowRect(shown, &rect);
+        POINT corner{rect.left, rect.top};
+        ::ScreenToClient(::GetParent(shown), &corner);
+        return corner.x == 0 && corner.y == 0;
+    }
+
+private:
+    CMessageLoop m_loop;
+    std::unique_ptr<CMainDlg> m_dialog;
+};
+
+// The k-th switch goes 1 to 9 tabs further (wrapping), so slides run both ways.
+unsigned NextTab(unsigned current, int k)
+{
+    return (current + 1 + static_cast<unsigned>(k % (kPages - 1))) % kPages;
+}
+
+double Milliseconds(LARGE_INTEGER from, LARGE_INTEGER to)
+{
+    LARGE_INTEGER frequency;
+    ::QueryPerformanceFrequency(&frequency);
+    return 1000.0 * static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+LARGE_INTEGER Now()
+{
+    LARGE_INTEGER now;
+    ::QueryPerformanceCounter(&now);
+    return now;
+}
+
+// Switches on the real timer, each waited for until it has settled. Answers the unsettled ones.
+int TimedSwitches(CDialogUnderTest& dialog, int count, std::vector<double>& durations)
+{
+    int unsettled = 0;
+    for (int k = 0; k < count; ++k)
+    {
+        const LARGE_INTEGER start = Now();
+        dialog.Click(NextTab(dialog.Current(), k));
+        // The click has parked the incoming page: the area is not settled until the slide ends.
+        while (!dialog.Settled())
+        {
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+            dialog.Pump();
+            if (Milliseconds(start, Now()) > kTimedSlideLimitMs)
+            {
+                ++unsettled;
+                break;
+            }
+        }
+        durations.push_back(Milliseconds(start, Now()));
+    }
+    return unsettled;
+}
+
+// Switches on the stepped clock: frames until the timer stops. Answers the unsettled ones.
+int SteppedSwitches(CDialogUnderTest& dialog, AnimationEngine::CManualFrames& frames, double& clock, int count)
+{
+    int unsettled = 0;
+    for (int k = 0; k < count; ++k)
+    {
+        dialog.Click(NextTab(dialog.Current(), k));
+        const double end = clock + kSlideLimit;
+        while (frames.IsRunning() && clock < end)
+        {
+            clock += kFrameStep;
+            frames.Step(clock);
+            dialog.Pump();
+        }
+        if (!dialog.Settled())
+            ++unsettled;
+    }
+    return unsettled;
+}
+
+int Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return static_cast<int>(values[values.size() / 2]);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    const int stepped = argc > 1 ? std::max(1, _wtoi(argv[1])) : kDefaultSteppedSwitches;
+    const int timed = argc > 2 ? std::max(0, _wtoi(argv[2])) : kDefaultTimedSwitches;
+
+    CComInit com;
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    g_module.Init(::GetModuleHandleW(nullptr));
+
+    int result = 0;
+    try
+    {
+        CGeneratedConfiguration file;
+        CConfig config(file.Path());
+        std::printf("%zu pages; a warm-up cycle of %d switches before each round\n", config.GetPages().size(),
+                    kPages);
+
+        const Snapshot start = Take();
+        if (timed > 0)
+        {
+            // The process's own animation service, on the real timer.
+            CDialogUnderTest dialog(config);
+            std::vector<double> durations;
+            TimedSwitches(dialog, kPages, durations);
+            const Snapshot warm = Take();
+            durations.clear();
+            const int unsettled = TimedSwitches(dialog, timed, durations);
+            const Snapshot end = Take();
+            std::printf("Real timer: %d switches, median %d ms each, %d not settled in time\n", timed,
+                        Median(durations), unsettled);
+            Print("at start", start);
+            Print("after warm-up", warm);
+            Print("after the switches", end);
+            PrintGrowth(warm, end);
+            result |= unsettled ? 1 : 0;
+        }
+        {
+            // The engine on a clock stepped by hand, through a registry of its own.
+            auto frames = std::make_shared<AnimationEngine::CManualFrames>();
+            CAnimationServiceRegistry registry([frames] {
+                // Lives until the process ends, as the timer's handlers expect of a service.
+                return new CAnimationService(AnimationEngine::MakeCreateInstance(frames));
+            });
+            CAnimationServiceRegistry::CScope scope(registry);
+            double clock = 0.0;
+
+            CDialogUnderTest dialog(config);
+            SteppedSwitches(dialog, *frames, clock, kPages);
+            const Snapshot warm = Take();
+            const LARGE_INTEGER begin = Now();
+            const int unsettled = SteppedSwitches(dialog, *frames, clock, stepped);
+            const double seconds = Milliseconds(begin, Now()) / 1000.0;
+            const Snapshot end = Take();
+            std::printf("Stepped clock (frames %.0f ms apart): %d switches in %.1f s, %d not settled\n",
+                        kFrameStep * 1000.0, stepped, seconds, unsettled);
+            Print("after warm-up", warm);
+            Print("after the switches", end);
+            PrintGrowth(warm, end);
+            result |= unsettled ? 1 : 0;
+        }
+        Print("dialogs destroyed", Take());
+    }
+    catch (const std::exception& error)
+    {
+        std::printf("failed: %s\n", error.what());
+        result = 1;
+    }
+
+    g_module.Term();
+    return result;
+}
