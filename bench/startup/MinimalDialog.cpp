@@ -1,6 +1,16 @@
 // The yardstick of the start-up benchmark: a modeless dialog from an empty template, shown and
 // run by a plain message loop. Closes like the program does: the cancel command ends it with 2.
+// Built a second time with WITH_PROGRAM_LIBRARIES, it first starts the libraries the program
+// starts with (COM, common controls 6 through its manifest, the XML reader, the shell), which
+// tells how much of the program's fixed cost is theirs.
 #include <windows.h>
+#ifdef WITH_PROGRAM_LIBRARIES
+#include <commctrl.h>
+#include <objbase.h>
+#include <shellapi.h>
+#include <xmllite.h>
+#include "framework/Handles.h"
+#endif
 
 namespace
 {
@@ -19,10 +29,28 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
     }
     return FALSE;
 }
+
+#ifdef WITH_PROGRAM_LIBRARIES
+void StartProgramLibraries()
+{
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    CComPtr<IXmlReader> reader;
+    ::CreateXmlReader(__uuidof(IXmlReader), reinterpret_cast<void**>(&reader), nullptr);
+    wchar_t windows[MAX_PATH] = {};
+    ::GetWindowsDirectoryW(windows, MAX_PATH);
+    SHFILEINFOW info{};
+    ::SHGetFileInfoW(windows, 0, &info, sizeof(info), SHGFI_ATTRIBUTES);
+}
+#endif
 }
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand)
 {
+#ifdef WITH_PROGRAM_LIBRARIES
+    CComInit com;
+    StartProgramLibraries();
+#endif
     HWND dialog = ::CreateDialogParamW(instance, MAKEINTRESOURCEW(kDialogTemplate), nullptr, DialogProc, 0);
     if (!dialog)
         return 0;

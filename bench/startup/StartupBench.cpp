@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -116,12 +117,12 @@ LARGE_INTEGER Now()
 
 struct Variant
 {
-    Variant(const char* label, std::wstring program, std::wstring configuration, const wchar_t* title)
-        : label(label), program(std::move(program)), configuration(std::move(configuration)), title(title)
+    Variant(std::string label, std::wstring program, std::wstring configuration, const wchar_t* title)
+        : label(std::move(label)), program(std::move(program)), configuration(std::move(configuration)), title(title)
     {
     }
 
-    const char* label;
+    std::string label;
     std::wstring program;
     std::wstring configuration;  // empty: no argument
     const wchar_t* title;
@@ -164,7 +165,7 @@ void RunOnce(Variant& variant, bool record)
     }
     if (!dialog || exitCode != kNormalExitCode)
     {
-        std::printf("  %s: %s (exit code %lu)\n", variant.label, dialog ? "wrong exit" : "no window",
+        std::printf("  %s: %s (exit code %lu)\n", variant.label.c_str(), dialog ? "wrong exit" : "no window",
                     static_cast<unsigned long>(exitCode));
         ++variant.failures;
         return;
@@ -232,6 +233,15 @@ std::vector<std::string> SystemPrograms()
     return programs;
 }
 
+void WriteTextFile(const std::wstring& path, const std::string& content)
+{
+    FILE* file = _wfopen(path.c_str(), L"wb");
+    if (!file)
+        return;
+    std::fwrite(content.data(), 1, content.size(), file);
+    std::fclose(file);
+}
+
 // pages x buttons, button k of the whole file starting programs[k % programs.size()].
 void WriteConfiguration(const std::wstring& path, int pages, int buttons, const std::vector<std::string>& programs)
 {
@@ -246,11 +256,7 @@ void WriteConfiguration(const std::wstring& path, int pages, int buttons, const 
         xml += "  </CommandPage>\n";
     }
     xml += "</Tolvane>\n";
-    FILE* file = _wfopen(path.c_str(), L"wb");
-    if (!file)
-        return;
-    std::fwrite(xml.data(), 1, xml.size(), file);
-    std::fclose(file);
+    WriteTextFile(path, xml);
 }
 
 void PrintRatio(const char* what, double value, double reference, double target)
@@ -266,7 +272,7 @@ int wmain(int argc, wchar_t** argv)
     const int runs = argc > 1 ? std::max(1, _wtoi(argv[1])) : kDefaultRuns;
     const std::wstring folder = OwnFolder();
     const std::wstring tolvane = folder + L"Tolvane.exe";
-    const std::wstring minimal = folder + L"MinimalDialog.exe";
+    const int buttons = kPages * kButtonsPerPage;
 
     std::vector<std::string> programs = SystemPrograms();
     wchar_t windows[MAX_PATH] = {};
@@ -276,23 +282,41 @@ int wmain(int argc, wchar_t** argv)
         programs.push_back(notepad);
     const std::vector<std::string> sameProgram{notepad};
 
+    // Documents, one per button: each has its own path, so each icon is fetched from the shell.
+    const std::wstring documentFolder = TempFile(L"tolvane-startup-documents");
+    ::CreateDirectoryW(documentFolder.c_str(), nullptr);
+    std::vector<std::wstring> documentPaths;
+    std::vector<std::string> documents;
+    for (int k = 0; k < buttons; ++k)
+    {
+        documentPaths.push_back(documentFolder + L"\\note" + std::to_wstring(k + 1) + L".txt");
+        WriteTextFile(documentPaths.back(), "note\r\n");
+        documents.push_back(Narrow(documentPaths.back()));
+    }
+
     const std::wstring empty = TempFile(L"tolvane-startup-0.xml");
     const std::wstring one = TempFile(L"tolvane-startup-1x1.xml");
-    const std::wstring different = TempFile(L"tolvane-startup-10x20-different.xml");
-    const std::wstring same = TempFile(L"tolvane-startup-10x20-same.xml");
+    const std::wstring different = TempFile(L"tolvane-startup-10x20-programs.xml");
+    const std::wstring same = TempFile(L"tolvane-startup-10x20-one-program.xml");
+    const std::wstring texts = TempFile(L"tolvane-startup-10x20-documents.xml");
     WriteConfiguration(empty, 0, 0, sameProgram);
     WriteConfiguration(one, 1, 1, sameProgram);
     WriteConfiguration(different, kPages, kButtonsPerPage, programs);
     WriteConfiguration(same, kPages, kButtonsPerPage, sameProgram);
+    WriteConfiguration(texts, kPages, kButtonsPerPage, documents);
 
+    const std::string programsLabel =
+        "10 x 20, " + std::to_string(std::min(programs.size(), static_cast<size_t>(buttons))) + " programs";
     Variant variants[] = {
-        {"minimal dialog", minimal, L"", L"Minimal"},
-        {"Tolvane, no page", tolvane, empty, L"Tolvane"},
-        {"Tolvane, 1 page x 1 button", tolvane, one, L"Tolvane"},
-        {"Tolvane, 10 x 20, different programs", tolvane, different, L"Tolvane"},
-        {"Tolvane, 10 x 20, one program", tolvane, same, L"Tolvane"},
+        {"minimal dialog", folder + L"MinimalDialog.exe", L"", L"Minimal"},
+        {"minimal dialog, program's libraries", folder + L"MinimalDialogLibraries.exe", L"", L"Minimal"},
+        {"no page", tolvane, empty, L"Tolvane"},
+        {"1 page x 1 button", tolvane, one, L"Tolvane"},
+        {programsLabel, tolvane, different, L"Tolvane"},
+        {"10 x 20, one program", tolvane, same, L"Tolvane"},
+        {"10 x 20, 200 documents", tolvane, texts, L"Tolvane"},
     };
-    enum { kMinimal, kEmpty, kOne, kDifferent, kSame };
+    enum { kMinimal, kLibraries, kEmpty, kOne, kPrograms, kSame, kDocuments };
 
     // A first round loads everything into the caches; the runs then alternate the variants so
     // that drift in the machine's load touches all of them alike.
@@ -302,15 +326,12 @@ int wmain(int argc, wchar_t** argv)
         for (Variant& variant : variants)
             RunOnce(variant, true);
 
-    const size_t distinct = std::min(programs.size(), static_cast<size_t>(kPages * kButtonsPerPage));
-    std::printf("Start-up until the window is shown and idle, %d runs each, medians "
-                "(10 x 20 different programs: %zu distinct targets)\n",
-                runs, distinct);
+    std::printf("Start-up until the window is shown and idle, medians of %d runs\n", runs);
     int failures = 0;
     for (const Variant& variant : variants)
     {
-        std::printf("  %-38s %8.1f ms  (min %6.1f, max %6.1f)  peak working set %8.0f KiB",
-                    variant.label, Median(variant.times),
+        std::printf("  %-36s %7.1f ms  (min %6.1f, max %6.1f)  peak working set %7.0f KiB",
+                    variant.label.c_str(), Median(variant.times),
                     variant.times.empty() ? 0.0 : *std::min_element(variant.times.begin(), variant.times.end()),
                     variant.times.empty() ? 0.0 : *std::max_element(variant.times.begin(), variant.times.end()),
                     Median(variant.peaks));
@@ -322,26 +343,28 @@ int wmain(int argc, wchar_t** argv)
         failures += variant.failures;
     }
 
-    const double base = Median(variants[kMinimal].times);
-    const double baseMemory = Median(variants[kMinimal].peaks);
+    auto time = [&](int v) { return Median(variants[v].times); };
+    auto peak = [&](int v) { return Median(variants[v].peaks); };
     std::printf("Ratios to the minimal dialog\n");
-    PrintRatio("time, 1 page x 1 button", Median(variants[kOne].times), base, kOneButtonTimeTarget);
-    PrintRatio("time, 10 x 20 different programs", Median(variants[kDifferent].times), base, kFullTimeTarget);
-    PrintRatio("time, 10 x 20 one program", Median(variants[kSame].times), base, kFullTimeTarget);
-    PrintRatio("peak working set, 1 page x 1 button", Median(variants[kOne].peaks), baseMemory, kMemoryTarget);
-    PrintRatio("peak working set, 10 x 20 different programs", Median(variants[kDifferent].peaks), baseMemory,
-               kMemoryTarget);
-    PrintRatio("peak working set, 10 x 20 one program", Median(variants[kSame].peaks), baseMemory, kMemoryTarget);
+    PrintRatio("time, 1 page x 1 button", time(kOne), time(kMinimal), kOneButtonTimeTarget);
+    for (int v : {kPrograms, kSame, kDocuments})
+        PrintRatio((std::string("time, ") + variants[v].label).c_str(), time(v), time(kMinimal), kFullTimeTarget);
+    for (int v : {kOne, kPrograms, kSame, kDocuments})
+        PrintRatio((std::string("peak working set, ") + variants[v].label).c_str(), peak(v), peak(kMinimal),
+                   kMemoryTarget);
 
-    const double kExtraButtons = kPages * kButtonsPerPage - 1;
-    const double perButton = (Median(variants[kDifferent].times) - Median(variants[kOne].times)) / kExtraButtons;
-    const double perButtonSame = (Median(variants[kSame].times) - Median(variants[kOne].times)) / kExtraButtons;
-    std::printf("Cost per button (t(10 x 20) - t(1 x 1)) / 199: %.2f ms different programs, %.2f ms one program\n",
-                perButton, perButtonSame);
-    std::printf("Fixed cost of the program over the minimal dialog (no page): %.1f ms\n",
-                Median(variants[kEmpty].times) - base);
+    const double extraButtons = buttons - 1;
+    std::printf("Cost per button, (t(10 x 20) - t(1 x 1)) / %d:", buttons - 1);
+    for (int v : {kPrograms, kSame, kDocuments})
+        std::printf("  %.2f ms (%s)", (time(v) - time(kOne)) / extraButtons, variants[v].label.substr(std::strlen("10 x 20, ")).c_str());
+    std::printf("\n");
+    std::printf("Fixed cost over the minimal dialog (no page): %.1f ms, of which starting the libraries %.1f ms\n",
+                time(kEmpty) - time(kMinimal), time(kLibraries) - time(kMinimal));
 
-    for (const std::wstring& path : {empty, one, different, same})
+    for (const std::wstring& path : {empty, one, different, same, texts})
         ::DeleteFileW(path.c_str());
+    for (const std::wstring& path : documentPaths)
+        ::DeleteFileW(path.c_str());
+    ::RemoveDirectoryW(documentFolder.c_str());
     return failures ? 1 : 0;
 }
