@@ -50,27 +50,68 @@ bool ReplaceAll(const std::wstring& source, const std::wstring& key, const std::
     return true;
 }
 
-// Environment references replaced, in a buffer as large as the expansion needs: a command cut
-// short could name another program.
-void ExpandEnvironment(std::wstring& text)
+// ExpandEnvironmentStringsW handles at most this many characters, terminating null included,
+// and cuts a longer result short without failing.
+constexpr DWORD kExpandLimit = 32767;
+
+// One call with a buffer as large as the call asks for; false when the result would not be
+// whole (needing more than maxNeeded characters).
+bool ExpandInOneCall(const std::wstring& text, DWORD maxNeeded, std::wstring& result)
 {
-    if (text.find(L'%') == std::wstring::npos)
-        return;
     constexpr DWORD kFirstBufferSize = 520;
     std::vector<wchar_t> buffer(kFirstBufferSize);
     for (;;)
     {
         const DWORD size = static_cast<DWORD>(buffer.size());
         const DWORD needed = ::ExpandEnvironmentStringsW(text.c_str(), buffer.data(), size);
-        if (needed == 0)
-            return;  // nothing expanded rather than something cut
+        if (needed == 0 || needed > maxNeeded)
+            return false;
         if (needed <= size)
         {
-            text.assign(buffer.data(), wcsnlen(buffer.data(), size));
-            return;
+            result.assign(buffer.data(), wcsnlen(buffer.data(), size));
+            return true;
         }
         buffer.assign(needed, L'\0');  // the environment may grow in between: ask again
     }
+}
+
+// For texts past the call's limit: references are paired left to right as the call pairs
+// them, and each is expanded alone (one variable's value always fits).
+void ExpandReferenceByReference(std::wstring& text)
+{
+    std::wstring result, expanded;
+    result.reserve(text.size());
+    size_t from = 0;
+    for (;;)
+    {
+        const size_t open = text.find(L'%', from);
+        const size_t close = open == std::wstring::npos ? open : text.find(L'%', open + 1);
+        if (close == std::wstring::npos)
+            break;
+        result.append(text, from, open - from);
+        const std::wstring reference = text.substr(open, close - open + 1);
+        if (reference.size() < kExpandLimit && ExpandInOneCall(reference, kExpandLimit, expanded))
+            result += expanded;
+        else
+            result += reference;
+        from = close + 1;
+    }
+    result.append(text, from, std::wstring::npos);
+    text.swap(result);
+}
+
+// Environment references replaced, and the text kept whole however long it grows: a command
+// cut short could name another program.
+void ExpandEnvironment(std::wstring& text)
+{
+    if (text.find(L'%') == std::wstring::npos)
+        return;
+    std::wstring expanded;
+    // A result of exactly the limit may be a cut one: such texts go the long way.
+    if (text.size() < kExpandLimit && ExpandInOneCall(text, kExpandLimit - 1, expanded))
+        text.swap(expanded);
+    else
+        ExpandReferenceByReference(text);
 }
 }
 

@@ -174,14 +174,37 @@ TEST(Config, NormaliseText)
 
 TEST(Config, NormaliseTextKeepsLongExpansionsWhole)
 {
-    // Past the 519 characters a fixed buffer would hold: a cut command could name another program.
+    // Past 519 characters (a fixed buffer) and past the 32K the system call itself handles:
+    // a command cut short could name another program.
     const std::wstring value(600, L'v');
+    const std::wstring huge(32000, L'h');
+    const std::wstring plain(40000, L'a');
     ::SetEnvironmentVariableW(L"TOLVANE_LONG", value.c_str());
+    ::SetEnvironmentVariableW(L"TOLVANE_HUGE", huge.c_str());
+    struct Case
+    {
+        const char* name;
+        std::wstring text;
+        std::wstring normalised;
+    } cases[] = {
+        {"past the fixed buffer", L"%TOLVANE_LONG%/run.exe", value + L"\\run.exe"},
+        {"long text before a reference", std::wstring(5000, L'a') + L"%TOLVANE_LONG%", std::wstring(5000, L'a') + value},
+        {"one value near the call's limit", L"%TOLVANE_HUGE%", huge},
+        {"two such values", L"%TOLVANE_HUGE%x%TOLVANE_HUGE%", huge + L"x" + huge},
+        {"long text, references and unknown pairs",
+         L"%TOLVANE_LONG%" + plain + L"%NO_SUCH_NAME_HERE%b%TOLVANE_LONG%%%c%",
+         value + plain + L"%NO_SUCH_NAME_HERE%b" + value + L"%%c%"},
+    };
     const CBareConfig config(L"X");
-    EXPECT_EQ(config.NormaliseText(L"%TOLVANE_LONG%/run.exe"), value + L"\\run.exe");
-    const std::wstring longText(5000, L'a');
-    EXPECT_EQ(config.NormaliseText(longText + L"%TOLVANE_LONG%"), longText + value);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::wstring normalised = config.NormaliseText(c.text);
+        EXPECT_EQ(normalised.size(), c.normalised.size());
+        EXPECT_TRUE(normalised == c.normalised);
+    }
     ::SetEnvironmentVariableW(L"TOLVANE_LONG", nullptr);
+    ::SetEnvironmentVariableW(L"TOLVANE_HUGE", nullptr);
 }
 
 TEST(Config, BoolSetting)
