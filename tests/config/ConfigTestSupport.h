@@ -2,13 +2,24 @@
 // Helpers shared by the configuration tests: temporary files, loading, and a short text form
 // of a loaded document that a table row can state.
 #include <windows.h>
+#include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include "config/Config.h"
+#include "framework/Handles.h"
 
 namespace configtest
 {
+// A document read from no file, for the text rules alone.
+class CBareConfig : public CConfig
+{
+public:
+    explicit CBareConfig(std::wstring computerName) : CConfig(EmptyTag(), std::move(computerName)) {}
+};
+
 inline std::wstring TempFolder()
 {
     wchar_t buffer[MAX_PATH + 1] = {};
@@ -111,5 +122,72 @@ inline std::wstring LoadXml(const std::string& xml)
 {
     CTempFile file(WithComputer(xml));
     return LoadAndDescribe(file.Path());
+}
+
+inline std::string ReadFileBytes(const std::wstring& path)
+{
+    std::ifstream in(path.c_str(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline std::wstring Widen(const std::string& text)
+{
+    return std::wstring(text.begin(), text.end());
+}
+
+// The test's source folder (set by CTest), or the current folder.
+inline std::wstring TestDataFolder()
+{
+    const char* folder = std::getenv("TOLVANE_TEST_DATA");
+    return Widen(folder ? folder : ".");
+}
+
+// Whether a load's outcome is a document or one of the messages a load may give.
+inline bool IsDocumentOrKnownMessage(const std::wstring& outcome)
+{
+    if (outcome.empty() || outcome[0] != L'!')
+        return true;
+    static const wchar_t* const kMessages[] = {
+        L"!Errors occurred", L"!Invalid Config Item", L"!Invalid Define Item", L"!Missing command page name",
+        L"!Invalid Button data", L"!bad lexical cast: source type value could not be interpreted as target",
+    };
+    for (const wchar_t* message : kMessages)
+        if (outcome == message)
+            return true;
+    return outcome.compare(0, 7, L"!File '") == 0;
+}
+
+// A load on a worker thread, waited for at most the given time. A load that does not finish
+// cannot be stopped: its state is left to the process, which the caller should end.
+struct CBoundedLoad
+{
+    bool finished = false;
+    std::wstring outcome;
+};
+
+inline CBoundedLoad LoadWithin(const std::wstring& path, DWORD milliseconds)
+{
+    struct Work
+    {
+        std::wstring path;
+        std::wstring outcome;
+    };
+    auto work = std::make_unique<Work>();
+    work->path = path;
+    const auto run = [](void* parameter) -> DWORD {
+        Work* w = static_cast<Work*>(parameter);
+        w->outcome = LoadAndDescribe(w->path);
+        return 0;
+    };
+    CHandle thread(::CreateThread(nullptr, 0, run, work.get(), 0, nullptr));
+    CBoundedLoad result;
+    if (!thread)
+        return result;
+    result.finished = ::WaitForSingleObject(thread.Get(), milliseconds) == WAIT_OBJECT_0;
+    if (result.finished)
+        result.outcome = std::move(work->outcome);
+    else
+        static_cast<void>(work.release());  // still in use by the thread that did not finish
+    return result;
 }
 }

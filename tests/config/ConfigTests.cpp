@@ -10,13 +10,6 @@ using namespace configtest;
 
 namespace
 {
-// A document read from no file, for the text rules alone.
-class CBareConfig : public CConfig
-{
-public:
-    explicit CBareConfig(std::wstring computerName) : CConfig(EmptyTag(), std::move(computerName)) {}
-};
-
 const char kNotepad[] = "C:/windows/notepad.exe";
 }
 

@@ -1,0 +1,192 @@
+// Hostile configuration files: each gives a document or one exact message, within a bound.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include "config/Config.h"
+#include "tests/config/ConfigTestSupport.h"
+
+using namespace configtest;
+
+namespace
+{
+// Generous for Wine; a load of any of these takes milliseconds.
+constexpr DWORD kLoadBoundMs = 20000;
+
+std::wstring CorpusFolder()
+{
+    return TestDataFolder() + L"/corpus/";
+}
+
+std::wstring LoadBounded(const std::wstring& path)
+{
+    const CBoundedLoad load = LoadWithin(path, kLoadBoundMs);
+    if (!load.finished)
+    {
+        std::fprintf(stderr, "load of %ls did not finish\n", path.c_str());
+        std::fflush(stderr);
+        ::TerminateProcess(::GetCurrentProcess(), 3);  // the stuck load cannot be stopped
+    }
+    return load.outcome;
+}
+
+const wchar_t kIntlPage[] =
+    L"\u00C9t\u00E9 \u4E2D\u6587 \U0001F680[\u041F\u0440\u0438\u0432\u0435\u0442=C:\\\u00FCbung\\\u03B1\u03B2\u03B3.exe "
+    L"\u2013x|\u65E5\u672C=D:\\\u0634\u0639\u0631\\\U0001F600.txt]";
+}
+
+TEST(Corpus, CommittedFiles)
+{
+    // Where the parser decides (encodings it does not read, a declared encoding that does not
+    // match), Wine's parser and the system's may differ: either outcome is listed.
+    const std::wstring intlAsLatin1 = [] {
+        std::wstring text;
+        const std::string utf8 = ReadFileBytes(CorpusFolder() + L"declared-latin1-is-utf8.xml");
+        const size_t start = utf8.find("name=\"") + 6;
+        for (size_t i = start; utf8[i] != '"'; ++i)
+            text += static_cast<wchar_t>(static_cast<unsigned char>(utf8[i]));
+        return text;
+    }();
+    struct Case
+    {
+        const wchar_t* file;
+        std::wstring expected;  // the document, or "!" and the message
+        std::wstring alternative = L"\x1";  // another parser's outcome, if any
+    } cases[] = {
+        {L"complete.xml", L"First[Notepad=C:\\windows\\notepad.exe];Second[Registry=C:\\windows\\regedit.exe|-|"
+                          L"Prompt=C:\\windows\\system32\\cmd.exe \\k]"},
+        {L"empty.xml", L""},
+        {L"binary-garbage.xml", L""},
+        {L"cut-in-tag.xml", L"First[Notepad=C:\\windows\\notepad.exe];Second[]"},
+        {L"cut-in-attribute.xml", L"First[Notepad=C:\\windows\\notepad.exe];Second[]"},
+        {L"cut-in-page.xml", L"First[Notepad=C:\\windows\\notepad.exe];Second[Registry=C:\\windows\\regedit.exe]"},
+        {L"utf8-no-bom.xml", kIntlPage},
+        {L"utf8-bom.xml", kIntlPage},
+        {L"utf16le-bom.xml", kIntlPage},
+        {L"utf16be-bom.xml", kIntlPage, L""},  // Wine's parser reads no UTF-16 BE
+        {L"utf16le-no-bom.xml", kIntlPage},
+        {L"declared-utf16-is-utf8.xml", kIntlPage, L""},
+        {L"declared-latin1-is-utf8.xml", L"", intlAsLatin1},
+        {L"declared-utf8-is-latin1.xml", L"Caf\uFFFD[]", L""},
+        {L"dtd-billion-laughs.xml", L""},
+        {L"dtd-external-entity.xml", L""},
+        {L"dtd-plain.xml", L""},
+        {L"define-refers-to-itself.xml", L"P[b=%Self%\\x\\y]"},
+        {L"entity-references.xml", L"A & B <\u263A>[\u20AC\"'=C:\\a&b.exe]"},
+        {L"undefined-entity.xml", L"P[]"},
+        {L"nul-bytes.xml", L""},
+        {L"mismatched-end-tag.xml", L"P[b=c]"},
+        {L"two-roots.xml", L""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.file, c.file + wcslen(c.file)));
+        const std::wstring outcome = LoadBounded(CorpusFolder() + c.file);
+        if (outcome != c.alternative)
+        {
+            EXPECT_EQ(outcome, c.expected);
+        }
+    }
+}
+
+namespace
+{
+std::string Repeat(const std::string& text, size_t count)
+{
+    std::string result;
+    result.reserve(text.size() * count);
+    for (size_t i = 0; i < count; ++i)
+        result += text;
+    return result;
+}
+
+const char kKeepMissing[] = "<Config><S k='RemoveMissing' v='0'/></Config>";
+}
+
+TEST(Corpus, GeneratedFiles)
+{
+    constexpr size_t kMany = 100000;
+    const std::string tenMegabytes(10 * 1024 * 1024, 'a');
+    const std::wstring variable(300, L'v');
+    ::SetEnvironmentVariableW(L"TOLVANE_CORPUS", variable.c_str());
+
+    std::string manyAttributes;
+    for (size_t i = 0; i < kMany; ++i)
+        manyAttributes += " a" + std::to_string(i) + "='" + std::to_string(i) + "'";
+    std::string chainBack = "<D n='D0' v='x'/>";
+    std::string chainForward;
+    for (int i = 1; i < 1000; ++i)
+        chainBack += "<D n='D" + std::to_string(i) + "' v='%D" + std::to_string(i - 1) + "%x'/>";
+    for (int i = 0; i < 999; ++i)
+        chainForward += "<D n='F" + std::to_string(i) + "' v='%F" + std::to_string(i + 1) + "%y'/>";
+    chainForward += "<D n='F999' v='end'/>";
+
+    struct Case
+    {
+        const char* name;
+        std::string xml;
+        std::wstring expected;
+    } cases[] = {
+        {"100,000 nested elements after a page",
+         "<T><CommandPage name='P'></CommandPage>" + Repeat("<a>", kMany) + Repeat("</a>", kMany) + "</T>", L"P[]"},
+        {"100,000 nested separators in a page",
+         "<T><CommandPage name='P'>" + Repeat("<Space>", kMany) + Repeat("</Space>", kMany) + "</CommandPage></T>",
+         L"P[-]"},
+        {"attribute value of 10 MB",
+         std::string("<T>") + kKeepMissing + "<CommandPage name='P'><B name='" + tenMegabytes + "' cmd='c'/></CommandPage></T>",
+         L"P[" + Widen(tenMegabytes) + L"=c]"},
+        {"10 MB command with environment references",
+         std::string("<T>") + kKeepMissing + "<CommandPage name='P'><B name='b' cmd='%TOLVANE_CORPUS%" + tenMegabytes +
+             "%TOLVANE_CORPUS%'/></CommandPage></T>",
+         L"P[b=" + variable + Widen(tenMegabytes) + variable + L"]"},
+        {"100,000 attributes on a button",
+         std::string("<T>") + kKeepMissing + "<CommandPage name='P'><B" + manyAttributes + " name='n' cmd='c'/></CommandPage></T>",
+         L"P[n=c]"},
+        {"100,000 attributes on a settings entry", "<T><Config><S" + manyAttributes + "/></Config></T>",
+         L"!Invalid Config Item"},
+        {"command growing past the environment buffer through definitions",
+         std::string("<T>") + kKeepMissing + "<Defines><D n='Long' v='%TOLVANE_CORPUS%/%TOLVANE_CORPUS%'/></Defines>"
+             "<CommandPage name='P'><B name='b' cmd='%Long%/run.exe'/></CommandPage></T>",
+         L"P[b=" + variable + L"\\" + variable + L"\\run.exe]"},
+        {"1,000 definitions each using the one before",
+         std::string("<T>") + kKeepMissing + "<Defines>" + chainBack + "</Defines>"
+             "<CommandPage name='P'><B name='b' cmd='%D999%'/></CommandPage></T>",
+         L"P[b=" + std::wstring(1000, L'x') + L"]"},
+        {"1,000 definitions each using the one after",
+         std::string("<T>") + kKeepMissing + "<Defines>" + chainForward + "</Defines>"
+             "<CommandPage name='P'><B name='b' cmd='%F0%'/></CommandPage></T>",
+         L"P[b=end" + std::wstring(999, L'y') + L"]"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const CTempFile file(c.xml);
+        const std::wstring outcome = LoadBounded(file.Path());
+        EXPECT_EQ(outcome.size(), c.expected.size());
+        EXPECT_TRUE(outcome == c.expected) << std::string(outcome.begin(), outcome.begin() + std::min<size_t>(outcome.size(), 200));
+    }
+    ::SetEnvironmentVariableW(L"TOLVANE_CORPUS", nullptr);
+}
+
+TEST(Corpus, CharactersOutsideTheAnsiCodePage)
+{
+    const std::wstring name = L"tolvane-\u4E2D\u6587-\U0001F680-\u00E9";
+    const std::wstring path = TempFolder() + name + L".xml";
+    {
+        std::ofstream out(path.c_str(), std::ios::binary | std::ios::trunc);
+        out << "<T><CommandPage name='\xE4\xB8\xAD'><Space/></CommandPage></T>";
+    }
+    EXPECT_EQ(LoadBounded(path), L"\u4E2D[-]");
+    ::DeleteFileW(path.c_str());
+
+    // The message holds the path in the narrow code page: what it cannot show becomes '?'.
+    const std::wstring message = LoadBounded(path);
+    ASSERT_EQ(message.compare(0, 7, L"!File '"), 0) << std::string(message.begin(), message.end());
+    EXPECT_EQ(message.substr(message.size() - 11), L"' not found");
+    EXPECT_NE(message.find(L"tolvane-"), std::wstring::npos);
+    EXPECT_EQ(message.find(L'\0'), std::wstring::npos);
+
+    const CBareConfig config(L"\u4E2D\u6587-PC");
+    EXPECT_TRUE(config.AppliesToComputer({{L"Computer", L"\u4E2D\u6587-pc"}}));
+    EXPECT_FALSE(config.AppliesToComputer({{L"Computer", L"\u4E2D-PC"}}));
+}
