@@ -7,6 +7,8 @@ target_include_directories(tolvane_platform INTERFACE ${CMAKE_SOURCE_DIR})
 if(MSVC)
   set(CMAKE_MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
   target_compile_options(tolvane_platform INTERFACE /W4 /permissive- /utf-8 /EHsc)
+  # The resource script carries the manifest; the linker must not add a second one.
+  target_link_options(tolvane_platform INTERFACE /MANIFEST:NO)
 else()
   target_compile_options(tolvane_platform INTERFACE -Wall -Wextra -municode)
   target_link_options(tolvane_platform INTERFACE -municode -static -static-libgcc -static-libstdc++)

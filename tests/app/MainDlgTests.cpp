@@ -173,3 +173,29 @@ TEST_F(MainDlgTest, EveryClosePathSavesTheSettingsAndEndsWithTwo)
         EXPECT_EQ(9, std::count(placement, placement + lstrlenW(placement), L',')) << c.name;
     }
 }
+
+TEST_F(MainDlgTest, TabAndShiftTabMoveTheFocusBetweenControls)
+{
+    HWND autoClose = dialog->GetDlgItem(IDC_AUTOCLOSE);
+    ::SetActiveWindow(*dialog);
+    ::SetFocus(autoClose);
+    ASSERT_EQ(autoClose, ::GetFocus());
+
+    // What the loop's only filter does with the key the user pressed.
+    auto press = [this](bool shift) {
+        BYTE keys[256] = {};
+        ::GetKeyboardState(keys);
+        keys[VK_SHIFT] = shift ? 0x80 : 0;
+        ::SetKeyboardState(keys);
+        MSG msg{::GetFocus(), WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
+        EXPECT_TRUE(dialog->PreTranslateMessage(&msg));
+        keys[VK_SHIFT] = 0;
+        ::SetKeyboardState(keys);
+    };
+    press(false);
+    HWND next = ::GetFocus();
+    EXPECT_NE(autoClose, next);
+    EXPECT_TRUE(::GetWindowLongPtrW(next, GWL_STYLE) & WS_TABSTOP);
+    press(true);
+    EXPECT_EQ(autoClose, ::GetFocus()) << "Shift+Tab goes back";
+}
