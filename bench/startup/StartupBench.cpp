@@ -220,15 +220,18 @@ std::vector<std::string> SystemPrograms()
     const std::wstring folder = std::wstring(system) + L"\\";
     std::vector<std::string> programs;
     WIN32_FIND_DATAW found{};
-    HANDLE search = ::FindFirstFileW((folder + L"*.exe").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
+    struct CSearch
+    {
+        HANDLE handle;
+        ~CSearch() { if (handle != INVALID_HANDLE_VALUE) ::FindClose(handle); }
+    } search{::FindFirstFileW((folder + L"*.exe").c_str(), &found)};
+    if (search.handle == INVALID_HANDLE_VALUE)
         return programs;
     do
     {
         if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
             programs.push_back(Narrow(folder + found.cFileName));
-    } while (::FindNextFileW(search, &found));
-    ::FindClose(search);
+    } while (::FindNextFileW(search.handle, &found));
     std::sort(programs.begin(), programs.end());
     return programs;
 }
