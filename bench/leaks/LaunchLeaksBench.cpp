@@ -10,6 +10,7 @@
 #include <thread>
 #include "commands/CommandEvents.h"
 #include "config/CommandItem.h"
+#include "bench/common/ResourceSnapshot.h"
 #include "framework/Handles.h"
 
 namespace
@@ -18,43 +19,6 @@ namespace
 constexpr int kDefaultLaunches = 1000;
 // How long one started program may take to write its record before the run gives up on it.
 constexpr auto kRecordTimeout = std::chrono::seconds(10);
-
-struct Snapshot
-{
-    long ownGdi;
-    long ownUser;
-    DWORD gdiObjects;
-    DWORD userObjects;
-    DWORD handles;
-    SIZE_T workingSet;
-    SIZE_T privateBytes;
-};
-
-Snapshot Take()
-{
-    Snapshot s{};
-    s.ownGdi = HandleCounts::Gdi();
-    s.ownUser = HandleCounts::User();
-    s.gdiObjects = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
-    s.userObjects = ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS);
-    ::GetProcessHandleCount(::GetCurrentProcess(), &s.handles);
-    PROCESS_MEMORY_COUNTERS memory{};
-    memory.cb = sizeof(memory);
-    if (::GetProcessMemoryInfo(::GetCurrentProcess(), &memory, sizeof(memory)))
-    {
-        s.workingSet = memory.WorkingSetSize;
-        s.privateBytes = memory.PagefileUsage;
-    }
-    return s;
-}
-
-void Print(const char* when, const Snapshot& s)
-{
-    std::printf("%-22s own GDI %4ld  own USER %4ld  GDI objects %5lu  USER objects %5lu  handles %6lu  "
-                "working set %8zu KiB  private %8zu KiB\n",
-                when, s.ownGdi, s.ownUser, s.gdiObjects, s.userObjects, s.handles, s.workingSet / 1024,
-                s.privateBytes / 1024);
-}
 
 // A path from the build (which may be a Unix path when cross-built and run under Wine) as the
 // shell wants it.
@@ -66,13 +30,6 @@ std::wstring WindowsPath(std::wstring path)
         if (c == L'/')
             c = L'\\';
     return path;
-}
-
-std::wstring TempFile(const wchar_t* name)
-{
-    wchar_t folder[MAX_PATH + 1] = {};
-    ::GetTempPathW(MAX_PATH + 1, folder);
-    return std::wstring(folder) + name;
 }
 
 bool WaitForFile(const std::wstring& path)
@@ -123,23 +80,23 @@ int wmain(int argc, wchar_t** argv)
             ++unrecorded;
     };
 
-    const Snapshot start = Take();
+    const ResourceSnapshot start = ResourceSnapshot::Take();
     // The first launch loads the shell's libraries; growth after it is what repeats.
     launchOnce();
-    const Snapshot warm = Take();
+    const ResourceSnapshot warm = ResourceSnapshot::Take();
     const auto begin = std::chrono::steady_clock::now();
     for (int i = 1; i < launches; ++i)
         launchOnce();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const Snapshot end = Take();
+    const ResourceSnapshot end = ResourceSnapshot::Take();
     ::DeleteFileW(record.c_str());
 
     std::printf("%d launches of %ls, %d fired CommandExecuted, %d wrote no record, %.1f launches/s\n", launches,
                 item.m_program.c_str(), executed, unrecorded, (launches - 1) / seconds);
-    Print("at start", start);
-    Print("after first launch", warm);
-    Print("after all launches", end);
+    start.Print("at start");
+    warm.Print("after first launch");
+    end.Print("after all launches");
     std::printf("growth after the first launch: handles %+ld, USER objects %+ld, GDI objects %+ld, "
                 "working set %+lld KiB\n",
                 static_cast<long>(end.handles) - static_cast<long>(warm.handles),

@@ -19,6 +19,7 @@
 #include "events/AnimationEngine.h"
 #include "events/AnimationService.h"
 #include "framework/AppModule.h"
+#include "bench/common/ResourceSnapshot.h"
 #include "framework/Handles.h"
 #include "framework/PendingException.h"
 #include "views/View.h"
@@ -38,59 +39,6 @@ constexpr double kFrameStep = 0.05;
 constexpr double kSlideLimit = 1.0;
 // The real timer: a slide must be over within two seconds.
 constexpr DWORD kTimedSlideLimitMs = 2000;
-
-struct Snapshot
-{
-    long ownGdi;
-    long ownUser;
-    DWORD gdiObjects;
-    DWORD userObjects;
-    SIZE_T workingSet;
-    SIZE_T privateBytes;
-};
-
-Snapshot Take()
-{
-    Snapshot s{};
-    s.ownGdi = HandleCounts::Gdi();
-    s.ownUser = HandleCounts::User();
-    s.gdiObjects = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
-    s.userObjects = ::GetGuiResources(::GetCurrentProcess(), GR_USEROBJECTS);
-    PROCESS_MEMORY_COUNTERS memory{};
-    memory.cb = sizeof(memory);
-    if (::GetProcessMemoryInfo(::GetCurrentProcess(), &memory, sizeof(memory)))
-    {
-        s.workingSet = memory.WorkingSetSize;
-        s.privateBytes = memory.PagefileUsage;
-    }
-    return s;
-}
-
-void Print(const char* when, const Snapshot& s)
-{
-    std::printf("  %-24s own GDI %4ld  own USER %4ld  GDI objects %5lu  USER objects %5lu  "
-                "working set %7zu KiB  private %7zu KiB\n",
-                when, s.ownGdi, s.ownUser, static_cast<unsigned long>(s.gdiObjects),
-                static_cast<unsigned long>(s.userObjects), s.workingSet / 1024, s.privateBytes / 1024);
-}
-
-void PrintGrowth(const Snapshot& from, const Snapshot& to)
-{
-    std::printf("  growth: own GDI %+ld, own USER %+ld, GDI objects %+ld, USER objects %+ld, working set %+lld KiB, "
-                "private %+lld KiB\n",
-                to.ownGdi - from.ownGdi, to.ownUser - from.ownUser,
-                static_cast<long>(to.gdiObjects) - static_cast<long>(from.gdiObjects),
-                static_cast<long>(to.userObjects) - static_cast<long>(from.userObjects),
-                (static_cast<long long>(to.workingSet) - static_cast<long long>(from.workingSet)) / 1024,
-                (static_cast<long long>(to.privateBytes) - static_cast<long long>(from.privateBytes)) / 1024);
-}
-
-std::wstring TempFile(const wchar_t* name)
-{
-    wchar_t folder[MAX_PATH + 1] = {};
-    ::GetTempPathW(MAX_PATH + 1, folder);
-    return std::wstring(folder) + name;
-}
 
 // The configuration file of the run, removed afterwards.
 class CGeneratedConfiguration
@@ -301,23 +249,23 @@ int wmain(int argc, wchar_t** argv)
         std::printf("%zu pages; a warm-up cycle of %d switches before each round\n", config.GetPages().size(),
                     kPages);
 
-        const Snapshot start = Take();
+        const ResourceSnapshot start = ResourceSnapshot::Take();
         if (timed > 0)
         {
             // The process's own animation service, on the real timer.
             CDialogUnderTest dialog(config);
             std::vector<double> durations;
             TimedSwitches(dialog, kPages, durations);
-            const Snapshot warm = Take();
+            const ResourceSnapshot warm = ResourceSnapshot::Take();
             durations.clear();
             const int unsettled = TimedSwitches(dialog, timed, durations);
-            const Snapshot end = Take();
+            const ResourceSnapshot end = ResourceSnapshot::Take();
             std::printf("Real timer: %d switches, median %d ms each, %d not settled in time\n", timed,
                         Median(durations), unsettled);
-            Print("at start", start);
-            Print("after warm-up", warm);
-            Print("after the switches", end);
-            PrintGrowth(warm, end);
+            start.Print("at start");
+            warm.Print("after warm-up");
+            end.Print("after the switches");
+            ResourceSnapshot::PrintGrowth(warm, end);
             result |= unsettled ? 1 : 0;
         }
         {
@@ -332,19 +280,19 @@ int wmain(int argc, wchar_t** argv)
 
             CDialogUnderTest dialog(config);
             SteppedSwitches(dialog, *frames, clock, kPages);
-            const Snapshot warm = Take();
+            const ResourceSnapshot warm = ResourceSnapshot::Take();
             const LARGE_INTEGER begin = Now();
             const int unsettled = SteppedSwitches(dialog, *frames, clock, stepped);
             const double seconds = Milliseconds(begin, Now()) / 1000.0;
-            const Snapshot end = Take();
+            const ResourceSnapshot end = ResourceSnapshot::Take();
             std::printf("Stepped clock (frames %.0f ms apart): %d switches in %.1f s, %d not settled\n",
                         kFrameStep * 1000.0, stepped, seconds, unsettled);
-            Print("after warm-up", warm);
-            Print("after the switches", end);
-            PrintGrowth(warm, end);
+            warm.Print("after warm-up");
+            end.Print("after the switches");
+            ResourceSnapshot::PrintGrowth(warm, end);
             result |= unsettled ? 1 : 0;
         }
-        Print("dialogs destroyed", Take());
+        ResourceSnapshot::Take().Print("dialogs destroyed");
     }
     catch (const std::exception& error)
     {
