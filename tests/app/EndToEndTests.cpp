@@ -12,7 +12,7 @@ namespace
 const wchar_t kKey[] = L"Software\\Quenby Works\\Tolvane";
 const int kTabHeight = 40;
 const int kFirstTabTop = 10;
-const DWORD kSlideWait = 900;  // the slide takes 0.4 s
+const DWORD kSlideWait = 3000;  // the slide takes 0.4 s; a busy machine may take longer
 
 std::string Narrow(const std::wstring& text)
 {
@@ -121,7 +121,20 @@ public:
         ::PostMessageW(TabMenu(), WM_MOUSEMOVE, 0, point);
         ::PostMessageW(TabMenu(), WM_LBUTTONDOWN, MK_LBUTTON, point);
         ::PostMessageW(TabMenu(), WM_LBUTTONUP, 0, point);
-        ::Sleep(kSlideWait);
+    }
+
+    // Waits until the slide has ended on the page whose first entry is `caption`.
+    std::wstring WaitForPage(const std::wstring& caption) const
+    {
+        const DWORD start = ::GetTickCount();
+        std::wstring shown;
+        do
+        {
+            ::Sleep(20);
+            shown = VisiblePage();
+        } while (shown != caption && ::GetTickCount() - start < kSlideWait);
+        ::Sleep(100);  // the last frame puts the page on its place
+        return VisiblePage();
     }
 
     // Clicks the first button of the visible view.
@@ -170,7 +183,7 @@ TEST_F(EndToEnd, FirstRunThenSecondRunRestoresPageCheckBoxAndPlacement)
         EXPECT_FALSE(tolvane.AutoCloseChecked());
 
         tolvane.ClickTab(2);
-        EXPECT_EQ(L"Nothing here", tolvane.VisiblePage()) << "page Three: its separator";
+        EXPECT_EQ(L"Nothing here", tolvane.WaitForPage(L"Nothing here")) << "page Three: its separator";
         RECT area{}, view{};
         ::GetClientRect(tolvane.Container(), &area);
         for (HWND v : tolvane.Views())
@@ -212,7 +225,7 @@ TEST_F(EndToEnd, AStoredPageOutOfRangeShowsTheFirstPage)
     ASSERT_TRUE(tolvane.Window());
     EXPECT_EQ(L"Record", tolvane.VisiblePage());
     tolvane.ClickTab(1);
-    EXPECT_EQ(L"Missing", tolvane.VisiblePage());
+    EXPECT_EQ(L"Missing", tolvane.WaitForPage(L"Missing"));
     tolvane.PressQuit();
     EXPECT_EQ(2u, tolvane.program.WaitForExit());
     EXPECT_EQ(1u, GetDword(L"LastOpenedPage"));
@@ -274,6 +287,7 @@ TEST_F(EndToEnd, SectionsForOtherComputersAreLeftOut)
     ASSERT_TRUE(tolvane.Window());
     EXPECT_EQ(2u, tolvane.Views().size());
     tolvane.ClickTab(2);  // no third tab: nothing happens
+    ::Sleep(600);
     EXPECT_EQ(L"a", tolvane.VisiblePage());
     tolvane.PressQuit();
     EXPECT_EQ(2u, tolvane.program.WaitForExit());

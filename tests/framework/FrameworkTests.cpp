@@ -90,7 +90,7 @@ struct ScriptedIdle : CIdleHandler
         {
             ::PostMessageW(window, message, 0, 0);
             worker = ::CreateThread(nullptr, 0, [](void* target) -> DWORD {
-                ::Sleep(150);
+                ::Sleep(500);
                 ::PostMessageW(static_cast<HWND>(target), kQuit, 0, 0);
                 return 0;
             }, window, 0, nullptr);

@@ -166,13 +166,21 @@ TEST_F(ContainerTest, SwitchingStoresThePageAndSlidesInFromTheRightSide)
     {
         container->SelectPage(c.to);
         EXPECT_EQ(c.to, GetSettings().LastOpenedPage) << c.name << ": stored before the slide";
-        Pump(60);
-        const RECT incoming = RectIn(*container->GetViews()[c.to], *container);
+        // The first frame gives the parked page its width back.
+        HWND view = *container->GetViews()[c.to];
+        RECT incoming = RectIn(view, *container);
+        for (int i = 0; i < 400 && incoming.right - incoming.left == 0; ++i)
+        {
+            Pump(1);
+            incoming = RectIn(view, *container);
+        }
         if (c.fromBelow)
             EXPECT_GT(incoming.top, 0) << c.name;
         else
             EXPECT_LT(incoming.top, 0) << c.name;
-        Pump(600);
+        for (int i = 0; i < 300 && RectIn(view, *container).top != 0; ++i)
+            Pump(10);
+        Pump(50);
         std::vector<bool> expected(3, false);
         expected[c.to] = true;
         EXPECT_EQ(expected, Visible()) << c.name;
