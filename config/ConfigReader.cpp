@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <stdexcept>
+#include <string>
 #include "framework/Handles.h"
 
 namespace
@@ -79,6 +80,50 @@ bool NameIs(const std::wstring& name, const wchar_t* word)
     return NameView{name.data(), static_cast<UINT>(name.size())}.Is(word);
 }
 
+// Whether the file ends within its XML declaration, or right after it with no '<' left: such
+// a file holds no element, and a load reads nothing from it. Wine's parser ends the process
+// on some of them (a declaration and nothing else, as an editor saves a new file) instead of
+// reporting them, so they are not given to it. The parser takes a NUL byte for the end of the
+// input, and no document may hold one, so the file is taken to end there. Leaves the stream
+// at its start.
+bool EndsBeforeAnyElement(IStream* stream)
+{
+    constexpr ULONG kHeadSize = 64 * 1024;
+    std::string head(kHeadSize, '\0');
+    ULONG read = 0;
+    const HRESULT hr = stream->Read(&head[0], kHeadSize, &read);
+    const LARGE_INTEGER start = {};
+    if (FAILED(stream->Seek(start, STREAM_SEEK_SET, nullptr)))
+        ThrowReadError();
+    if (FAILED(hr))
+        return false;  // the parser reports what is wrong with the file
+    head.resize(read);
+    bool whole = read < kHeadSize;
+
+    static const char kByteOrderMark[] = "\xEF\xBB\xBF";
+    static const char kDeclaration[] = "<?xml";
+    const bool byteOrderMark = head.compare(0, 3, kByteOrderMark) == 0;
+    if (byteOrderMark)
+        head.erase(0, 3);
+    const size_t nul = head.find('\0');
+    if (nul != std::string::npos)
+    {
+        // "\0<" and "<\0" begin UTF-16 text without a byte order mark: not ours to judge.
+        constexpr size_t kFirstNulOfAsciiText = 2;
+        if (!byteOrderMark && nul < kFirstNulOfAsciiText)
+            return false;
+        head.resize(nul);
+        whole = true;
+    }
+    if (!whole)
+        return false;
+    const size_t compared = std::min(head.size(), sizeof(kDeclaration) - 1);
+    if (head.compare(0, compared, kDeclaration, compared) != 0)
+        return false;
+    const size_t end = head.find("?>");
+    return end == std::string::npos || head.find('<', end) == std::string::npos;
+}
+
 // The reader exists only while loading: cleared on every way out of Load.
 class CReaderScope
 {
@@ -98,12 +143,15 @@ void CConfig::Load(const std::wstring& path)
     CComPtr<IStream> stream;
     if (!IsDiskFile(path) || FAILED(::SHCreateStreamOnFileW(path.c_str(), STGM_READ | STGM_SHARE_DENY_NONE, &stream)))
         throw std::runtime_error((boost::format("File '%1%' not found") % ToAnsi(path)).str());
+    const bool nothingToRead = EndsBeforeAnyElement(stream);
 
     CComPtr<IXmlReader> reader;
     if (FAILED(::CreateXmlReader(__uuidof(IXmlReader), reinterpret_cast<void**>(&reader), nullptr)))
         ThrowReadError();
     if (FAILED(reader->SetInput(stream)))
         ThrowReadError();
+    if (nothingToRead)
+        return;
 
     CReaderScope scope(m_reader, reader);
     m_inputEnded = false;

@@ -101,21 +101,40 @@ inline std::wstring Describe(const CConfig& config)
     return text;
 }
 
-// The document's description, or "!" and the message when the load throws.
-inline std::wstring LoadAndDescribe(const std::wstring& path)
+// What a load gave: the document's description, or the message it threw.
+struct COutcome
 {
+    bool threw = false;
+    std::wstring text;
+};
+
+inline COutcome Load(const std::wstring& path)
+{
+    COutcome outcome;
     try
     {
         CConfig config(path);
-        return Describe(config);
+        outcome.text = Describe(config);
+        return outcome;
     }
     catch (const std::exception& e)
     {
-        std::wstring message = L"!";
         for (const char* c = e.what(); *c; ++c)
-            message += static_cast<wchar_t>(static_cast<unsigned char>(*c));
-        return message;
+            outcome.text += static_cast<wchar_t>(static_cast<unsigned char>(*c));
     }
+    catch (...)
+    {
+        outcome.text = L"(not a standard exception)";
+    }
+    outcome.threw = true;
+    return outcome;
+}
+
+// The document's description, or "!" and the message when the load throws.
+inline std::wstring LoadAndDescribe(const std::wstring& path)
+{
+    const COutcome outcome = Load(path);
+    return outcome.threw ? L"!" + outcome.text : outcome.text;
 }
 
 inline std::wstring LoadXml(const std::string& xml)
@@ -143,18 +162,18 @@ inline std::wstring TestDataFolder()
 }
 
 // Whether a load's outcome is a document or one of the messages a load may give.
-inline bool IsDocumentOrKnownMessage(const std::wstring& outcome)
+inline bool IsDocumentOrKnownMessage(const COutcome& outcome)
 {
-    if (outcome.empty() || outcome[0] != L'!')
+    if (!outcome.threw)
         return true;
     static const wchar_t* const kMessages[] = {
-        L"!Errors occurred", L"!Invalid Config Item", L"!Invalid Define Item", L"!Missing command page name",
-        L"!Invalid Button data", L"!bad lexical cast: source type value could not be interpreted as target",
+        L"Errors occurred", L"Invalid Config Item", L"Invalid Define Item", L"Missing command page name",
+        L"Invalid Button data", L"bad lexical cast: source type value could not be interpreted as target",
     };
     for (const wchar_t* message : kMessages)
-        if (outcome == message)
+        if (outcome.text == message)
             return true;
-    return outcome.compare(0, 7, L"!File '") == 0;
+    return outcome.text.compare(0, 6, L"File '") == 0;
 }
 
 // A load on a worker thread, waited for at most the given time. A load that does not finish
@@ -162,7 +181,7 @@ inline bool IsDocumentOrKnownMessage(const std::wstring& outcome)
 struct CBoundedLoad
 {
     bool finished = false;
-    std::wstring outcome;
+    COutcome outcome;
 };
 
 inline CBoundedLoad LoadWithin(const std::wstring& path, DWORD milliseconds)
@@ -170,13 +189,13 @@ inline CBoundedLoad LoadWithin(const std::wstring& path, DWORD milliseconds)
     struct Work
     {
         std::wstring path;
-        std::wstring outcome;
+        COutcome outcome;
     };
     auto work = std::make_unique<Work>();
     work->path = path;
     const auto run = [](void* parameter) -> DWORD {
         Work* w = static_cast<Work*>(parameter);
-        w->outcome = LoadAndDescribe(w->path);
+        w->outcome = Load(w->path);
         return 0;
     };
     CHandle thread(::CreateThread(nullptr, 0, run, work.get(), 0, nullptr));

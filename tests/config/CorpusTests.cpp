@@ -18,7 +18,7 @@ std::wstring CorpusFolder()
     return TestDataFolder() + L"/corpus/";
 }
 
-std::wstring LoadBounded(const std::wstring& path)
+COutcome LoadBoundedOutcome(const std::wstring& path)
 {
     const CBoundedLoad load = LoadWithin(path, kLoadBoundMs);
     if (!load.finished)
@@ -28,6 +28,12 @@ std::wstring LoadBounded(const std::wstring& path)
         ::TerminateProcess(::GetCurrentProcess(), 3);  // the stuck load cannot be stopped
     }
     return load.outcome;
+}
+
+std::wstring LoadBounded(const std::wstring& path)
+{
+    const COutcome outcome = LoadBoundedOutcome(path);
+    return outcome.threw ? L"!" + outcome.text : outcome.text;
 }
 
 const wchar_t kIntlPage[] =
@@ -74,9 +80,19 @@ TEST(Corpus, CommittedFiles)
         {L"define-refers-to-itself.xml", L"P[b=%Self%\\x\\y]"},
         {L"entity-references.xml", L"A & B <\u263A>[\u20AC\"'=C:\\a&b.exe]"},
         {L"undefined-entity.xml", L"P[]"},
+        {L"page-name-starting-with-bang.xml", L"! & B <\u263A>[\u20AC\"'=C:\\a&b.exe]"},
         {L"nul-bytes.xml", L""},
         {L"mismatched-end-tag.xml", L"P[b=c]"},
         {L"two-roots.xml", L""},
+        // Files that end in or right after their declaration (Wine's parser used to end the
+        // process on these).
+        {L"declaration-only.xml", L""},
+        {L"declaration-only-bom.xml", L""},
+        {L"declaration-cut.xml", L""},
+        {L"bom-and-less-than.xml", L""},
+        {L"nul-in-declaration.xml", L""},
+        {L"nul-after-declaration.xml", L""},
+        {L"nul-after-bom.xml", L""},
     };
     for (const Case& c : cases)
     {
@@ -189,4 +205,23 @@ TEST(Corpus, CharactersOutsideTheAnsiCodePage)
     const CBareConfig config(L"\u4E2D\u6587-PC");
     EXPECT_TRUE(config.AppliesToComputer({{L"Computer", L"\u4E2D\u6587-pc"}}));
     EXPECT_FALSE(config.AppliesToComputer({{L"Computer", L"\u4E2D-PC"}}));
+}
+
+// Inputs the mutation run kept (corpus/found/): each must now end in a document or a known
+// message; a case whose outcome is settled moves to the table above.
+TEST(Corpus, FoundByMutation)
+{
+    const std::wstring folder = CorpusFolder() + L"found/";
+    WIN32_FIND_DATAW found = {};
+    const HANDLE search = ::FindFirstFileW((folder + L"*.xml").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do
+    {
+        const std::wstring name = found.cFileName;
+        SCOPED_TRACE(std::string(name.begin(), name.end()));
+        const COutcome outcome = LoadBoundedOutcome(folder + name);
+        EXPECT_TRUE(IsDocumentOrKnownMessage(outcome)) << std::string(outcome.text.begin(), outcome.text.end());
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
 }
