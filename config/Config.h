@@ -58,6 +58,7 @@ private:
     IXmlReader* m_reader = nullptr;  // only while loading; owned by Load
     AttributeList m_attributes;      // see ReadAttributes
     std::wstring m_entryName;        // the current entry's local name, reused likewise
+    std::vector<CCommandItem> m_pageItems;  // the entries of the page being read
     bool m_inputEnded = false;
     unsigned m_lastLine = 0;
     unsigned m_lastColumn = 0;

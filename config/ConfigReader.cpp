@@ -6,6 +6,7 @@
 #include <boost/format.hpp>
 #include <algorithm>
 #include <cwchar>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include "framework/Handles.h"
@@ -280,13 +281,15 @@ void CConfig::ReadCommandPage()
     if (page.m_name.empty())
         throw std::runtime_error("Missing command page name");
 
-    const bool applies = ReadSection(L"CommandPage", [this, &page](const std::wstring& localName, const AttributeList& attributes) {
-        page.m_items.push_back(MakeItem(localName, attributes));
+    // Entries gather in a list kept from page to page; the page gets a copy of exactly its size.
+    auto& items = m_pageItems;
+    items.clear();
+    const bool applies = ReadSection(L"CommandPage", [this, &items](const std::wstring& localName, const AttributeList& attributes) {
+        items.push_back(MakeItem(localName, attributes));
     });
     if (!applies)
         return;
 
-    auto& items = page.m_items;
     if (GetBoolSetting(L"RemoveMissing", true))
         items.erase(std::remove_if(items.begin(), items.end(), [](const CCommandItem& item) { return !item.Exists(); }),
                     items.end());
@@ -295,6 +298,7 @@ void CConfig::ReadCommandPage()
                                 return a.m_kind == SeparatorItem && b.m_kind == SeparatorItem;
                             }),
                 items.end());
+    page.m_items.assign(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
     m_pages.AddIfAbsent(std::move(page));
 }
 
