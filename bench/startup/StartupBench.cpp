@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "tests/app/ProcessDriver.h"
 
 namespace
 {
@@ -25,78 +26,6 @@ constexpr DWORD kNormalExitCode = 2;
 constexpr double kOneButtonTimeTarget = 1.25;
 constexpr double kFullTimeTarget = 2.0;
 constexpr double kMemoryTarget = 1.5;
-
-// A started process; ended if it is still running when the owner goes.
-class CProcess
-{
-public:
-    CProcess(const std::wstring& program, const std::wstring& arguments)
-    {
-        std::wstring commandLine = L"\"" + program + L"\"";
-        if (!arguments.empty())
-            commandLine += L" \"" + arguments + L"\"";
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        startup.dwFlags = STARTF_USESHOWWINDOW;
-        startup.wShowWindow = SW_SHOWNORMAL;
-        if (!::CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                              &startup, &m_info))
-            m_info = {};
-    }
-    ~CProcess()
-    {
-        if (!m_info.hProcess)
-            return;
-        if (::WaitForSingleObject(m_info.hProcess, 0) == WAIT_TIMEOUT)
-        {
-            ::TerminateProcess(m_info.hProcess, 1);
-            ::WaitForSingleObject(m_info.hProcess, kExitTimeoutMs);
-        }
-        ::CloseHandle(m_info.hThread);
-        ::CloseHandle(m_info.hProcess);
-    }
-    CProcess(const CProcess&) = delete;
-    CProcess& operator=(const CProcess&) = delete;
-
-    bool Started() const { return m_info.hProcess != nullptr; }
-    HANDLE Handle() const { return m_info.hProcess; }
-    DWORD Id() const { return m_info.dwProcessId; }
-
-private:
-    PROCESS_INFORMATION m_info{};
-};
-
-struct FindData
-{
-    DWORD processId;
-    const wchar_t* title;
-    HWND found;
-};
-
-BOOL CALLBACK FindDialogOfProcess(HWND window, LPARAM param)
-{
-    auto* data = reinterpret_cast<FindData*>(param);
-    DWORD owner = 0;
-    ::GetWindowThreadProcessId(window, &owner);
-    if (owner != data->processId || !::IsWindowVisible(window))
-        return TRUE;
-    wchar_t text[64] = {};
-    ::GetClassNameW(window, text, 64);
-    if (lstrcmpW(text, L"#32770") != 0)
-        return TRUE;
-    ::GetWindowTextW(window, text, 64);
-    if (lstrcmpW(text, data->title) != 0)
-        return TRUE;
-    data->found = window;
-    return FALSE;
-}
-
-HWND FindDialog(DWORD processId, const wchar_t* title)
-{
-    FindData data{processId, title, nullptr};
-    ::EnumWindows(FindDialogOfProcess, reinterpret_cast<LPARAM>(&data));
-    return data.found;
-}
 
 double Milliseconds(LARGE_INTEGER from, LARGE_INTEGER to)
 {
@@ -136,32 +65,32 @@ struct Variant
 void RunOnce(Variant& variant, bool record)
 {
     const LARGE_INTEGER start = Now();
-    CProcess process(variant.program, variant.configuration);
+    CProcessDriver process(variant.configuration.empty() ? L"" : Quote(variant.configuration), variant.program);
     if (!process.Started())
     {
         ++variant.failures;
         return;
     }
-    ::WaitForInputIdle(process.Handle(), kStartTimeoutMs);
-    HWND dialog = FindDialog(process.Id(), variant.title);
+    ::WaitForInputIdle(process.ProcessHandle(), kStartTimeoutMs);
+    HWND dialog = process.FindWindow(L"#32770", variant.title);
     const bool late = dialog == nullptr;
     for (DWORD waited = 0; !dialog && waited < kStartTimeoutMs; ++waited)
     {
         ::Sleep(1);
-        dialog = FindDialog(process.Id(), variant.title);
+        dialog = process.FindWindow(L"#32770", variant.title);
     }
     const LARGE_INTEGER ready = Now();
 
     PROCESS_MEMORY_COUNTERS memory{};
     memory.cb = sizeof(memory);
-    const bool measured = ::GetProcessMemoryInfo(process.Handle(), &memory, sizeof(memory)) != FALSE;
+    const bool measured = ::GetProcessMemoryInfo(process.ProcessHandle(), &memory, sizeof(memory)) != FALSE;
 
     DWORD exitCode = 0;
     if (dialog)
     {
         ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-        if (::WaitForSingleObject(process.Handle(), kExitTimeoutMs) == WAIT_OBJECT_0)
-            ::GetExitCodeProcess(process.Handle(), &exitCode);
+        if (::WaitForSingleObject(process.ProcessHandle(), kExitTimeoutMs) == WAIT_OBJECT_0)
+            ::GetExitCodeProcess(process.ProcessHandle(), &exitCode);
     }
     if (!dialog || exitCode != kNormalExitCode)
     {

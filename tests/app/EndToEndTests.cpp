@@ -82,7 +82,7 @@ public:
     {
         window = program.WaitForWindow(L"#32770", L"Tolvane");
         if (window)
-            ::WaitForInputIdle(program.ProcessHandleForIdle(), 5000);
+            ::WaitForInputIdle(program.ProcessHandle(), 5000);
     }
 
     HWND Window() const { return window; }

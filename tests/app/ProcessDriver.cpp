@@ -80,15 +80,20 @@ CProcessDriver::~CProcessDriver()
     }
 }
 
+HWND CProcessDriver::FindWindow(const wchar_t* className, const wchar_t* title) const
+{
+    FindData data{m_process.dwProcessId, className, title, nullptr};
+    ::EnumWindows(FindWindowOfProcess, reinterpret_cast<LPARAM>(&data));
+    return data.found;
+}
+
 HWND CProcessDriver::WaitForWindow(const wchar_t* className, const wchar_t* title, DWORD timeoutMs) const
 {
     const DWORD start = ::GetTickCount();
     do
     {
-        FindData data{m_process.dwProcessId, className, title, nullptr};
-        ::EnumWindows(FindWindowOfProcess, reinterpret_cast<LPARAM>(&data));
-        if (data.found)
-            return data.found;
+        if (HWND found = FindWindow(className, title))
+            return found;
         if (::WaitForSingleObject(m_process.hProcess, 20) == WAIT_OBJECT_0)
             return nullptr;
     } while (::GetTickCount() - start < timeoutMs);

@@ -1,6 +1,6 @@
 #pragma once
 // Starts Tolvane.exe (copied beside the test executable) and watches it from outside, as a
-// user would: its windows, their texts and its exit code.
+// user would: its windows, their texts and its exit code. The start-up benchmark uses it too.
 #include <windows.h>
 #include <string>
 #include <vector>
@@ -19,10 +19,11 @@ public:
 
     bool Started() const { return m_process.hProcess != nullptr; }
     DWORD ProcessId() const { return m_process.dwProcessId; }
-    HANDLE ProcessHandleForIdle() const { return m_process.hProcess; }
+    HANDLE ProcessHandle() const { return m_process.hProcess; }
 
-    // A visible top-level window of the process with that class (null: any) and title, or null
-    // after the timeout.
+    // A visible top-level window of the process with that class (null: any) and title, or null.
+    HWND FindWindow(const wchar_t* className, const wchar_t* title) const;
+    // The same, waiting for it; null after the timeout or when the process has ended.
     HWND WaitForWindow(const wchar_t* className, const wchar_t* title, DWORD timeoutMs = 10000) const;
     // The texts of a message box: its caption and its message line.
     static std::wstring MessageBoxText(HWND box);
