@@ -4,6 +4,7 @@
 #include "controls/Separator.h"
 #include "framework/Handles.h"
 #include "framework/WindowImpl.h"
+#include "tests/controls/HostWindow.h"
 
 namespace
 {
@@ -11,13 +12,6 @@ const int kWidth = 200;
 const COLORREF kPage = RGB(251, 251, 252);
 const COLORREF kLine = RGB(211, 211, 212);
 const COLORREF kText = RGB(181, 181, 182);
-
-class CHostWindow : public CWindowImpl<CHostWindow>
-{
-public:
-    BEGIN_MSG_MAP(CHostWindow)
-    END_MSG_MAP()
-};
 
 struct Host
 {

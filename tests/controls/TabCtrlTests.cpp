@@ -7,19 +7,13 @@
 #include "framework/Handles.h"
 #include "framework/PendingException.h"
 #include "framework/WindowImpl.h"
+#include "tests/controls/HostWindow.h"
 
 namespace
 {
 const UINT kPlaceholderId = 1000;
 const int kControlWidth = 150;
 const int kControlHeight = 200;
-
-class CHostWindow : public CWindowImpl<CHostWindow>
-{
-public:
-    BEGIN_MSG_MAP(CHostWindow)
-    END_MSG_MAP()
-};
 
 // A top-level window with a hidden notify static as placeholder 1000, as the main dialog has.
 struct Host
