@@ -296,4 +296,19 @@ TEST(CommandIcon, ChosenByTargetAndFetchedOncePerTarget)
     }
 }
 
+TEST(CommandIcon, DocumentsOfOneTypeShareOneIcon)
+{
+    // Two documents of one type: the shell draws them alike, so one icon serves both.
+    const std::wstring first = InTestFolder(L"{dir}\\icon-one.tolvanedoc");
+    const std::wstring second = InTestFolder(L"{dir}\\icon-two.tolvanedoc");
+    for (const std::wstring& path : {first, second})
+        std::ofstream(path.c_str()) << "text";
+    const HICON icon = CCommandItem(L"One", first).GetIcon();
+    const long liveIcons = HandleCounts::User();
+    EXPECT_EQ(CCommandItem(L"Two", second).GetIcon(), icon);
+    EXPECT_EQ(HandleCounts::User(), liveIcons) << "no second icon is made";
+    ::DeleteFileW(first.c_str());
+    ::DeleteFileW(second.c_str());
+}
+
 }  // namespace
