@@ -6,6 +6,7 @@
 #include "controls/DrawingResources.h"
 #include "controls/SimpleTabCtrl.h"
 #include "framework/AppModule.h"
+#include "framework/FillSolid.h"
 
 namespace
 {
@@ -22,16 +23,6 @@ HFONT CreateVersionFont()
     font.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
     lstrcpynW(font.lfFaceName, L"Arial", LF_FACESIZE);
     return ::CreateFontIndirectW(&font);
-}
-
-// Fills a rectangle with a colour by an opaque empty text run; skipped when the colour cannot be set.
-void FillSolid(HDC dc, const RECT& rect, COLORREF colour)
-{
-    const COLORREF previous = ::SetBkColor(dc, colour);
-    if (previous == CLR_INVALID)
-        return;
-    ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
-    ::SetBkColor(dc, previous);
 }
 
 // Registers with the thread's message loop for the life of the object, so Run unregisters on

@@ -1,21 +1,10 @@
 #include "config/CommandItem.h"
+#include "framework/AsciiCase.h"
 #include <boost/algorithm/string/trim.hpp>
 #include <utility>
 
 namespace
 {
-// Only A to Z fold: other letters keep their case, whatever the locale says.
-wchar_t FoldAscii(wchar_t c)
-{
-    return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
-}
-
-std::wstring LowerAscii(std::wstring text)
-{
-    for (wchar_t& c : text)
-        c = FoldAscii(c);
-    return text;
-}
 
 bool IsBlankOrQuote(wchar_t c)
 {
@@ -43,7 +32,7 @@ CCommandItem::CCommandItem(std::wstring caption, std::wstring command)
         if (m_command[at] != L'.')
             continue;
         size_t i = 1;
-        while (i < kProgramEndLength && FoldAscii(m_command[at + i]) == kProgramEnd[i])
+        while (i < kProgramEndLength && AsciiCase::ToLower(m_command[at + i]) == kProgramEnd[i])
             ++i;
         const size_t end = at + kProgramEndLength;
         if (i == kProgramEndLength && (end == length || m_command[end] == L' '))
@@ -52,8 +41,8 @@ CCommandItem::CCommandItem(std::wstring caption, std::wstring command)
     if (programLength)
     {
         m_kind = ProgramItem;
-        m_program = LowerAscii(m_command.substr(0, programLength));
-        m_operand = LowerAscii(m_command.substr(programLength));
+        m_program = AsciiCase::ToLower(m_command.substr(0, programLength));
+        m_operand = AsciiCase::ToLower(m_command.substr(programLength));
     }
     else
     {

@@ -1,23 +1,11 @@
 #include "config/Config.h"
-#include <boost/algorithm/string/predicate.hpp>
+#include "framework/AsciiCase.h"
 #include <boost/lexical_cast.hpp>
 #include <algorithm>
 #include <vector>
 
 namespace
 {
-wchar_t FoldAscii(wchar_t c)
-{
-    return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c;
-}
-
-// Equality of two characters folding A to Z only; the boost algorithms' locale predicates
-// would fold far more.
-struct IsEqualIgnoreAsciiCase
-{
-    bool operator()(wchar_t a, wchar_t b) const { return FoldAscii(a) == FoldAscii(b); }
-};
-
 std::wstring ReadComputerName()
 {
     constexpr DWORD kComputerNameBufferSize = 512;
@@ -117,7 +105,7 @@ void ExpandEnvironment(std::wstring& text)
 
 bool EqualsIgnoreAsciiCase(const std::wstring& a, const std::wstring& b)
 {
-    return a.size() == b.size() && boost::algorithm::equals(a, b, IsEqualIgnoreAsciiCase());
+    return AsciiCase::Equal(a, b);
 }
 
 size_t HashIgnoreAsciiCase(const std::wstring& name)
@@ -126,7 +114,7 @@ size_t HashIgnoreAsciiCase(const std::wstring& name)
     size_t hash = static_cast<size_t>(14695981039346656037ull);
     for (wchar_t c : name)
     {
-        hash ^= static_cast<size_t>(FoldAscii(c));
+        hash ^= static_cast<size_t>(AsciiCase::ToLower(c));
         hash *= static_cast<size_t>(1099511628211ull);
     }
     return hash;

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include "framework/AsciiCase.h"
 #include "framework/Handles.h"
 
 namespace
@@ -51,20 +52,7 @@ struct NameView
 
     bool Is(const wchar_t* word) const
     {
-        const size_t wordLength = wcslen(word);
-        if (wordLength != length)
-            return false;
-        for (size_t i = 0; i < wordLength; ++i)
-        {
-            wchar_t a = text[i], b = word[i];
-            if (a >= L'a' && a <= L'z')
-                a = static_cast<wchar_t>(a - L'a' + L'A');
-            if (b >= L'a' && b <= L'z')
-                b = static_cast<wchar_t>(b - L'a' + L'A');
-            if (a != b)
-                return false;
-        }
-        return true;
+        return AsciiCase::Equal(text, length, word, wcslen(word));
     }
 };
 

@@ -31,7 +31,6 @@ CDrawingResources& CDrawingResources::Instance()
 
 CDrawingResources::CDrawingResources()
 {
-    transitionDuration = 0.4;
     pageBackColor = RGB(251, 251, 252);
     pageBackBrush.Reset(::CreateSolidBrush(pageBackColor));
 

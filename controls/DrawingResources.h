@@ -2,7 +2,7 @@
 #include <windows.h>
 #include "framework/Handles.h"
 
-// The colours, fonts, pen, brushes and slide duration that all painting shares. Built on first
+// The colours, fonts, pen and brushes that all painting shares. Built on first
 // use, released at process exit. Users select these into a device context for one drawing step
 // and never delete them.
 class CDrawingResources
@@ -28,7 +28,6 @@ public:
         CPenHandle linePen;
     };
 
-    double transitionDuration;
     COLORREF pageBackColor;
     CBrushHandle pageBackBrush;
     TabStyle tab;

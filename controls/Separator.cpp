@@ -1,6 +1,7 @@
 #include "controls/Separator.h"
 #include "controls/DrawingResources.h"
 #include "framework/Handles.h"
+#include "framework/FillSolid.h"
 
 int CSeparator::captionHeight = 0;
 
@@ -20,13 +21,6 @@ void MeasureCaptionHeight()
     CSeparator::captionHeight = extent.cy;
 }
 
-// Fills a rectangle with a colour and puts the previous background colour back.
-void FillSolid(HDC dc, const RECT& rect, COLORREF colour)
-{
-    const COLORREF previous = ::SetBkColor(dc, colour);
-    ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
-    ::SetBkColor(dc, previous);
-}
 }
 
 CSeparator::CSeparator(HWND parent, int x, int y, int width, const wchar_t* caption)

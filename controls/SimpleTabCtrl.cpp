@@ -1,5 +1,6 @@
 #include "controls/SimpleTabCtrl.h"
 #include "controls/DrawingResources.h"
+#include "framework/FillSolid.h"
 
 namespace
 {
@@ -8,13 +9,6 @@ const int kTabsTop = 10;
 const int kTabsLeft = 5;
 const int kTextInsetLeft = 6;
 const int kTextInsetRight = 3;
-
-// Fills a rectangle with a colour, the background colour of `dc` becoming that colour.
-void FillSolid(HDC dc, const RECT& rect, COLORREF colour)
-{
-    ::SetBkColor(dc, colour);
-    ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
-}
 
 // Text in the thread's ANSI code page; empty when absent or not convertible.
 std::wstring FromThreadAnsi(const char* text)
@@ -135,6 +129,8 @@ void CSimpleTabCtrlVert::DoPaint(HDC dc, const RECT& rect)
     const CDrawingResources::TabStyle& style = resources.tab;
 
     FillSolid(dc, rect, style.backColor);
+    // The text lies on its tab's own fill.
+    ::SetBkMode(dc, TRANSPARENT);
     CSelectObject tabFont(dc, style.font);
     for (const TabItem& item : m_items)
     {

@@ -12,8 +12,8 @@ namespace BufferedPaint
 bool Available();
 }
 
-template <class T, class TBase = CWindow, class TWinTraits = CControlWinTraits>
-class CBufferedPaintWindowImpl : public CWindowImpl<T, TBase, TWinTraits>
+template <class T, class TWinTraits = CControlWinTraits>
+class CBufferedPaintWindowImpl : public CWindowImpl<T, TWinTraits>
 {
 public:
     CBufferedPaintWindowImpl() : m_buffered(BufferedPaint::Available()) { if (m_buffered) ::BufferedPaintInit(); }

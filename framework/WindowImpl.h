@@ -61,7 +61,7 @@ namespace WindowClass
 ATOM Register(const wchar_t* name, WNDPROC procedure);
 }
 
-template <class T, class TBase = CWindow, class TWinTraits = CControlWinTraits>
+template <class T, class TWinTraits = CControlWinTraits>
 class CWindowImpl : public CWindowImplRoot
 {
 public:
@@ -121,7 +121,7 @@ private:
 };
 
 // A modeless dialog from the template T::IDD.
-template <class T, class TBase = CWindow>
+template <class T>
 class CDialogImpl : public CWindowImplRoot
 {
 public:

@@ -1,6 +1,6 @@
 #include "views/WindowAnimate.h"
-#include "controls/DrawingResources.h"
-#include "events/AnimationService.h"
+#include "animation/SlideDuration.h"
+#include "animation/AnimationService.h"
 
 namespace
 {
@@ -53,7 +53,7 @@ void CWindowAnimate::Start(HWND newFrom, HWND newTo, SlideKind newKind)
     kind = newKind;
     const int height = reference.bottom - reference.top;
     offset = animation->CreateVariable(kind == SlideUp ? height : -height);
-    storyboard.AddTransition(offset, 0.0, CDrawingResources::Instance().transitionDuration);
+    storyboard.AddTransition(offset, 0.0, kSlideDuration);
     sliding = true;
 }
 

@@ -16,8 +16,8 @@
 #include <vector>
 #include "app/MainDlg.h"
 #include "controls/SimpleTabCtrl.h"
-#include "events/AnimationEngine.h"
-#include "events/AnimationService.h"
+#include "animation/AnimationEngine.h"
+#include "animation/AnimationService.h"
 #include "framework/AppModule.h"
 #include "bench/common/ResourceSnapshot.h"
 #include "framework/Handles.h"

@@ -12,8 +12,8 @@
 #include <type_traits>
 #include <vector>
 #include "config/CommandPage.h"
-#include "events/AnimationEngine.h"
-#include "events/AnimationService.h"
+#include "animation/AnimationEngine.h"
+#include "animation/AnimationService.h"
 #include "framework/AppModule.h"
 #include "framework/Handles.h"
 #include "views/View.h"

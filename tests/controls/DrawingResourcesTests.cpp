@@ -13,10 +13,9 @@ TEST(DrawingResources, OneInstanceBuiltOnce)
     EXPECT_EQ(brush, second.pageBackBrush.Get());
 }
 
-TEST(DrawingResources, ColoursAndDuration)
+TEST(DrawingResources, Colours)
 {
     const CDrawingResources& r = CDrawingResources::Instance();
-    EXPECT_DOUBLE_EQ(0.4, r.transitionDuration);
     struct Case { const char* name; COLORREF actual; COLORREF expected; } cases[] = {
         {"page background", r.pageBackColor, 0x00FCFBFB},
         {"tab text", r.tab.activeTextColor, 0x00FFFFFF},

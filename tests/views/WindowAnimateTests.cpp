@@ -4,8 +4,8 @@
 #include <ostream>
 #include <type_traits>
 #include <vector>
-#include "events/AnimationEngine.h"
-#include "events/AnimationService.h"
+#include "animation/AnimationEngine.h"
+#include "animation/AnimationService.h"
 #include "views/WindowAnimate.h"
 
 inline bool operator==(const RECT& a, const RECT& b) { return ::EqualRect(&a, &b) != FALSE; }

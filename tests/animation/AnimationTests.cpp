@@ -6,9 +6,9 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include "events/AnimationEngine.h"
-#include "events/AnimationService.h"
-#include "events/ComObject.h"
+#include "animation/AnimationEngine.h"
+#include "animation/AnimationService.h"
+#include "animation/ComObject.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "events/AnimationEngine.h"
+#include "animation/AnimationEngine.h"
 #include <algorithm>
 #include <atomic>
 #include <cmath>

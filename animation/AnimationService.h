@@ -7,7 +7,7 @@
 #include <memory>
 #include <utility>
 #include <vector>
-#include "events/ComObject.h"
+#include "animation/ComObject.h"
 #include "framework/Handles.h"
 
 // The animation manager, timer and transition library of one thread.

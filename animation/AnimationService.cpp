@@ -1,6 +1,6 @@
-#include "events/AnimationService.h"
+#include "animation/AnimationService.h"
 #include <stdexcept>
-#include "events/AnimationEngine.h"
+#include "animation/AnimationEngine.h"
 
 namespace
 {
