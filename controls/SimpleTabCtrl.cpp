@@ -10,22 +10,6 @@ const int kTabsLeft = 5;
 const int kTextInsetLeft = 6;
 const int kTextInsetRight = 3;
 
-// Text in the thread's ANSI code page; empty when absent or not convertible.
-std::wstring FromThreadAnsi(const char* text)
-{
-    if (!text)
-        return std::wstring();
-    const int length = ::MultiByteToWideChar(CP_THREAD_ACP, 0, text, -1, nullptr, 0);
-    if (length <= 0)
-        return std::wstring();
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    const int written = ::MultiByteToWideChar(CP_THREAD_ACP, 0, text, -1, &wide[0], length);
-    if (written <= 0)
-        return std::wstring();
-    wide.resize(static_cast<size_t>(written - 1));  // drop the terminator
-    return wide;
-}
-
 POINT PointFrom(LPARAM lParam)
 {
     // Signed: negative while the pointer is captured outside the control.
@@ -51,7 +35,7 @@ CSimpleTabCtrlVert::CSimpleTabCtrlVert(std::function<bool(unsigned)> onSelect)
 {
 }
 
-void CSimpleTabCtrlVert::AddItem(const char* text, int value)
+void CSimpleTabCtrlVert::AddItem(const wchar_t* text, int value)
 {
     RECT client{};
     if (m_hWnd)
@@ -61,7 +45,7 @@ void CSimpleTabCtrlVert::AddItem(const char* text, int value)
     TabItem item;
     item.rect = RECT{client.left + kTabsLeft, client.top + kTabsTop + kTabHeight * n, client.right,
                      client.top + kTabsTop + kTabHeight * (n + 1)};
-    item.text = FromThreadAnsi(text) + L' ';
+    item.text = std::wstring(text ? text : L"") + L' ';
     item.state = m_items.empty() ? TabItemState::Selected : TabItemState::Normal;
     item.value = value;
     m_items.push_back(std::move(item));

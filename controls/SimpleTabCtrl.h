@@ -12,8 +12,8 @@ class CSimpleTabCtrl
 {
 public:
     virtual ~CSimpleTabCtrl();
-    // Appends a tab; `text` is in the calling thread's ANSI code page.
-    virtual void AddItem(const char* text, int value) = 0;
+    // Appends a tab; a null text shows as an empty tab.
+    virtual void AddItem(const wchar_t* text, int value) = 0;
     // Marks a tab selected without asking the callback.
     virtual void SelectItem(unsigned index) = 0;
 
@@ -44,7 +44,7 @@ class CSimpleTabCtrlVert : public CBufferedPaintWindowImpl<CSimpleTabCtrlVert>, 
 public:
     explicit CSimpleTabCtrlVert(std::function<bool(unsigned)> onSelect);
 
-    void AddItem(const char* text, int value) override;
+    void AddItem(const wchar_t* text, int value) override;
     void SelectItem(unsigned index) override;
 
     const std::vector<TabItem>& GetItems() const { return m_items; }

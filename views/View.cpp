@@ -19,6 +19,8 @@ CView::CView(const CCommandPage& page) : m_name(page.m_name), m_items(page.m_ite
 
 LRESULT CView::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
 {
+    // Screen readers name the page after it.
+    SetWindowText(m_name.c_str());
     RECT client{};
     GetClientRect(&client);
     const int width = client.right - client.left;

@@ -1,25 +1,8 @@
 #include "views/ViewContainer.h"
-#include <string>
 #include "app/Settings.h"
 #include "controls/SimpleTabCtrl.h"
 #include "framework/AppModule.h"
 #include "views/View.h"
-
-namespace
-{
-// The tab menu takes narrow text in the thread's ANSI code page; empty when it cannot convert.
-std::string ToThreadAnsi(const std::wstring& text)
-{
-    const int size = ::WideCharToMultiByte(CP_THREAD_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 0)
-        return {};
-    std::string narrow(static_cast<size_t>(size), '\0');
-    if (!::WideCharToMultiByte(CP_THREAD_ACP, 0, text.c_str(), -1, &narrow[0], size, nullptr, nullptr))
-        return {};
-    narrow.resize(static_cast<size_t>(size) - 1);
-    return narrow;
-}
-}
 
 CViewContainer::CViewContainer(CConfig& configuration) : configuration(configuration) {}
 
@@ -67,8 +50,7 @@ void CViewContainer::AddPage(CSimpleTabCtrl& tabs, const CCommandPage& page)
     view->MoveWindow(client, TRUE);
     views.push_back(view);
 
-    const std::string name = ToThreadAnsi(page.m_name);
-    tabs.AddItem(name.empty() && !page.m_name.empty() ? nullptr : name.c_str(), 0);
+    tabs.AddItem(page.m_name.c_str(), 0);
 }
 
 void CViewContainer::SelectPage(unsigned index)

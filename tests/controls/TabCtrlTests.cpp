@@ -41,13 +41,13 @@ struct Tabs
     bool answer = true;
     std::unique_ptr<CSimpleTabCtrl> control;
 
-    explicit Tabs(std::vector<const char*> texts = {"Alpha", "Beta", "Gamma"})
+    explicit Tabs(std::vector<const wchar_t*> texts = {L"Alpha", L"Beta", L"Gamma"})
         : control(CSimpleTabCtrl::CreateVert(host.window, kPlaceholderId, [this](unsigned index) {
               calls.push_back(index);
               return answer;
           }))
     {
-        for (const char* text : texts)
+        for (const wchar_t* text : texts)
             control->AddItem(text, 7);
     }
     CSimpleTabCtrlVert& Vert() { return static_cast<CSimpleTabCtrlVert&>(*control); }
@@ -74,7 +74,7 @@ bool SameRect(const RECT& a, const RECT& b)
 
 TEST(TabCtrl, TakesOverThePlaceholderAndShowsIt)
 {
-    Tabs tabs(std::vector<const char*>{});
+    Tabs tabs(std::vector<const wchar_t*>{});
     EXPECT_EQ(tabs.host.placeholder, tabs.Window());
     EXPECT_TRUE(::IsWindowVisible(tabs.Window()));
     RECT client{};
@@ -85,10 +85,10 @@ TEST(TabCtrl, TakesOverThePlaceholderAndShowsIt)
 
 TEST(TabCtrl, TabsAreStackedFromTheTopAndTheFirstIsSelected)
 {
-    struct Case { const char* name; std::vector<const char*> texts; } cases[] = {
-        {"one tab", {"Alpha"}},
-        {"three tabs", {"Alpha", "Beta", "Gamma"}},
-        {"more tabs than fit: rectangles go on below the control", {"a", "b", "c", "d", "e", "f"}},
+    struct Case { const char* name; std::vector<const wchar_t*> texts; } cases[] = {
+        {"one tab", {L"Alpha"}},
+        {"three tabs", {L"Alpha", L"Beta", L"Gamma"}},
+        {"more tabs than fit: rectangles go on below the control", {L"a", L"b", L"c", L"d", L"e", L"f"}},
     };
     for (const Case& c : cases)
     {
@@ -107,14 +107,14 @@ TEST(TabCtrl, TabsAreStackedFromTheTopAndTheFirstIsSelected)
 
 TEST(TabCtrl, TextsGetOneTrailingSpace)
 {
-    struct Case { const char* name; const char* text; std::wstring expected; } cases[] = {
-        {"plain text", "Tools", L"Tools "},
-        {"empty text", "", L" "},
+    struct Case { const char* name; const wchar_t* text; std::wstring expected; } cases[] = {
+        {"plain text", L"Tools", L"Tools "},
+        {"empty text", L"", L" "},
         {"absent text shows as an empty tab", nullptr, L" "},
     };
     for (const Case& c : cases)
     {
-        Tabs tabs(std::vector<const char*>{});
+        Tabs tabs(std::vector<const wchar_t*>{});
         tabs.control->AddItem(c.text, 0);
         EXPECT_EQ(c.expected, tabs.Vert().GetItems().at(0).text) << c.name;
     }
@@ -122,9 +122,9 @@ TEST(TabCtrl, TextsGetOneTrailingSpace)
 
 TEST(TabCtrl, RectanglesStayAsAddedWhenTheControlIsResized)
 {
-    Tabs tabs({"Alpha"});
+    Tabs tabs({L"Alpha"});
     ::MoveWindow(tabs.Window(), 0, 0, 90, 400, TRUE);
-    tabs.control->AddItem("Beta", 0);
+    tabs.control->AddItem(L"Beta", 0);
     const std::vector<TabItem>& items = tabs.Vert().GetItems();
     EXPECT_TRUE(SameRect(RECT{5, 10, kControlWidth, 50}, items[0].rect));
     EXPECT_TRUE(SameRect(RECT{5, 50, 90, 90}, items[1].rect));
@@ -208,8 +208,8 @@ TEST(TabCtrl, EmptyCallbackFailsTheClickWithoutChangingState)
 {
     Host host;
     auto control = CSimpleTabCtrl::CreateVert(host.window, kPlaceholderId, nullptr);
-    control->AddItem("Alpha", 0);
-    control->AddItem("Beta", 0);
+    control->AddItem(L"Alpha", 0);
+    control->AddItem(L"Beta", 0);
     auto& vert = static_cast<CSimpleTabCtrlVert&>(*control);
     ::SendMessageW(vert.GetHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 70));
     EXPECT_THROW(PendingException::RethrowIfAny(), std::bad_function_call);
@@ -228,8 +228,8 @@ TEST(TabCtrl, WithoutPlaceholderThereIsNoWindowAndNothingFails)
         Host host(false);
         auto control = CSimpleTabCtrl::CreateVert(c.hostWindow ? host.window.m_hWnd : nullptr, kPlaceholderId,
                                                   [](unsigned) { return true; });
-        control->AddItem("Alpha", 0);
-        control->AddItem("Beta", 0);
+        control->AddItem(L"Alpha", 0);
+        control->AddItem(L"Beta", 0);
         control->SelectItem(1);
         auto& vert = static_cast<CSimpleTabCtrlVert&>(*control);
         EXPECT_EQ(nullptr, vert.GetHwnd()) << c.name;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include "app/Settings.h"
@@ -220,12 +221,25 @@ TEST_F(ContainerTest, WithoutPlaceholderNothingIsCreated)
     EXPECT_TRUE(second.GetViews().empty());
 }
 
-TEST_F(ContainerTest, APageNameOutsideTheCodePageReachesItsTabConverted)
+TEST_F(ContainerTest, PageNamesReachTabAndPageWindowWhole)
 {
-    // U+4E16 has no place in the ANSI code page: the tab shows what the conversion made of it,
-    // the view keeps the page whole.
-    Build("<Tolvane><CommandPage name='Caf&#xE9; &#x4E16;'><Space/></CommandPage></Tolvane>", 0);
+    // None of these fit a Western ANSI code page. The last one lies outside the basic plane and is
+    // written as UTF-8: Wine's reader cuts a character reference past U+FFFF to 16 bits.
+    struct Case { const char* name; const char* xml; std::wstring text; } cases[] = {
+        {"Cyrillic", "&#x414;&#x43E;&#x43A;&#x443;&#x43C;&#x435;&#x43D;&#x442;&#x44B;", L"\u0414\u043E\u043A\u0443\u043C\u0435\u043D\u0442\u044B"},
+        {"Greek", "&#x395;&#x3C1;&#x3B3;&#x3B1;&#x3BB;&#x3B5;&#x3AF;&#x3B1;", L"\u0395\u03C1\u03B3\u03B1\u03BB\u03B5\u03AF\u03B1"},
+        {"CJK", "&#x5DE5;&#x5177;", L"\u5DE5\u5177"},
+        {"outside the basic plane", "Caf\xC3\xA9 \xF0\x9D\x84\x9E", L"Caf\u00E9 \U0001D11E"},
+    };
+    std::string xml = "<Tolvane>";
+    for (const Case& c : cases)
+        xml += std::string("<CommandPage name='") + c.xml + "'><Space/></CommandPage>";
+    Build(xml + "</Tolvane>", 0);
     ASSERT_TRUE(created);
-    ASSERT_EQ(1u, Tabs().size());
-    EXPECT_EQ(L"Caf\u00E9 ? ", Tabs()[0].text);
+    ASSERT_EQ(std::size(cases), Tabs().size());
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        EXPECT_EQ(cases[i].text + L" ", Tabs()[i].text) << cases[i].name;
+        EXPECT_EQ(cases[i].text, CWindow(*container->GetViews()[i]).GetWindowText()) << cases[i].name << ": the page window";
+    }
 }
