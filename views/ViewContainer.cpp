@@ -60,7 +60,16 @@ void CViewContainer::SelectPage(unsigned index)
     GetSettings().LastOpenedPage = index;
     previous = current;
     current = index;
+    // The keyboard follows the page: focus left on the outgoing page would end up hidden.
+    const bool hadFocus = ::IsChild(*views[previous], ::GetFocus()) != FALSE;
     transition.Start(*views[previous], *views[current], previous < current ? SlideUp : SlideDown);
+    if (hadFocus && !views[current]->FocusButton())
+        ::SetFocus(*views[current]);
+}
+
+CView* CViewContainer::GetCurrentView() const
+{
+    return current < views.size() ? views[current].get() : nullptr;
 }
 
 LRESULT CViewContainer::OnSize(UINT, WPARAM, LPARAM lParam, BOOL&)

@@ -21,6 +21,8 @@ public:
     bool CreateInPlace(CSimpleTabCtrl& tabs, HWND parent, UINT placeholderId);
     // Switches to a page and records it as the last opened one.
     void SelectPage(unsigned index);
+    // The page that is shown; null when there is none.
+    CView* GetCurrentView() const;
 
     BOOL OnIdle() override { return FALSE; }
 

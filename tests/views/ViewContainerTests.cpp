@@ -189,6 +189,39 @@ TEST_F(ContainerTest, SwitchingStoresThePageAndSlidesInFromTheRightSide)
     }
 }
 
+TEST_F(ContainerTest, EachPageKeepsItsScrollAndFocusAcrossSlides)
+{
+    std::string xml = "<Tolvane><CommandPage name='Long'>";
+    for (int i = 0; i < 120; ++i)
+        xml += "<Button name='Notepad " + std::to_string(i) + "' cmd='C:/windows/notepad.exe'/>";
+    xml += "</CommandPage><CommandPage name='Short'><Button name='Only' cmd='C:/windows/notepad.exe'/></CommandPage></Tolvane>";
+    Build(xml, 0);
+    ASSERT_TRUE(created);
+    CView& longPage = *container->GetViews()[0];
+    CView& shortPage = *container->GetViews()[1];
+    auto settle = [&](CView& incoming) {
+        for (int i = 0; i < 300 && (RectIn(incoming, *container).top != 0 || Visible() != std::vector<bool>{&incoming == &longPage, &incoming == &shortPage}); ++i)
+            Pump(10);
+    };
+    ::SetFocus(longPage.GetDlgItem(40070));
+    const int scrolled = longPage.GetScrollPosition();
+    ASSERT_GT(scrolled, 4000) << "the focused button was scrolled into view";
+
+    container->SelectPage(1);
+    EXPECT_EQ(shortPage.GetDlgItem(40000), ::GetFocus()) << "the focus goes with the page";
+    settle(shortPage);
+    EXPECT_EQ(0, shortPage.GetScrollPosition());
+    EXPECT_EQ(scrolled, longPage.GetScrollPosition()) << "hidden, it keeps its place";
+
+    container->SelectPage(0);
+    EXPECT_EQ(longPage.GetDlgItem(40070), ::GetFocus()) << "back to the button it had";
+    settle(longPage);
+    EXPECT_EQ(scrolled, longPage.GetScrollPosition());
+    const RECT button = RectIn(longPage.GetDlgItem(40070), longPage);
+    EXPECT_EQ(5 + 70 * 73 - scrolled, button.top) << "the page slid in as it was left";
+    EXPECT_EQ((std::vector<bool>{true, false}), Visible());
+}
+
 TEST_F(ContainerTest, ResizingResizesEveryViewShownOrHidden)
 {
     Build(Pages(3), 1);
