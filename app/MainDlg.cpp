@@ -98,10 +98,13 @@ LRESULT CMainDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
 
 LRESULT CMainDlg::OnDestroy(UINT, WPARAM, LPARAM, BOOL&)
 {
-    CSettings& settings = GetSettings();
-    settings.WindowPlacement = CWindowPlacement(m_hWnd).ToText();
-    settings.ExitOnCommand = SendDlgItemMessage(IDC_AUTOCLOSE, BM_GETCHECK) == BST_CHECKED ? 1 : 0;
-    settings.Save();
+    if (!abandoned)
+    {
+        CSettings& settings = GetSettings();
+        settings.WindowPlacement = CWindowPlacement(m_hWnd).ToText();
+        settings.ExitOnCommand = SendDlgItemMessage(IDC_AUTOCLOSE, BM_GETCHECK) == BST_CHECKED ? 1 : 0;
+        settings.Save();
+    }
 
     if (CMessageLoop* loop = g_module.GetMessageLoop())
     {
@@ -165,6 +168,13 @@ void CMainDlg::CloseDialog(int exitCode)
     ::PostQuitMessage(exitCode);
 }
 
+void CMainDlg::Abandon()
+{
+    abandoned = true;
+    if (IsWindow())
+        DestroyWindow();
+}
+
 int Run(CConfig& config, int showCommand)
 {
     CMessageLoop loop;
@@ -181,9 +191,9 @@ int Run(CConfig& config, int showCommand)
     }
     catch (...)
     {
-        // The failure ends the run: the window goes before the error box is shown.
-        if (dialog.IsWindow())
-            dialog.DestroyWindow();
+        // The failure ends the run: the window goes before the error box is shown, and what the
+        // user changed in this run is not stored.
+        dialog.Abandon();
         PendingException::Clear();
         throw;
     }

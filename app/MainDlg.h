@@ -57,6 +57,8 @@ public:
     LRESULT OnCtlColor(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
 
     void CloseDialog(int exitCode);
+    // Destroys the window after a failure; only closing the window saves the settings.
+    void Abandon();
 
     // Read by the tests.
     CSimpleTabCtrl* GetTabMenu() const { return tabMenu.get(); }
@@ -69,6 +71,8 @@ private:
     CFontHandle versionFont;
     CIconHandle bigIcon;
     CIconHandle smallIcon;
+
+    bool abandoned = false;
 
     std::function<bool(unsigned)> onSelect;
     std::function<void()> onCommandExecuted;

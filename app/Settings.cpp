@@ -8,11 +8,10 @@ const wchar_t kLastOpenedPage[] = L"LastOpenedPage";
 const wchar_t kExitOnCommand[] = L"ExitOnCommand";
 const wchar_t kWindowPlacement[] = L"WindowPlacement";
 
-// A placement text takes at most 119 characters; hand-edited ones may carry a little more after
-// the tenth number. Anything beyond this is not a placement and is not read at all.
-constexpr DWORD kLargestTextBytes = 2048 * sizeof(wchar_t);
 // Most texts fit the first read.
 constexpr DWORD kFirstReadBytes = 200;
+// A value that keeps growing between reads is given up after this many.
+constexpr int kReadAttempts = 4;
 
 LONG WriteNumber(HKEY key, const wchar_t* name, DWORD value)
 {
@@ -25,20 +24,26 @@ LONG WriteText(HKEY key, const wchar_t* name, const std::wstring& text)
     return ::RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), bytes);
 }
 
-// Only a 32-bit number is one of ours: a string, a shorter or a longer value gives the default.
+// Four bytes of number, stored as a number or as raw bytes. A string never counts, or "1"
+// would read as 49; neither do shorter or longer values.
 DWORD ReadNumber(HKEY key, const wchar_t* name)
 {
     DWORD value = 0;
     DWORD type = REG_NONE;
     DWORD bytes = sizeof(value);
     const LONG result = ::RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &bytes);
-    if (result != ERROR_SUCCESS || type != REG_DWORD || bytes != sizeof(value))
+    if (result != ERROR_SUCCESS || (type != REG_DWORD && type != REG_BINARY) || bytes != sizeof(value))
         return 0;
     return value;
 }
 
-// The text up to its first null or the end of the data, whatever the byte count; a value that
-// is not a string, or far too large to be a placement, fails.
+bool IsStringType(DWORD type)
+{
+    return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
+
+// The text up to its first null or the end of the data, of any string type and length; the
+// placement's own parser decides whether it is one. Other types fail.
 LONG ReadText(HKEY key, const wchar_t* name, std::wstring& text)
 {
     text.clear();
@@ -46,21 +51,19 @@ LONG ReadText(HKEY key, const wchar_t* name, std::wstring& text)
     DWORD type = REG_NONE;
     DWORD bytes = static_cast<DWORD>(data.size());
     LONG result = ::RegQueryValueExW(key, name, nullptr, &type, data.data(), &bytes);
-    if (result == ERROR_MORE_DATA)
+    for (int attempt = 1; result == ERROR_MORE_DATA && attempt < kReadAttempts; ++attempt)
     {
-        if (bytes > kLargestTextBytes)
-            return ERROR_MORE_DATA;
         data.assign(bytes, 0);
         result = ::RegQueryValueExW(key, name, nullptr, &type, data.data(), &bytes);
     }
     if (result != ERROR_SUCCESS)
         return result;
-    if (type != REG_SZ)
+    if (!IsStringType(type))
         return ERROR_INVALID_DATA;
 
     const size_t stored = std::min<size_t>(bytes, data.size()) / sizeof(wchar_t);
     std::wstring characters(stored, L'\0');
-    std::copy_n(data.data(), stored * sizeof(wchar_t), reinterpret_cast<BYTE*>(&characters[0]));
+    std::copy_n(data.data(), stored * sizeof(wchar_t), reinterpret_cast<BYTE*>(characters.data()));
     text.assign(characters.c_str());
     return ERROR_SUCCESS;
 }

@@ -1,4 +1,5 @@
 #include "app/WindowPlacement.h"
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cwchar>
@@ -55,27 +56,76 @@ std::optional<std::array<int, kNumberCount>> ParseNumbers(const std::wstring& te
     return numbers;
 }
 
-BOOL CALLBACK CollectMonitor(HMONITOR, HDC, LPRECT monitor, LPARAM data)
+BOOL CALLBACK CollectMonitor(HMONITOR handle, HDC, LPRECT, LPARAM data)
 {
-    reinterpret_cast<std::vector<RECT>*>(data)->push_back(*monitor);
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (::GetMonitorInfoW(handle, &info))
+        reinterpret_cast<std::vector<MonitorArea>*>(data)->push_back({info.rcMonitor, info.rcWork});
     return TRUE;
 }
 
-// A window put where no monitor shows it could not be reached again.
-bool MeetsAnyMonitor(const RECT& rect)
+// Width of the caption that must lie on a work area: enough to take hold of it with the mouse.
+constexpr LONG kReachableCaptionWidth = 32;
+
+// The window as the user sees it. A minimised window shows nothing to reach; where it
+// returns to (its normal rectangle, moved out of work-area coordinates) is what counts.
+RECT ReachableRect(HWND window)
 {
-    std::vector<RECT> monitors;
-    if (!::EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&monitors)))
-        return false;
-    for (const RECT& monitor : monitors)
+    RECT rect{};
+    WINDOWPLACEMENT now{};
+    now.length = sizeof(now);
+    if (!::IsIconic(window) || !::GetWindowPlacement(window, &now))
     {
+        ::GetWindowRect(window, &rect);
+        return rect;
+    }
+    rect = now.rcNormalPosition;
+    HMONITOR nearest = ::MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST);
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (nearest && ::GetMonitorInfoW(nearest, &info))
+        ::OffsetRect(&rect, info.rcWork.left - info.rcMonitor.left, info.rcWork.top - info.rcMonitor.top);
+    return rect;
+}
+} // namespace
+
+std::vector<MonitorArea> GetMonitorAreas()
+{
+    std::vector<MonitorArea> monitors;
+    if (!::EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&monitors)))
+        monitors.clear();
+    return monitors;
+}
+
+bool NormalRectMeetsWorkArea(const RECT& normal, const std::vector<MonitorArea>& monitors)
+{
+    for (const MonitorArea& area : monitors)
+    {
+        // Work-area coordinates start at the work area's corner where screen ones start at the
+        // monitor's: a taskbar on the left or top shifts them apart.
+        RECT work = area.work;
+        ::OffsetRect(&work, area.monitor.left - area.work.left, area.monitor.top - area.work.top);
         RECT common{};
-        if (::IntersectRect(&common, &rect, &monitor))
+        if (::IntersectRect(&common, &normal, &work))
             return true;
     }
     return false;
 }
-} // namespace
+
+bool CaptionIsReachable(const RECT& window, int captionHeight, const std::vector<MonitorArea>& monitors)
+{
+    const LONG bandHeight = std::max<LONG>(1, std::min<LONG>(captionHeight, window.bottom - window.top));
+    const RECT band{window.left, window.top, window.right, window.top + bandHeight};
+    for (const MonitorArea& area : monitors)
+    {
+        RECT common{};
+        if (::IntersectRect(&common, &band, &area.work) && common.right - common.left >= kReachableCaptionWidth &&
+            2 * (common.bottom - common.top) >= bandHeight)
+            return true;
+    }
+    return false;
+}
 
 CWindowPlacement::CWindowPlacement(HWND window) : window(window)
 {
@@ -118,9 +168,24 @@ bool CWindowPlacement::ApplyText(const std::wstring& placementText)
     parsed.ptMinPosition = {n[2], n[3]};
     parsed.ptMaxPosition = {n[4], n[5]};
     parsed.rcNormalPosition = {n[6], n[8], n[7], n[9]};
-    if (!MeetsAnyMonitor(parsed.rcNormalPosition))
+    const std::vector<MonitorArea> monitors = GetMonitorAreas();
+    if (!NormalRectMeetsWorkArea(parsed.rcNormalPosition, monitors))
         return false;
 
+    WINDOWPLACEMENT before{};
+    before.length = sizeof(before);
+    if (!::GetWindowPlacement(window, &before))
+        return false;
     placement = parsed;
-    return ::SetWindowPlacement(window, &placement) != FALSE;
+    if (!::SetWindowPlacement(window, &placement))
+        return false;
+
+    // The system may still move or shrink what it was given (a huge rectangle ends at
+    // -32768,-32768): judge where the window really is.
+    const int captionHeight = ::GetSystemMetrics(SM_CYCAPTION) + ::GetSystemMetrics(SM_CYFRAME);
+    if (CaptionIsReachable(ReachableRect(window), captionHeight, monitors))
+        return true;
+    placement = before;
+    ::SetWindowPlacement(window, &placement);
+    return false;
 }

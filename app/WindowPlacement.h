@@ -3,6 +3,23 @@
 // maximised positions, then the normal rectangle as left, right, top, bottom.
 #include <windows.h>
 #include <string>
+#include <vector>
+
+// A display monitor's full rectangle and its work area, both in screen coordinates.
+struct MonitorArea
+{
+    RECT monitor;
+    RECT work;
+};
+
+// The monitors as the system reports them now; empty when they cannot be enumerated.
+std::vector<MonitorArea> GetMonitorAreas();
+// True when a normal rectangle in work-area coordinates (the placement's own) meets a
+// monitor's work area, taken in the same coordinates.
+bool NormalRectMeetsWorkArea(const RECT& normal, const std::vector<MonitorArea>& monitors);
+// True when enough of a window's caption band (its top `captionHeight` pixels, in screen
+// coordinates) lies on one work area for the user to take hold of it.
+bool CaptionIsReachable(const RECT& window, int captionHeight, const std::vector<MonitorArea>& monitors);
 
 class CWindowPlacement
 {
@@ -12,7 +29,9 @@ public:
     // Empty when the placement cannot be read.
     std::wstring ToText();
     // False, and nothing changes, for a text of fewer than ten numbers, a number outside the
-    // 32-bit range, or a normal rectangle that meets no monitor.
+    // 32-bit range, a normal rectangle that meets no monitor's work area, or a placement that
+    // the system turns into a window whose caption cannot be reached: the window then goes
+    // back where it was.
     bool ApplyText(const std::wstring& text);
 
 private:

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include "app/MainDlg.h"
 #include "app/Settings.h"
+#include "commands/CommandEvents.h"
 #include "framework/AppModule.h"
+#include "framework/PendingException.h"
+#include "framework/WindowImpl.h"
 #include "tests/app/ProcessDriver.h"
 
 namespace
@@ -46,38 +50,76 @@ void PumpFor(DWORD milliseconds)
     }
 }
 
-// A main dialog on a small configuration, with the thread's loop registered, shown.
+const wchar_t kKey[] = L"Software\\Quenby Works\\Tolvane";
+
+bool KeyExists()
+{
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    ::RegCloseKey(key);
+    return true;
+}
+
+void ResetSettings()
+{
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
+    CSettings& settings = GetSettings();
+    settings.LastOpenedPage = 0;
+    settings.ExitOnCommand = 0;
+    settings.WindowPlacement.clear();
+}
+
+// A main dialog with a message loop of its own, registered for the thread while it lives.
+struct CDialogRun
+{
+    explicit CDialogRun(CConfig& config) : dialog(&config)
+    {
+        g_module.AddMessageLoop(&loop);
+        created = dialog.Create(nullptr) != nullptr;
+        if (created)
+        {
+            dialog.ShowWindow(SW_SHOWNORMAL);
+            ::UpdateWindow(dialog);
+        }
+    }
+    ~CDialogRun()
+    {
+        if (dialog.IsWindow())
+            dialog.DestroyWindow();
+        g_module.RemoveMessageLoop();
+    }
+    CDialogRun(const CDialogRun&) = delete;
+    CDialogRun& operator=(const CDialogRun&) = delete;
+
+    CMessageLoop loop;
+    CMainDlg dialog;
+    bool created = false;
+};
+
+// A main dialog on a small configuration, shown, with a fresh registry.
 class MainDlgTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Quenby Works\\Tolvane");
-        CSettings& settings = GetSettings();
-        settings.LastOpenedPage = 0;
-        settings.ExitOnCommand = 0;
-        settings.WindowPlacement.clear();
+        ResetSettings();
         file = std::make_unique<CTempConfig>(kTwoPages, L"tolvane-maindlg.xml");
         config = std::make_unique<CConfig>(file->Path());
-        g_module.AddMessageLoop(&loop);
-        dialog = std::make_unique<CMainDlg>(config.get());
-        ASSERT_TRUE(dialog->Create(nullptr));
-        dialog->ShowWindow(SW_SHOWNORMAL);
-        ::UpdateWindow(*dialog);
+        run = std::make_unique<CDialogRun>(*config);
+        ASSERT_TRUE(run->created);
+        dialog = &run->dialog;
     }
     void TearDown() override
     {
-        if (dialog && dialog->IsWindow())
-            dialog->DestroyWindow();
-        dialog.reset();
-        g_module.RemoveMessageLoop();
-        ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Quenby Works\\Tolvane");
+        run.reset();
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
     }
 
-    CMessageLoop loop;
     std::unique_ptr<CTempConfig> file;
     std::unique_ptr<CConfig> config;
-    std::unique_ptr<CMainDlg> dialog;
+    std::unique_ptr<CDialogRun> run;
+    CMainDlg* dialog = nullptr;
 };
 }
 
@@ -142,35 +184,61 @@ TEST_F(MainDlgTest, TheTwoSidesHaveTheirColours)
 
 TEST_F(MainDlgTest, EveryClosePathSavesTheSettingsAndEndsWithTwo)
 {
-    // Each path on a fresh dialog: Quit, Escape and the close box.
-    struct Case { const char* name; void (*close)(HWND); } cases[] = {
-        {"Quit", [](HWND dlg) { ::PostMessageW(::GetDlgItem(dlg, IDCANCEL), BM_CLICK, 0, 0); }},
-        {"Escape", [](HWND dlg) { ::PostMessageW(::GetDlgItem(dlg, IDC_AUTOCLOSE), WM_KEYDOWN, VK_ESCAPE, 0); }},
-        {"close box", [](HWND dlg) { ::PostMessageW(dlg, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+    // Each path on a dialog and a loop of its own: Quit, Escape and the close box, with the box
+    // checked and unchecked.
+    struct Case { const char* name; void (*close)(HWND); UINT check; DWORD stored; } cases[] = {
+        {"Quit", [](HWND dlg) { ::PostMessageW(::GetDlgItem(dlg, IDCANCEL), BM_CLICK, 0, 0); }, BST_CHECKED, 1},
+        {"Escape", [](HWND dlg) { ::PostMessageW(::GetDlgItem(dlg, IDC_AUTOCLOSE), WM_KEYDOWN, VK_ESCAPE, 0); },
+         BST_CHECKED, 1},
+        {"close box", [](HWND dlg) { ::PostMessageW(dlg, WM_SYSCOMMAND, SC_CLOSE, 0); }, BST_CHECKED, 1},
+        {"Quit, unchecked", [](HWND dlg) { ::PostMessageW(::GetDlgItem(dlg, IDCANCEL), BM_CLICK, 0, 0); },
+         BST_UNCHECKED, 0},
     };
+    run.reset();
     for (const Case& c : cases)
     {
-        if (!dialog->IsWindow())
-        {
-            dialog = std::make_unique<CMainDlg>(config.get());
-            ASSERT_TRUE(dialog->Create(nullptr));
-            dialog->ShowWindow(SW_SHOWNORMAL);
-        }
-        ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Quenby Works\\Tolvane");
-        ::SendDlgItemMessageW(*dialog, IDC_AUTOCLOSE, BM_SETCHECK, BST_CHECKED, 0);
-        c.close(*dialog);
-        EXPECT_EQ(2, loop.Run()) << c.name;
-        EXPECT_FALSE(dialog->IsWindow()) << c.name;
+        ResetSettings();
+        GetSettings().ExitOnCommand = 1 - c.stored; // what the box showed at the start
+        CDialogRun open(*config);
+        ASSERT_TRUE(open.created) << c.name;
+        ::SendDlgItemMessageW(open.dialog, IDC_AUTOCLOSE, BM_SETCHECK, c.check, 0);
+        c.close(open.dialog);
+        EXPECT_EQ(2, open.loop.Run()) << c.name;
+        EXPECT_FALSE(open.dialog.IsWindow()) << c.name;
 
-        DWORD exitOnCommand = 0, size = sizeof(exitOnCommand);
-        EXPECT_EQ(ERROR_SUCCESS, ::RegGetValueW(HKEY_CURRENT_USER, L"Software\\Quenby Works\\Tolvane", L"ExitOnCommand",
-                                                RRF_RT_REG_DWORD, nullptr, &exitOnCommand, &size)) << c.name;
-        EXPECT_EQ(1u, exitOnCommand) << c.name;
+        DWORD exitOnCommand = 7, size = sizeof(exitOnCommand);
+        EXPECT_EQ(ERROR_SUCCESS, ::RegGetValueW(HKEY_CURRENT_USER, kKey, L"ExitOnCommand", RRF_RT_REG_DWORD, nullptr,
+                                                &exitOnCommand, &size)) << c.name;
+        EXPECT_EQ(c.stored, exitOnCommand) << c.name;
         wchar_t placement[256] = {};
         size = sizeof(placement);
-        EXPECT_EQ(ERROR_SUCCESS, ::RegGetValueW(HKEY_CURRENT_USER, L"Software\\Quenby Works\\Tolvane", L"WindowPlacement",
-                                                RRF_RT_REG_SZ, nullptr, placement, &size)) << c.name;
+        EXPECT_EQ(ERROR_SUCCESS, ::RegGetValueW(HKEY_CURRENT_USER, kKey, L"WindowPlacement", RRF_RT_REG_SZ, nullptr,
+                                                placement, &size)) << c.name;
         EXPECT_EQ(9, std::count(placement, placement + lstrlenW(placement), L',')) << c.name;
+    }
+}
+
+TEST_F(MainDlgTest, AutoCloseIsReadWhenALaunchSucceeds)
+{
+    // The box as the settings set it at the start, then as the user left it before the launch.
+    struct Case { const char* name; DWORD stored; UINT atLaunch; bool closes; } cases[] = {
+        {"checked after the window opened", 0, BST_CHECKED, true},
+        {"unchecked after the window opened", 1, BST_UNCHECKED, false},
+        {"left unchecked", 0, BST_UNCHECKED, false},
+    };
+    run.reset();
+    for (const Case& c : cases)
+    {
+        ResetSettings();
+        GetSettings().ExitOnCommand = c.stored;
+        CDialogRun open(*config);
+        ASSERT_TRUE(open.created) << c.name;
+        ::SendDlgItemMessageW(open.dialog, IDC_AUTOCLOSE, BM_SETCHECK, c.atLaunch, 0);
+        CommandExecuted().Fire();
+        // A close posted by the launch is handled before this quit, and ends with 2.
+        ::PostQuitMessage(7);
+        EXPECT_EQ(c.closes ? 2 : 7, open.loop.Run()) << c.name;
+        EXPECT_EQ(!c.closes, open.dialog.IsWindow() != FALSE) << c.name;
     }
 }
 
@@ -198,4 +266,79 @@ TEST_F(MainDlgTest, TabAndShiftTabMoveTheFocusBetweenControls)
     EXPECT_TRUE(::GetWindowLongPtrW(next, GWL_STYLE) & WS_TABSTOP);
     press(true);
     EXPECT_EQ(autoClose, ::GetFocus()) << "Shift+Tab goes back";
+}
+
+namespace
+{
+// A window of the test whose handler fails once the loop delivers its message.
+class CFailingWindow : public CWindowImpl<CFailingWindow>
+{
+public:
+    BEGIN_MSG_MAP(CFailingWindow)
+        MESSAGE_HANDLER(WM_APP, OnFail)
+    END_MSG_MAP()
+
+    LRESULT OnFail(UINT, WPARAM, LPARAM, BOOL&) { throw std::runtime_error("failed in the loop"); }
+};
+
+// Parks a failure, as any of the dialog's own handlers would, when the dialog sets its icons in
+// the middle of its initialisation.
+LRESULT CALLBACK FailDuringInitialisation(int code, WPARAM wParam, LPARAM lParam)
+{
+    const CWPSTRUCT* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && message->message == WM_SETICON)
+        PendingException::Store(std::make_exception_ptr(std::runtime_error("failed while opening")));
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+struct CHook
+{
+    explicit CHook(HOOKPROC procedure)
+        : hook(::SetWindowsHookExW(WH_CALLWNDPROC, procedure, nullptr, ::GetCurrentThreadId()))
+    {
+    }
+    ~CHook() { ::UnhookWindowsHookEx(hook); }
+    CHook(const CHook&) = delete;
+    CHook& operator=(const CHook&) = delete;
+    HHOOK hook;
+};
+}
+
+TEST(MainDlgRun, ErrorPathsStoreNothing)
+{
+    CTempConfig file(kTwoPages, L"tolvane-maindlg-errors.xml");
+    CConfig config(file.Path());
+
+    {
+        SCOPED_TRACE("a failure leaves the message loop");
+        ResetSettings();
+        GetSettings().ExitOnCommand = 1;
+        CFailingWindow failing;
+        ASSERT_TRUE(failing.Create(nullptr, RECT{0, 0, 10, 10}, L"failing", WS_POPUP, 0, 0));
+        failing.PostMessage(WM_APP);
+        EXPECT_THROW(::Run(config, SW_SHOWNORMAL), std::runtime_error);
+        EXPECT_FALSE(KeyExists());
+        EXPECT_FALSE(PendingException::Any());
+        failing.DestroyWindow();
+    }
+    {
+        SCOPED_TRACE("a failure while the window opens");
+        ResetSettings();
+        GetSettings().ExitOnCommand = 1;
+        CHook hook(&FailDuringInitialisation);
+        ASSERT_TRUE(hook.hook);
+        EXPECT_THROW(::Run(config, SW_SHOWNORMAL), std::runtime_error);
+        EXPECT_FALSE(KeyExists());
+    }
+    {
+        SCOPED_TRACE("the window cannot be created");
+        ResetSettings();
+        // A module without the dialog's template.
+        g_module.Init(::GetModuleHandleW(L"kernel32.dll"));
+        const int exitCode = ::Run(config, SW_SHOWNORMAL);
+        g_module.Init(::GetModuleHandleW(nullptr));
+        EXPECT_EQ(0, exitCode);
+        EXPECT_FALSE(KeyExists());
+    }
+    EXPECT_EQ(nullptr, g_module.GetMessageLoop()) << "every run unregisters its loop";
 }

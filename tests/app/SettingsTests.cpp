@@ -171,7 +171,8 @@ TEST(Settings, SeededExitOnCommandLoadsAlone)
 TEST(Settings, UnusableValuesGiveDefaultsAndSaveWritesSoundOnes)
 {
     const std::wstring longText = kGoodPlacement + L" " + std::wstring(150, L'x');
-    std::vector<BYTE> huge = Bytes(std::wstring(512 * 1024, L'1') + L'\0');
+    const std::wstring hugeText(512 * 1024, L'1');
+    std::vector<BYTE> huge = Bytes(hugeText + L'\0');
     std::vector<BYTE> unterminated = Bytes(kGoodPlacement + L"X");
     std::vector<BYTE> odd = Bytes(kGoodPlacement + L"XX");
     std::vector<BYTE> qword(8, 0);
@@ -193,10 +194,16 @@ TEST(Settings, UnusableValuesGiveDefaultsAndSaveWritesSoundOnes)
         {"page stored as a string", L"LastOpenedPage", REG_SZ, Bytes(std::wstring(L"1", 2)), 4, 0, 1, kGoodPlacement},
         {"page of two bytes", L"LastOpenedPage", REG_BINARY, {5, 0}, 2, 0, 1, kGoodPlacement},
         {"auto close of eight bytes", L"ExitOnCommand", REG_QWORD, qword, 8, 2, 0, kGoodPlacement},
-        {"auto close as four binary bytes", L"ExitOnCommand", REG_BINARY, Bytes(DWORD{1}), 4, 2, 0, kGoodPlacement},
+        {"auto close as four binary bytes", L"ExitOnCommand", REG_BINARY, Bytes(DWORD{1}), 4, 2, 1, kGoodPlacement},
+        {"page as four binary bytes", L"LastOpenedPage", REG_BINARY, Bytes(DWORD{3}), 4, 3, 1, kGoodPlacement},
         {"placement stored as binary", L"WindowPlacement", REG_BINARY, Bytes(kGoodPlacement + L'\0'),
          goodBytes + 2, 2, 1, L""},
-        {"placement of one megabyte", L"WindowPlacement", REG_SZ, huge, huge.size(), 2, 1, L""},
+        {"placement of one megabyte", L"WindowPlacement", REG_SZ, huge, huge.size(), 2, 1, hugeText},
+        {"placement as an expandable string", L"WindowPlacement", REG_EXPAND_SZ, Bytes(kGoodPlacement + L'\0'),
+         goodBytes + 2, 2, 1, kGoodPlacement},
+        {"placement as a list of strings", L"WindowPlacement", REG_MULTI_SZ,
+         Bytes(kGoodPlacement + std::wstring(L"\0second\0\0", 10)), goodBytes + 20, 2, 1, kGoodPlacement},
+        {"placement as a number", L"WindowPlacement", REG_DWORD, Bytes(DWORD{1}), 4, 2, 1, L""},
         {"placement without a terminator", L"WindowPlacement", REG_SZ, unterminated, goodBytes, 2, 1,
          kGoodPlacement},
         {"placement of an odd byte count", L"WindowPlacement", REG_SZ, odd, goodBytes + 1, 2, 1, kGoodPlacement},
@@ -345,6 +352,8 @@ TEST(WindowPlacement, TextIsAppliedOnlyWhenWellFormedAndOnAMonitor)
     const RECT offEveryMonitor{virtualRight, m.top + 50, virtualRight + 300, m.top + 350};
     const RECT onePixel{m.right - 1, m.bottom - 1, m.right + 299, m.bottom + 299};
     const RECT baseline{200, 150, 600, 450};
+    const RECT fortyPixels{m.right - 40, m.top + 100, m.right + 260, m.top + 400};
+    const RECT captionAbove{m.left + 100, m.top - 100, m.left + 500, m.top + 300};
 
     struct Case
     {
@@ -360,7 +369,13 @@ TEST(WindowPlacement, TextIsAppliedOnlyWhenWellFormedAndOnAMonitor)
         {"an eleventh number", head + RectText(inside) + L",77", true, inside},
         {"leading zeros", head + L"0000000000000000000100,500,50,400", true, inside},
         {"the 32-bit extremes", L"1,0,-2147483648,-2147483648,2147483647,2147483647,100,500,50,400", true, inside},
-        {"one pixel on a monitor", head + RectText(onePixel), true, onePixel},
+        {"caption 40 pixels on the monitor", head + RectText(fortyPixels), true, fortyPixels},
+        {"one pixel on a monitor: the caption cannot be reached", head + RectText(onePixel), false, baseline},
+        {"caption above the monitor", head + RectText(captionAbove), false, baseline},
+        {"the 32-bit extremes as the normal rectangle",
+         L"1,0,-1,-1,-1,-1,-2147483648,2147483647,-2147483648,2147483647", false, baseline},
+        {"minimised, returning inside", L"2,0,-1,-1,-1,-1," + RectText(inside), true, inside},
+        {"minimised, returning off every monitor", L"2,0,-1,-1,-1,-1," + RectText(onePixel), false, baseline},
         {"empty", L"", false, baseline},
         {"nine numbers", L"1,0,-1,-1,-1,-1,100,500,50", false, baseline},
         {"a blank before a comma", L"1 ,0,-1,-1,-1,-1,100,500,50,400", false, baseline},
@@ -379,6 +394,8 @@ TEST(WindowPlacement, TextIsAppliedOnlyWhenWellFormedAndOnAMonitor)
         ASSERT_TRUE(CWindowPlacement(test.window).ApplyText(head + RectText(baseline)));
         EXPECT_EQ(c.applies, CWindowPlacement(test.window).ApplyText(c.text));
         EXPECT_EQ(c.normal, NormalRect(test.window));
+        if (!c.applies)
+            EXPECT_FALSE(::IsIconic(test.window));
     }
 }
 
@@ -414,4 +431,60 @@ TEST(WindowPlacement, NoTextForAWindowThatIsGone)
     }
     EXPECT_EQ(L"", CWindowPlacement(gone).ToText());
     EXPECT_FALSE(CWindowPlacement(gone).ApplyText(kGoodPlacement));
+}
+
+TEST(WindowPlacement, NormalRectangleIsComparedWithWorkAreasInItsOwnCoordinates)
+{
+    // Screen coordinates; the normal rectangles are in work-area coordinates, which start at
+    // the corner of the work area.
+    const MonitorArea plain{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}};
+    const MonitorArea taskbarLeft{{0, 0, 1280, 1024}, {200, 0, 1280, 1024}};
+    const MonitorArea taskbarTop{{0, 0, 1280, 1024}, {0, 60, 1280, 1024}};
+    const MonitorArea secondLeft{{-1024, 0, 0, 768}, {-1024, 0, 0, 728}};
+
+    struct Case
+    {
+        const char* name;
+        std::vector<MonitorArea> monitors;
+        RECT normal;
+        bool meets;
+    };
+    const Case cases[] = {
+        {"inside, no taskbar", {plain}, {100, 100, 500, 400}, true},
+        {"right edge of the screen, no taskbar", {plain}, {1270, 100, 1600, 400}, true},
+        {"taskbar on the left: window at the right of the screen", {taskbarLeft}, {1000, 100, 1070, 400}, true},
+        {"taskbar on the left: beyond the screen's right edge", {taskbarLeft}, {1090, 100, 1400, 400}, false},
+        {"taskbar on the top: window at the bottom of the screen", {taskbarTop}, {100, 930, 500, 1200}, true},
+        {"taskbar on the top: below the screen", {taskbarTop}, {100, 970, 500, 1200}, false},
+        {"second monitor on the left", {plain, secondLeft}, {-900, 100, -500, 400}, true},
+        {"left of the second monitor", {plain, secondLeft}, {-1400, 100, -1030, 400}, false},
+        {"no monitors", {}, {100, 100, 500, 400}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.meets, NormalRectMeetsWorkArea(c.normal, c.monitors)) << c.name;
+}
+
+TEST(WindowPlacement, CaptionMustLieOnAWorkAreaToBeReached)
+{
+    const std::vector<MonitorArea> monitors = {{{0, 0, 1280, 1024}, {0, 40, 1280, 1024}}};
+    const int caption = 24;
+    struct Case
+    {
+        const char* name;
+        RECT window;
+        bool reachable;
+    };
+    const Case cases[] = {
+        {"inside", {100, 100, 500, 400}, true},
+        {"32 pixels at the right edge", {1248, 100, 1600, 400}, true},
+        {"31 pixels at the right edge", {1249, 100, 1600, 400}, false},
+        {"32 pixels at the left edge", {-300, 100, 32, 400}, true},
+        {"caption under the taskbar", {100, 10, 500, 400}, false},
+        {"half the caption on the work area", {100, 28, 500, 400}, true},
+        {"caption below the screen", {100, 1020, 500, 1300}, false},
+        {"where the system puts a huge rectangle", {-32768, -32768, -32656, -32741}, false},
+        {"wider than the screen", {-5000, 100, 5000, 400}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.reachable, CaptionIsReachable(c.window, caption, monitors)) << c.name;
 }

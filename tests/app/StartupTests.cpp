@@ -4,6 +4,8 @@
 
 namespace
 {
+const wchar_t kKey[] = L"Software\\Quenby Works\\Tolvane";
+
 struct ErrorOutcome
 {
     std::wstring message;
@@ -40,9 +42,15 @@ TEST(Startup, RefusedConfigurationsShowTheErrorBoxAndExitWithMinusOne)
     };
     for (const Case& c : cases)
     {
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
         const ErrorOutcome outcome = RunExpectingErrorBox(c.arguments);
         EXPECT_EQ(c.message, outcome.message) << c.name;
         EXPECT_EQ(static_cast<DWORD>(-1), outcome.exitCode) << c.name;
+        HKEY key = nullptr;
+        EXPECT_NE(ERROR_SUCCESS, ::RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key))
+            << c.name << ": a refused file stores nothing";
+        if (key)
+            ::RegCloseKey(key);
     }
 }
 

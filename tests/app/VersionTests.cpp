@@ -55,6 +55,11 @@ TEST(VersionLine, ProgramsOwnLine)
     EXPECT_EQ(L"", version.GetString(L"NoSuchKey"));
 }
 
+TEST(VersionLine, TheFileVersionNotTheProductVersion)
+{
+    EXPECT_EQ(L"Version 3.07. Versioned", FormatModuleVersionLine(L"VersionedModule.dll").value_or(L"(none)"));
+}
+
 TEST(VersionLine, NoLineWithoutVersionInformation)
 {
     ASSERT_EQ(nullptr, ::GetModuleHandleW(kNoVersionModule));
