@@ -138,17 +138,22 @@ CStoryboard::CStoryboard(CAnimationService& service) : m_service(service)
 
 CStoryboard::~CStoryboard()
 {
-    // The service's objects cannot go away once a storyboard exists.
-    double now = 0.0;
-    if (SUCCEEDED(m_service.GetTimer()->GetTime(&now)))
-        m_storyboard->Schedule(now, nullptr);
+    if (!m_scheduled)
+        Schedule();
 }
 
-void CStoryboard::AddTransition(IUIAnimationVariable* variable, double finalValue, double duration)
+bool CStoryboard::Schedule()
+{
+    // The service's objects cannot go away once a storyboard exists.
+    m_scheduled = true;
+    double now = 0.0;
+    return SUCCEEDED(m_service.GetTimer()->GetTime(&now)) && SUCCEEDED(m_storyboard->Schedule(now, nullptr));
+}
+
+bool CStoryboard::AddTransition(IUIAnimationVariable* variable, double finalValue, double duration)
 {
     CComPtr<IUIAnimationTransition> transition;
-    if (SUCCEEDED(m_service.GetTransitionLibrary()->CreateAccelerateDecelerateTransition(
-            duration, finalValue, kAccelerationRatio, kDecelerationRatio, &transition)) &&
-        transition)
-        m_storyboard->AddTransition(variable, transition);
+    return SUCCEEDED(m_service.GetTransitionLibrary()->CreateAccelerateDecelerateTransition(
+               duration, finalValue, kAccelerationRatio, kDecelerationRatio, &transition)) &&
+           transition && SUCCEEDED(m_storyboard->AddTransition(variable, transition));
 }

@@ -103,11 +103,14 @@ public:
     CStoryboard& operator=(const CStoryboard&) = delete;
 
     // Moves the variable to the final value over the duration (seconds), accelerating over the
-    // first fifth and decelerating over the last two fifths. Failures are ignored: the variable
-    // then keeps its value.
-    void AddTransition(IUIAnimationVariable* variable, double finalValue, double duration);
+    // first fifth and decelerating over the last two fifths. False when the transition cannot
+    // be made or added: the variable then keeps its value.
+    bool AddTransition(IUIAnimationVariable* variable, double finalValue, double duration);
+    // Starts the transitions now rather than at the end of the scope; false when they cannot be.
+    bool Schedule();
 
 private:
     CAnimationService& m_service;
     CComPtr<IUIAnimationStoryboard> m_storyboard;
+    bool m_scheduled = false;
 };

@@ -41,10 +41,8 @@ CMainDlg::CMainDlg(CConfig* config)
     : viewContainer(*config),
       versionFont(CreateVersionFont())
 {
-    onSelect = [this](unsigned index) {
-        viewContainer.SelectPage(index);
-        return true;
-    };
+    // A page that cannot be built keeps the shown one, and its tab stays unselected.
+    onSelect = [this](unsigned index) { return viewContainer.SelectPage(index); };
     onCommandExecuted = [this] {
         if (SendDlgItemMessage(IDC_AUTOCLOSE, BM_GETCHECK) != 0)
             PostMessage(WM_COMMAND, IDCANCEL, 0);

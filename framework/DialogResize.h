@@ -51,6 +51,7 @@ public:
         RECT client{};
         ::GetClientRect(window, &client);
         m_initialClient = {client.right - client.left, client.bottom - client.top};
+        m_layoutClient = m_initialClient;
         m_useMinTrackSize = useMinTrackSize;
         if (useMinTrackSize)
         {
@@ -74,6 +75,10 @@ public:
 
     void DlgResize_UpdateLayout(int width, int height)
     {
+        // The controls already sit where this size puts them.
+        if (width == m_layoutClient.cx && height == m_layoutClient.cy)
+            return;
+        m_layoutClient = {width, height};
         HWND window = static_cast<T*>(this)->m_hWnd;
         const bool visible = ::IsWindowVisible(window) != FALSE;
         if (visible)
@@ -98,7 +103,8 @@ public:
         if (visible)
         {
             ::SendMessageW(window, WM_SETREDRAW, TRUE, 0);
-            ::RedrawWindow(window, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            // Painted by the message loop with whatever else is due, not here and now.
+            ::RedrawWindow(window, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
         }
     }
 
@@ -141,6 +147,7 @@ private:
     };
     std::vector<Control> m_controls;
     SIZE m_initialClient{0, 0};
+    SIZE m_layoutClient{0, 0};  // the size the controls are laid out for
     SIZE m_minTrackSize{0, 0};
     bool m_useMinTrackSize = true;
 };

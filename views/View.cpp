@@ -26,14 +26,46 @@ CView::CView(const CCommandPage& page) : m_name(page.m_name), m_items(page.m_ite
 {
 }
 
+HWND CView::Create(HWND parent, const RECT* area)
+{
+    m_area = area;
+    m_complete = false;
+    HWND window = CViewBase<CView>::Create(parent);
+    m_area = nullptr;
+    if (window && !m_complete)
+    {
+        // A half-built page is never shown: its children go with it.
+        ::DestroyWindow(window);
+        window = nullptr;
+    }
+    if (!window)
+    {
+        m_buttons.clear();
+        m_separators.clear();
+        m_column.clear();
+        m_nextIcon = 0;
+        m_lastFocus = nullptr;
+    }
+    return window;
+}
+
 LRESULT CView::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
 {
     // Screen readers name the page after it.
     SetWindowText(m_name.c_str());
+    if (m_area)
+        MoveWindow(*m_area, FALSE);  // no children yet: nothing to lay out
+    m_complete = BuildChildren();
+    return TRUE;
+}
 
+bool CView::BuildChildren()
+{
     RECT client{};
     GetClientRect(&client);
     const int width = client.right - client.left;
+    // Built for its area, a separator is as wide as the resize that would follow makes it.
+    const int separatorWidth = width - (m_area ? kButtonMargins : kSeparatorMargins);
     m_width = width;
     m_height = client.bottom - client.top;
     int y = kFirstTop;
@@ -47,12 +79,13 @@ LRESULT CView::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
         const int parkedTop = std::min(y, m_height + kParkDistance);
         if (item.m_kind == SeparatorItem)
         {
-            m_separators.push_back(std::make_unique<CSeparator>(m_hWnd, kLeft, parkedTop, width - kSeparatorMargins,
-                                                                item.m_name.c_str()));
+            m_separators.push_back(
+                std::make_unique<CSeparator>(m_hWnd, kLeft, parkedTop, separatorWidth, item.m_name.c_str()));
             const CSeparator& separator = *m_separators.back();
+            if (!separator.m_hWnd)
+                return false;
             const int height = separator.GetHeight();
-            if (separator.m_hWnd)
-                m_column.push_back(Child{separator.m_hWnd, y, height, parkedTop, width - kSeparatorMargins});
+            m_column.push_back(Child{separator.m_hWnd, y, height, parkedTop, separatorWidth});
             y += height;
         }
         else
@@ -62,23 +95,37 @@ LRESULT CView::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
                                             parkedTop, width - kButtonMargins, kButtonHeight, m_hWnd,
                                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                             g_module.GetModuleInstance(), nullptr);
-            if (button)
-            {
-                const std::wstring& note = item.m_command.empty() ? item.m_program : item.m_command;
-                ::SendMessageW(button, BCM_SETNOTE, 0, reinterpret_cast<LPARAM>(note.c_str()));
-                // Not owned: the icon cache keeps it.
-                if (HICON icon = item.GetIcon())
-                    ::SendMessageW(button, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
-                m_buttons.push_back(button);
-                m_column.push_back(Child{button, y, kButtonHeight, parkedTop, width - kButtonMargins});
-            }
+            if (!button)
+                return false;
+            const std::wstring& note = item.m_command.empty() ? item.m_program : item.m_command;
+            ::SendMessageW(button, BCM_SETNOTE, 0, reinterpret_cast<LPARAM>(note.c_str()));
+            m_buttons.push_back(button);
+            m_column.push_back(Child{button, y, kButtonHeight, parkedTop, width - kButtonMargins});
             y += kButtonStep;
         }
     }
     m_extent = m_column.empty() ? 0 : m_column.back().top + m_column.back().height + kScrollMargin;
     UpdateScrollBar();
     PlaceChildren();
-    return TRUE;
+    // At the template's size the separators still wait for the first resize.
+    m_laidOut = m_area != nullptr;
+    return true;
+}
+
+bool CView::SetNextIcon()
+{
+    if (!HasPendingIcons())
+        return false;
+    const CCommandItem* item = ItemFor(m_buttons[m_nextIcon++]);
+    // Not owned: the icon cache keeps it.
+    if (HICON icon = item ? item->GetIcon() : nullptr)
+        ::SendMessageW(m_buttons[m_nextIcon - 1], BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
+    return HasPendingIcons();
+}
+
+size_t CView::WindowCount() const
+{
+    return m_hWnd ? 1 + m_column.size() : 0;
 }
 
 const CCommandItem* CView::ItemFor(HWND button) const
@@ -113,6 +160,9 @@ LRESULT CView::OnSize(UINT, WPARAM, LPARAM, BOOL&)
     // sizes are read back rather than taken from this message.
     RECT client{};
     GetClientRect(&client);
+    if (m_laidOut && client.right == m_width && client.bottom == m_height)
+        return 0;  // a move, or a size the children already have
+    m_laidOut = true;
     m_height = client.bottom;
     UpdateScrollBar();
     GetClientRect(&client);

@@ -18,6 +18,20 @@ public:
 
     explicit CView(const CCommandPage& page);
 
+    // Creates the view hidden in `parent` with every child, and returns its window. Given an
+    // area, the view takes it before its children are made, so they are laid out once, as a
+    // resize to that area would leave them. Null, with no window left behind, when the view or
+    // any of its children cannot be created.
+    HWND Create(HWND parent, const RECT* area = nullptr);
+
+    // The buttons start without their icons: each call fetches and sets the next one. False
+    // once every button has its icon (or has none to get).
+    bool SetNextIcon();
+    bool HasPendingIcons() const { return m_nextIcon < m_buttons.size(); }
+
+    // Windows the view holds, its own included; 0 when it has none.
+    size_t WindowCount() const;
+
     BEGIN_MSG_MAP(CView)
         MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
         COMMAND_RANGE_HANDLER(kFirstCommandId, kLastCommandId, OnCommand)
@@ -62,6 +76,8 @@ private:
         int placedWidth;
     };
 
+    // False when a child window could not be created; the building stops there.
+    bool BuildChildren();
     void UpdateScrollBar();
     void PlaceChildren();
     void ScrollIntoView(HWND child);
@@ -77,4 +93,8 @@ private:
     int m_width = 0;              // the client size the children are placed for
     int m_height = 0;
     HWND m_lastFocus = nullptr;
+    size_t m_nextIcon = 0;         // the first button still waiting for its icon
+    const RECT* m_area = nullptr;  // during Create only
+    bool m_complete = false;
+    bool m_laidOut = false;        // the children fit m_width and m_height
 };

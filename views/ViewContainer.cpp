@@ -4,7 +4,19 @@
 #include "framework/AppModule.h"
 #include "views/View.h"
 
-CViewContainer::CViewContainer(CConfig& configuration) : configuration(configuration) {}
+namespace
+{
+// Past every tab: selects none.
+constexpr unsigned kNoTab = 0xFFFFFFFF;
+
+// Windows a page's view takes: its own and one per entry.
+size_t WindowsFor(const CCommandPage& page) { return 1 + page.m_items.size(); }
+}
+
+CViewContainer::CViewContainer(CConfig& configuration, size_t windowBudget)
+    : configuration(configuration), windowBudget(windowBudget)
+{
+}
 
 CViewContainer::~CViewContainer() = default;
 
@@ -25,58 +37,146 @@ bool CViewContainer::CreateInPlace(CSimpleTabCtrl& tabs, HWND parent, UINT place
     if (CMessageLoop* loop = g_module.GetMessageLoop())
         loop->AddIdleHandler(this);
 
-    const CNamedList<CCommandPage>& pages = configuration.GetPages();
-    views.reserve(pages.size());
-    for (const CCommandPage& page : pages)
-        AddPage(tabs, page);
+    const CNamedList<CCommandPage>& list = configuration.GetPages();
+    pages.resize(list.size());
+    for (const CCommandPage& page : list)
+        tabs.AddItem(page.m_name.c_str(), 0);
 
-    const unsigned count = static_cast<unsigned>(views.size());
+    const unsigned count = static_cast<unsigned>(pages.size());
     const unsigned lastOpened = GetSettings().LastOpenedPage;
     const unsigned start = lastOpened < count ? lastOpened : 0;
     current = start;
-    if (start < count)
-        ::ShowWindow(*views[start], SW_SHOW);
-    tabs.SelectItem(start);
+    CView* view = start < count ? Build(start) : nullptr;
+    if (view)
+    {
+        ::ShowWindow(*view, SW_SHOW);
+        MarkShown(start);
+    }
+    // A start page that cannot be built leaves the area empty, and no tab shows it selected.
+    tabs.SelectItem(view || !count ? start : kNoTab);
     return true;
 }
 
-void CViewContainer::AddPage(CSimpleTabCtrl& tabs, const CCommandPage& page)
+CView* CViewContainer::GetView(unsigned index) const
 {
-    RECT client{};
-    GetClientRect(&client);
-
-    auto view = std::make_shared<CView>(page);
-    view->Create(m_hWnd);
-    view->MoveWindow(client, TRUE);
-    views.push_back(view);
-
-    tabs.AddItem(page.m_name.c_str(), 0);
+    return index < pages.size() ? pages[index].view.get() : nullptr;
 }
 
-void CViewContainer::SelectPage(unsigned index)
+size_t CViewContainer::GetViewWindows() const
 {
-    if (index == current || index >= views.size())
-        return;
+    size_t windows = 0;
+    for (const Page& page : pages)
+        if (page.view)
+            windows += page.view->WindowCount();
+    return windows;
+}
+
+CView* CViewContainer::Build(unsigned index)
+{
+    Page& page = pages[index];
+    if (page.view)
+        return page.view.get();
+
+    const CCommandPage& source = configuration.GetPages()[index];
+    if (!MakeRoom(WindowsFor(source)))
+        return nullptr;
+    RECT client{};
+    GetClientRect(&client);
+    auto view = std::make_shared<CView>(source);
+    if (!view->Create(m_hWnd, &client))
+        return nullptr;
+    view->SetScrollPosition(page.scrollPosition);
+    page.view = std::move(view);
+    return page.view.get();
+}
+
+bool CViewContainer::MakeRoom(size_t needed)
+{
+    if (needed > windowBudget)
+        return false;
+    size_t used = GetViewWindows();
+    while (used + needed > windowBudget)
+    {
+        Page* oldest = nullptr;
+        for (size_t i = 0; i < pages.size(); ++i)
+        {
+            Page& page = pages[i];
+            // The shown page and the one sliding out stay.
+            if (!page.view || i == current || (i == previous && transition.IsSliding()) ||
+                ::IsWindowVisible(*page.view))
+                continue;
+            if (!oldest || page.shown < oldest->shown)
+                oldest = &page;
+        }
+        if (!oldest)
+            return false;
+        used -= oldest->view->WindowCount();
+        Discard(*oldest);
+    }
+    return true;
+}
+
+void CViewContainer::Discard(Page& page)
+{
+    // Built again when it is shown next, scrolled as the user left it.
+    page.scrollPosition = page.view->GetScrollPosition();
+    ::DestroyWindow(*page.view);
+    page.view.reset();
+}
+
+void CViewContainer::MarkShown(unsigned index)
+{
+    pages[index].shown = ++showCount;
+}
+
+bool CViewContainer::SelectPage(unsigned index)
+{
+    if (index >= pages.size())
+        return false;
+    if (index == current && pages[index].view)
+        return true;
+    CView* incoming = Build(index);
+    if (!incoming)
+        return false;
     GetSettings().LastOpenedPage = index;
+    CView* outgoing = GetView(current);
     previous = current;
     current = index;
+    MarkShown(index);
     // The keyboard follows the page: focus left on the outgoing page would end up hidden.
-    const bool hadFocus = ::IsChild(*views[previous], ::GetFocus()) != FALSE;
-    transition.Start(*views[previous], *views[current], previous < current ? SlideUp : SlideDown);
-    if (hadFocus && !views[current]->FocusButton())
-        ::SetFocus(*views[current]);
+    const bool hadFocus = outgoing && ::IsChild(*outgoing, ::GetFocus()) != FALSE;
+    if (outgoing)
+        transition.Start(*outgoing, *incoming, previous < current ? SlideUp : SlideDown);
+    else
+        ::ShowWindow(*incoming, SW_SHOW);
+    if (hadFocus && !incoming->FocusButton())
+        ::SetFocus(*incoming);
+    return true;
 }
 
 CView* CViewContainer::GetCurrentView() const
 {
-    return current < views.size() ? views[current].get() : nullptr;
+    return GetView(current);
+}
+
+BOOL CViewContainer::OnIdle()
+{
+    CView* view = GetView(current);
+    if (view && view->SetNextIcon())
+        PostMessage(kMoreIdleWork);
+    return FALSE;
 }
 
 LRESULT CViewContainer::OnSize(UINT, WPARAM, LPARAM lParam, BOOL&)
 {
     const int width = static_cast<short>(LOWORD(lParam));
     const int height = static_cast<short>(HIWORD(lParam));
+    if (width == areaSize.cx && height == areaSize.cy)
+        return 0;
+    areaSize = {width, height};
     for (HWND child = ::GetTopWindow(m_hWnd); child; child = ::GetWindow(child, GW_HWNDNEXT))
         ::MoveWindow(child, 0, 0, width, height, TRUE);
+    // A slide under way goes on over the new area rather than the one it started on.
+    transition.Resize(RECT{0, 0, width, height});
     return 0;
 }

@@ -47,14 +47,44 @@ void CWindowAnimate::Start(HWND newFrom, HWND newTo, SlideKind newKind)
     ::MoveWindow(to, -2 * reference.right, 0, 0, reference.bottom, TRUE);
     ::ShowWindow(to, SW_SHOW);
 
-    animation->SetTimerEventHandler(this);
-    service = animation;
-    CStoryboard storyboard(*animation);
-    kind = newKind;
-    const int height = reference.bottom - reference.top;
-    offset = animation->CreateVariable(kind == SlideUp ? height : -height);
-    storyboard.AddTransition(offset, 0.0, kSlideDuration);
-    sliding = true;
+    try
+    {
+        animation->SetTimerEventHandler(this);
+        service = animation;
+        CStoryboard storyboard(*animation);
+        kind = newKind;
+        const int height = reference.bottom - reference.top;
+        lastOffset = kind == SlideUp ? height : -height;
+        offset = animation->CreateVariable(lastOffset);
+        sliding = true;
+        if (!storyboard.AddTransition(offset, 0.0, kSlideDuration) || !storyboard.Schedule())
+        {
+            // A slide that cannot run must not leave the new page parked out of sight.
+            sliding = false;
+            SwapAtOnce();
+        }
+    }
+    catch (...)
+    {
+        sliding = false;
+        SwapAtOnce();
+        throw;
+    }
+}
+
+void CWindowAnimate::SwapAtOnce()
+{
+    ::ShowWindow(from, SW_HIDE);
+    MoveTo(to, reference);
+    ::ShowWindow(to, SW_SHOW);
+}
+
+void CWindowAnimate::Resize(const RECT& area)
+{
+    if (!sliding)
+        return;
+    reference = area;
+    MoveToOffset(lastOffset);
 }
 
 // A new slide starts from a settled area: the outgoing page of the running slide is hidden and
@@ -77,7 +107,18 @@ HRESULT CWindowAnimate::OnPostUpdate()
     int y = 0;
     if (!sliding || !offset || FAILED(offset->GetIntegerValue(&y)))
         return S_OK;
+    MoveToOffset(y);
+    ::InvalidateRect(to, nullptr, TRUE);
 
+    // The offset has arrived: frames of other storyboards leave the pages alone.
+    if (y == 0)
+        sliding = false;
+    return S_OK;
+}
+
+void CWindowAnimate::MoveToOffset(int y)
+{
+    lastOffset = y;
     // The outgoing page keeps one page away from the incoming one, on the side it leaves to.
     const int height = reference.bottom - reference.top;
     RECT outgoing = reference;
@@ -90,10 +131,4 @@ HRESULT CWindowAnimate::OnPostUpdate()
         ::ShowWindow(from, SW_HIDE);
     MoveTo(from, outgoing);
     MoveTo(to, incoming);
-    ::InvalidateRect(to, nullptr, TRUE);
-
-    // The offset has arrived: frames of other storyboards leave the pages alone.
-    if (y == 0)
-        sliding = false;
-    return S_OK;
 }

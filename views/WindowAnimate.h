@@ -27,11 +27,19 @@ public:
     // A slide still running is first brought to its end.
     void Start(HWND from, HWND to, SlideKind kind);
 
+    bool IsSliding() const { return sliding; }
+
+    // The page area now has this rectangle: a running slide goes on over it and ends on it.
+    void Resize(const RECT& area);
+
     // One frame: moves both windows to the offset's current value.
     HRESULT STDMETHODCALLTYPE OnPostUpdate() override;
 
 private:
     void FinishRunningSlide(HWND nextFrom);
+    // The change without a slide: the incoming window on the reference, the outgoing one hidden.
+    void SwapAtOnce();
+    void MoveToOffset(int y);
 
     RECT reference;
     HWND from;
@@ -41,4 +49,5 @@ private:
     // Not owned: services live until the process ends. The one this object registered with.
     CAnimationService* service = nullptr;
     bool sliding = false;
+    int lastOffset = 0;  // of the last frame applied
 };

@@ -136,15 +136,17 @@ public:
     // The slide is over: only the current page is visible, and it stands at the container's origin.
     bool Settled()
     {
-        const auto& views = m_dialog->GetViewContainer().GetViews();
+        const CViewContainer& container = m_dialog->GetViewContainer();
         const unsigned current = Current();
-        for (unsigned i = 0; i < views.size(); ++i)
+        for (unsigned i = 0; i < container.GetPageCount(); ++i)
         {
-            HWND view = *views[i];
-            if ((i == current) != (::IsWindowVisible(view) != FALSE))
+            const CView* view = container.GetView(i);
+            if (view && (i == current) != (::IsWindowVisible(*view) != FALSE))
                 return false;
         }
-        HWND shown = *views[current];
+        if (!container.GetView(current))
+            return false;
+        HWND shown = *container.GetView(current);
         RECT rect{};
         ::GetWindowRect(shown, &rect);
         POINT corner{rect.left, rect.top};

@@ -178,12 +178,13 @@ TEST_F(EndToEnd, FirstRunThenSecondRunRestoresPageCheckBoxAndPlacement)
     {
         CRunningTolvane tolvane(config.Path());
         ASSERT_TRUE(tolvane.Window());
-        EXPECT_EQ(3u, tolvane.Views().size());
+        EXPECT_EQ(1u, tolvane.Views().size()) << "a page is built when it is first shown";
         EXPECT_EQ(L"Record", tolvane.VisiblePage()) << "first run shows the first page";
         EXPECT_FALSE(tolvane.AutoCloseChecked());
 
         tolvane.ClickTab(2);
         EXPECT_EQ(L"Nothing here", tolvane.WaitForPage(L"Nothing here")) << "page Three: its separator";
+        EXPECT_EQ(2u, tolvane.Views().size());
         RECT area{}, view{};
         ::GetClientRect(tolvane.Container(), &area);
         for (HWND v : tolvane.Views())
@@ -285,6 +286,11 @@ TEST_F(EndToEnd, SectionsForOtherComputersAreLeftOut)
         L"tolvane-e2e-computer.xml");
     CRunningTolvane tolvane(filtered.Path());
     ASSERT_TRUE(tolvane.Window());
+    EXPECT_EQ(1u, tolvane.Views().size());
+    tolvane.ClickTab(1);
+    EXPECT_EQ(L"b", tolvane.WaitForPage(L"b")) << "the page for this computer";
+    tolvane.ClickTab(0);
+    EXPECT_EQ(L"a", tolvane.WaitForPage(L"a"));
     EXPECT_EQ(2u, tolvane.Views().size());
     tolvane.ClickTab(2);  // no third tab: nothing happens
     ::Sleep(600);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -8,6 +9,8 @@
 #include "controls/SimpleTabCtrl.h"
 #include "res/resource.h"
 #include "views/View.h"
+#include "tests/views/RectText.h"
+#include "tests/views/TestAnimation.h"
 #include "views/ViewContainer.h"
 
 namespace
@@ -58,12 +61,40 @@ RECT RectIn(HWND window, HWND parent)
     return rect;
 }
 
+// Refuses the k-th window made on this thread while it lives, as a system out of windows would.
+class CRefuseWindow
+{
+public:
+    explicit CRefuseWindow(int k)
+    {
+        countdown = k;
+        hook = ::SetWindowsHookExW(WH_CBT, &Hook, nullptr, ::GetCurrentThreadId());
+    }
+    ~CRefuseWindow() { ::UnhookWindowsHookEx(hook); }
+    CRefuseWindow(const CRefuseWindow&) = delete;
+    CRefuseWindow& operator=(const CRefuseWindow&) = delete;
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
+    {
+        if (code == HCBT_CREATEWND && --countdown == 0)
+            return 1;
+        return ::CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static int countdown;
+    HHOOK hook;
+};
+int CRefuseWindow::countdown = 0;
+
 // A top-level window with the two placeholders of the main dialog, the tab menu on the first
 // and the container built in place of the second.
 class ContainerTest : public ::testing::Test
 {
 protected:
-    void Build(const std::string& xml, unsigned lastOpened)
+    // `refused`: the k-th window made while the container is created fails (the container
+    // itself is the first).
+    void Build(const std::string& xml, unsigned lastOpened, size_t budget = CViewContainer::kWindowBudget,
+               int refused = 0)
     {
         file.reset();  // the same path: the old file goes first
         file = std::make_unique<TempConfig>(xml);
@@ -76,11 +107,13 @@ protected:
                           reinterpret_cast<HMENU>(IDC_CONTENTS), nullptr, nullptr);
         ::ShowWindow(parent, SW_SHOWNORMAL);
         tabs = CSimpleTabCtrl::CreateVert(parent, IDC_TABMENU, [this](unsigned index) {
-            container->SelectPage(index);
-            return true;
+            return container->SelectPage(index);
         });
         GetSettings().LastOpenedPage = lastOpened;
-        container = std::make_unique<CViewContainer>(*config);
+        container = std::make_unique<CViewContainer>(*config, budget);
+        std::unique_ptr<CRefuseWindow> refuse;
+        if (refused)
+            refuse = std::make_unique<CRefuseWindow>(refused);
         created = container->CreateInPlace(*tabs, parent, IDC_CONTENTS);
     }
     void TearDown() override
@@ -95,13 +128,53 @@ protected:
 
     const std::vector<TabItem>& Tabs() const { return static_cast<CSimpleTabCtrlVert&>(*tabs).GetItems(); }
 
+    // Per page: whether its view is shown; a page without a view is not.
     std::vector<bool> Visible() const
     {
         std::vector<bool> visible;
-        for (const auto& view : container->GetViews())
-            visible.push_back(::IsWindowVisible(*view) != FALSE);
+        for (unsigned i = 0; i < container->GetPageCount(); ++i)
+            visible.push_back(container->GetView(i) && ::IsWindowVisible(*container->GetView(i)) != FALSE);
         return visible;
     }
+
+    // Per page: whether its view exists.
+    std::vector<bool> Built() const
+    {
+        std::vector<bool> built;
+        for (unsigned i = 0; i < container->GetPageCount(); ++i)
+            built.push_back(container->GetView(i) != nullptr);
+        return built;
+    }
+
+    // The container's child windows: its views as the system sees them.
+    size_t ChildWindows() const
+    {
+        size_t count = 0;
+        for (HWND child = ::GetWindow(*container, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+            ++count;
+        return count;
+    }
+
+    // A click on a tab, as the user makes it.
+    void ClickTab(unsigned index)
+    {
+        HWND tabMenu = ::GetDlgItem(parent, IDC_TABMENU);
+        const LPARAM point = MAKELPARAM(40, kFirstTabTop + kTabHeight * static_cast<int>(index) + kTabHeight / 2);
+        ::SendMessageW(tabMenu, WM_LBUTTONDOWN, MK_LBUTTON, point);
+        ::SendMessageW(tabMenu, WM_LBUTTONUP, 0, point);
+    }
+
+    unsigned SelectedTab() const
+    {
+        for (size_t i = 0; i < Tabs().size(); ++i)
+            if (Tabs()[i].state == TabItemState::Selected)
+                return static_cast<unsigned>(i);
+        return kNoTab;
+    }
+
+    static constexpr unsigned kNoTab = 0xFFFFFFFF;
+    static constexpr int kTabHeight = 40;
+    static constexpr int kFirstTabTop = 10;
 
     std::unique_ptr<TempConfig> file;
     std::unique_ptr<CConfig> config;
@@ -112,7 +185,7 @@ protected:
 };
 }
 
-TEST_F(ContainerTest, ReplacesThePlaceholderAndShowsTheLastOpenedPage)
+TEST_F(ContainerTest, ReplacesThePlaceholderListsEveryPageAndBuildsOnlyTheLastOpenedOne)
 {
     struct Case { const char* name; unsigned stored; unsigned shown; } cases[] = {
         {"stored page exists", 2, 2},
@@ -132,32 +205,87 @@ TEST_F(ContainerTest, ReplacesThePlaceholderAndShowsTheLastOpenedPage)
         EXPECT_EQ(160, rect.left);
         EXPECT_EQ(500, rect.right - rect.left);
 
-        ASSERT_EQ(3u, container->GetViews().size()) << c.name;
-        ASSERT_EQ(3u, Tabs().size()) << c.name;
+        ASSERT_EQ(3u, Tabs().size()) << c.name << ": every page has its tab from the start";
         EXPECT_EQ(L"Page 1 ", Tabs()[1].text);
         std::vector<bool> expected(3, false);
         expected[c.shown] = true;
+        EXPECT_EQ(expected, Built()) << c.name << ": only the shown page is built";
         EXPECT_EQ(expected, Visible()) << c.name;
-        for (size_t i = 0; i < Tabs().size(); ++i)
-            EXPECT_EQ(i == c.shown, Tabs()[i].state == TabItemState::Selected) << c.name << " tab " << i;
+        EXPECT_EQ(1u, ChildWindows()) << c.name;
+        EXPECT_EQ(c.shown, SelectedTab()) << c.name;
         RECT client{};
         ::GetClientRect(window, &client);
-        for (const auto& view : container->GetViews())
-        {
-            const RECT placed = RectIn(*view, window);
-            EXPECT_TRUE(::EqualRect(&client, &placed)) << c.name << ": every view fills the area";
-        }
+        const RECT placed = RectIn(*container->GetView(c.shown), window);
+        EXPECT_TRUE(::EqualRect(&client, &placed)) << c.name << ": the view fills the area";
         TearDown();
     }
+}
+
+TEST_F(ContainerTest, APageIsBuiltWhenFirstChosenOverTheAreaAsItIsThen)
+{
+    NoAnimation none;
+    Build("<Tolvane><CommandPage name='A'><Space/></CommandPage>"
+          "<CommandPage name='B'><Separator name='Tools'/><Space/></CommandPage></Tolvane>", 0);
+    ASSERT_TRUE(created);
+    ASSERT_FALSE(container->GetView(1));
+
+    // Resized before the first visit: the new page comes at the new size, children included.
+    ::MoveWindow(*container, 160, 0, 420, 300, TRUE);
+    ClickTab(1);
+    CView* view = container->GetView(1);
+    ASSERT_TRUE(view) << "built by the click";
+    EXPECT_EQ(1u, SelectedTab());
+    EXPECT_EQ((std::vector<bool>{false, true}), Visible());
+    const RECT placed = RectIn(*view, *container);
+    EXPECT_EQ((RECT{0, 0, 420, 300}), placed);
+    for (HWND child = ::GetWindow(*view, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    {
+        const RECT rect = RectIn(child, *view);
+        EXPECT_EQ(15, rect.left);
+        EXPECT_EQ(420 - 30, rect.right - rect.left) << "laid out for the area it was built in";
+    }
+    EXPECT_EQ(1u, GetSettings().LastOpenedPage);
+
+    // Back and forth: the views built stay and are not built again.
+    ClickTab(0);
+    ClickTab(1);
+    EXPECT_EQ(view, container->GetView(1));
+    EXPECT_EQ(2u, ChildWindows()) << "two views, no more";
+}
+
+TEST_F(ContainerTest, IconsFollowOnceThePageIsShownEachSetOnce)
+{
+    Build("<Tolvane><Config><Setting key='RemoveMissing' value='0'/></Config><CommandPage name='A'>"
+          "<Button name='One' cmd='C:\\no\\such\\one.exe'/><Separator/><Button name='Two' cmd='C:\\no\\such\\two.txt'/>"
+          "</CommandPage></Tolvane>", 0);
+    ASSERT_TRUE(created);
+    CView* view = container->GetView(0);
+    ASSERT_TRUE(view);
+    HWND buttons[] = {view->GetDlgItem(CView::kFirstCommandId), view->GetDlgItem(CView::kFirstCommandId + 2)};
+    for (HWND button : buttons)
+        EXPECT_EQ(0, ::SendMessageW(button, BM_GETIMAGE, IMAGE_ICON, 0)) << "no icon before the first idle";
+
+    // The loop calls the idle handler whenever its queue runs empty; one icon each time.
+    container->OnIdle();
+    EXPECT_NE(0, ::SendMessageW(buttons[0], BM_GETIMAGE, IMAGE_ICON, 0));
+    EXPECT_EQ(0, ::SendMessageW(buttons[1], BM_GETIMAGE, IMAGE_ICON, 0));
+    MSG wake{};
+    EXPECT_TRUE(::PeekMessageW(&wake, *container, 0, 0, PM_REMOVE)) << "asks for another idle pass";
+    container->OnIdle();
+    const HICON missing = config->GetPages()[0].m_items[0].GetIcon();
+    for (HWND button : buttons)
+        EXPECT_EQ(reinterpret_cast<LRESULT>(missing), ::SendMessageW(button, BM_GETIMAGE, IMAGE_ICON, 0));
+    EXPECT_FALSE(view->HasPendingIcons());
+    EXPECT_FALSE(::PeekMessageW(&wake, *container, 0, 0, PM_REMOVE)) << "nothing left to do";
 }
 
 TEST_F(ContainerTest, SwitchingStoresThePageAndSlidesInFromTheRightSide)
 {
     Build(Pages(3), 0);
     ASSERT_TRUE(created);
-    GetSettings().LastOpenedPage = 0;
-    container->SelectPage(0);
-    EXPECT_EQ(0u, GetSettings().LastOpenedPage) << "the shown page again changes nothing";
+    GetSettings().LastOpenedPage = 7;
+    EXPECT_TRUE(container->SelectPage(0));
+    EXPECT_EQ(7u, GetSettings().LastOpenedPage) << "the shown page again changes nothing";
 
     struct Case { const char* name; unsigned to; bool fromBelow; } cases[] = {
         {"a tab further down: the new page comes from below", 2, true},
@@ -168,7 +296,7 @@ TEST_F(ContainerTest, SwitchingStoresThePageAndSlidesInFromTheRightSide)
         container->SelectPage(c.to);
         EXPECT_EQ(c.to, GetSettings().LastOpenedPage) << c.name << ": stored before the slide";
         // The first frame gives the parked page its width back.
-        HWND view = *container->GetViews()[c.to];
+        HWND view = *container->GetView(c.to);
         RECT incoming = RectIn(view, *container);
         for (int i = 0; i < 400 && incoming.right - incoming.left == 0; ++i)
         {
@@ -185,7 +313,7 @@ TEST_F(ContainerTest, SwitchingStoresThePageAndSlidesInFromTheRightSide)
         std::vector<bool> expected(3, false);
         expected[c.to] = true;
         EXPECT_EQ(expected, Visible()) << c.name;
-        EXPECT_EQ(0, RectIn(*container->GetViews()[c.to], *container).top) << c.name;
+        EXPECT_EQ(0, RectIn(*container->GetView(c.to), *container).top) << c.name;
     }
 }
 
@@ -197,10 +325,9 @@ TEST_F(ContainerTest, EachPageKeepsItsScrollAndFocusAcrossSlides)
     xml += "</CommandPage><CommandPage name='Short'><Button name='Only' cmd='C:/windows/notepad.exe'/></CommandPage></Tolvane>";
     Build(xml, 0);
     ASSERT_TRUE(created);
-    CView& longPage = *container->GetViews()[0];
-    CView& shortPage = *container->GetViews()[1];
-    auto settle = [&](CView& incoming) {
-        for (int i = 0; i < 300 && (RectIn(incoming, *container).top != 0 || Visible() != std::vector<bool>{&incoming == &longPage, &incoming == &shortPage}); ++i)
+    CView& longPage = *container->GetView(0);
+    auto settle = [&](CView& incoming, bool longShown) {
+        for (int i = 0; i < 300 && (RectIn(incoming, *container).top != 0 || Visible() != std::vector<bool>{longShown, !longShown}); ++i)
             Pump(10);
     };
     ::SetFocus(longPage.GetDlgItem(40070));
@@ -208,41 +335,157 @@ TEST_F(ContainerTest, EachPageKeepsItsScrollAndFocusAcrossSlides)
     ASSERT_GT(scrolled, 4000) << "the focused button was scrolled into view";
 
     container->SelectPage(1);
+    ASSERT_TRUE(container->GetView(1));
+    CView& shortPage = *container->GetView(1);
     EXPECT_EQ(shortPage.GetDlgItem(40000), ::GetFocus()) << "the focus goes with the page";
-    settle(shortPage);
+    settle(shortPage, false);
     EXPECT_EQ(0, shortPage.GetScrollPosition());
     EXPECT_EQ(scrolled, longPage.GetScrollPosition()) << "hidden, it keeps its place";
 
     container->SelectPage(0);
     EXPECT_EQ(longPage.GetDlgItem(40070), ::GetFocus()) << "back to the button it had";
-    settle(longPage);
+    settle(longPage, true);
     EXPECT_EQ(scrolled, longPage.GetScrollPosition());
     const RECT button = RectIn(longPage.GetDlgItem(40070), longPage);
     EXPECT_EQ(5 + 70 * 73 - scrolled, button.top) << "the page slid in as it was left";
     EXPECT_EQ((std::vector<bool>{true, false}), Visible());
 }
 
-TEST_F(ContainerTest, ResizingResizesEveryViewShownOrHidden)
+TEST_F(ContainerTest, ResizingResizesEveryBuiltViewShownOrHidden)
 {
+    NoAnimation none;
     Build(Pages(3), 1);
     ASSERT_TRUE(created);
+    container->SelectPage(0);
+    container->SelectPage(1);
     ::MoveWindow(*container, 160, 0, 420, 300, TRUE);
-    for (const auto& view : container->GetViews())
-    {
-        const RECT placed = RectIn(*view, *container);
-        EXPECT_EQ(0, placed.left);
-        EXPECT_EQ(0, placed.top);
-        EXPECT_EQ(420, placed.right);
-        EXPECT_EQ(300, placed.bottom);
-    }
+    for (unsigned i : {0u, 1u})
+        EXPECT_EQ((RECT{0, 0, 420, 300}), RectIn(*container->GetView(i), *container)) << "view " << i;
     EXPECT_EQ((std::vector<bool>{false, true, false}), Visible());
 }
 
+TEST_F(ContainerTest, ResizedDuringASlideThePageFillsTheNewAreaOnceItEnds)
+{
+    ManualAnimation animation;
+    animation.frames->Step(10.0);
+    Build(Pages(2), 0);
+    ASSERT_TRUE(created);
+    struct Case { const char* name; unsigned to; double resizeAt; RECT area; } cases[] = {
+        {"enlarged in the middle of a slide down the tabs", 1, 0.12, {0, 0, 480, 440}},
+        {"made smaller before the first frame, back up", 0, 0.0, {0, 0, 300, 200}},
+    };
+    double now = 10.0;
+    for (const Case& c : cases)
+    {
+        container->SelectPage(c.to);
+        animation.frames->Step(now + c.resizeAt);
+        ::MoveWindow(*container, 160, 0, c.area.right, c.area.bottom, TRUE);
+        animation.frames->Step(now + 0.2);
+        animation.frames->Step(now + 0.4);
+        EXPECT_FALSE(animation.frames->IsRunning()) << c.name;
+        EXPECT_EQ(c.area, RectIn(*container->GetView(c.to), *container)) << c.name;
+        std::vector<bool> expected(2, false);
+        expected[c.to] = true;
+        EXPECT_EQ(expected, Visible()) << c.name;
+        now += 1.0;
+        animation.frames->Step(now);
+    }
+}
+
+TEST_F(ContainerTest, HiddenPagesLeastRecentlyShownGoWhenTheWindowsWouldPassTheBudget)
+{
+    NoAnimation none;
+    // Each page takes two windows (its view and a separator): three fit in six.
+    Build(Pages(5), 0, 6);
+    ASSERT_TRUE(created);
+    struct Step { const char* name; unsigned select; bool shown; std::vector<bool> built; } steps[] = {
+        {"second page", 1, true, {true, true, false, false, false}},
+        {"third page: all three fit", 2, true, {true, true, true, false, false}},
+        {"back to the first: nothing built", 0, true, {true, true, true, false, false}},
+        {"a fourth: the page shown longest ago goes", 3, true, {true, false, true, true, false}},
+        {"the discarded one again: built anew, the next oldest goes", 1, true, {true, true, false, true, false}},
+    };
+    for (const Step& s : steps)
+    {
+        EXPECT_EQ(s.shown, container->SelectPage(s.select)) << s.name;
+        EXPECT_EQ(s.built, Built()) << s.name;
+        EXPECT_EQ(s.select, container->GetCurrent()) << s.name;
+        EXPECT_LE(container->GetViewWindows(), 6u) << s.name;
+        EXPECT_EQ(static_cast<size_t>(std::count(s.built.begin(), s.built.end(), true)), ChildWindows())
+            << s.name << ": discarded views leave no window";
+    }
+}
+
+TEST_F(ContainerTest, APageLargerThanTheBudgetIsNotBuiltAndTheShownOneStays)
+{
+    NoAnimation none;
+    // Page B takes four windows (its view and three entries), more than the budget of three.
+    Build("<Tolvane><Config><Setting key='RemoveMissing' value='0'/></Config><CommandPage name='A'><Space/></CommandPage>"
+          "<CommandPage name='B'><Button name='X' cmd='C:\\no\\x.exe'/><Space/>"
+          "<Button name='Y' cmd='C:\\no\\y.exe'/></CommandPage></Tolvane>", 0, 3);
+    ASSERT_TRUE(created);
+    GetSettings().LastOpenedPage = 0;
+    ClickTab(1);
+    EXPECT_FALSE(container->GetView(1));
+    EXPECT_EQ(0u, SelectedTab());
+    EXPECT_EQ((std::vector<bool>{true, false}), Visible());
+    EXPECT_EQ(0u, GetSettings().LastOpenedPage);
+}
+
+namespace
+{
+const char kTwoPages[] = "<Tolvane><Config><Setting key='RemoveMissing' value='0'/></Config>"
+                         "<CommandPage name='A'><Space/></CommandPage>"
+                         "<CommandPage name='B'><Button name='X' cmd='C:\\no\\x.exe'/><Separator name='S'/>"
+                         "<Button name='Y' cmd='C:\\no\\y.exe'/></CommandPage></Tolvane>";
+}
+
+TEST_F(ContainerTest, AWindowThatCannotBeCreatedStopsThatPageCleanly)
+{
+    NoAnimation none;
+    struct Case { const char* name; int refused; } cases[] = {
+        {"the view itself", 1},
+        {"its first button", 2},
+        {"its separator", 3},
+        {"its last button", 4},
+    };
+    for (const Case& c : cases)
+    {
+        Build(kTwoPages, 0);
+        ASSERT_TRUE(created) << c.name;
+        {
+            CRefuseWindow refuse(c.refused);
+            ClickTab(1);
+        }
+        EXPECT_FALSE(container->GetView(1)) << c.name << ": no half-made page is kept";
+        EXPECT_EQ(1u, ChildWindows()) << c.name << ": and none of its windows";
+        EXPECT_EQ(0u, SelectedTab()) << c.name << ": the tab stays where it was";
+        EXPECT_EQ(0u, container->GetCurrent()) << c.name;
+        EXPECT_EQ((std::vector<bool>{true, false}), Visible()) << c.name;
+
+        // Once windows can be made again, the same click builds the whole page.
+        ClickTab(1);
+        ASSERT_TRUE(container->GetView(1)) << c.name;
+        EXPECT_EQ(4u, container->GetView(1)->WindowCount()) << c.name;
+        EXPECT_EQ(1u, SelectedTab()) << c.name;
+        TearDown();
+    }
+
+    // The start page: an empty area, no tab selected, and the window carries on.
+    Build(kTwoPages, 1, CViewContainer::kWindowBudget, 2);
+    EXPECT_TRUE(created);
+    EXPECT_EQ(0u, ChildWindows());
+    EXPECT_EQ(kNoTab, SelectedTab());
+    ClickTab(1);
+    EXPECT_TRUE(container->GetView(1)) << "chosen again, it is built";
+    EXPECT_EQ(1u, SelectedTab());
+}
 TEST_F(ContainerTest, NoPagesNoTabsAndNothingFails)
 {
     Build("<Tolvane/>", 4);
     EXPECT_TRUE(created);
-    EXPECT_TRUE(container->GetViews().empty());
+    EXPECT_EQ(0u, container->GetPageCount());
+    EXPECT_EQ(0u, ChildWindows());
     EXPECT_TRUE(Tabs().empty());
 }
 
@@ -251,11 +494,12 @@ TEST_F(ContainerTest, WithoutPlaceholderNothingIsCreated)
     Build(Pages(1), 0);
     CViewContainer second(*config);
     EXPECT_FALSE(second.CreateInPlace(*tabs, parent, 4242));
-    EXPECT_TRUE(second.GetViews().empty());
+    EXPECT_EQ(0u, second.GetPageCount());
 }
 
 TEST_F(ContainerTest, PageNamesReachTabAndPageWindowWhole)
 {
+    NoAnimation none;
     // None of these fit a Western ANSI code page. The last one lies outside the basic plane and is
     // written as UTF-8: Wine's reader cuts a character reference past U+FFFF to 16 bits.
     struct Case { const char* name; const char* xml; std::wstring text; } cases[] = {
@@ -270,9 +514,10 @@ TEST_F(ContainerTest, PageNamesReachTabAndPageWindowWhole)
     Build(xml + "</Tolvane>", 0);
     ASSERT_TRUE(created);
     ASSERT_EQ(std::size(cases), Tabs().size());
-    for (size_t i = 0; i < std::size(cases); ++i)
+    for (unsigned i = 0; i < std::size(cases); ++i)
     {
         EXPECT_EQ(cases[i].text + L" ", Tabs()[i].text) << cases[i].name;
-        EXPECT_EQ(cases[i].text, CWindow(*container->GetViews()[i]).GetWindowText()) << cases[i].name << ": the page window";
+        ASSERT_TRUE(container->SelectPage(i));
+        EXPECT_EQ(cases[i].text, CWindow(*container->GetView(i)).GetWindowText()) << cases[i].name << ": the page window";
     }
 }

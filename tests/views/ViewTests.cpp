@@ -197,6 +197,10 @@ TEST(View, ButtonsAreCommandLinksWithNameNoteAndIcon)
     noCommand.m_command.clear();
     CCommandItem document = Missing(L"Notes", L"C:\\no\\such\\notes.txt");
     ViewFixture fixture(Page({program, noCommand, document}));
+    EXPECT_EQ(0, ::SendDlgItemMessageW(fixture.view, 40000, BM_GETIMAGE, IMAGE_ICON, 0)) << "icons come later";
+    while (fixture.view.SetNextIcon())
+    {
+    }
 
     struct Case { const char* name; int id; const CCommandItem& item; const wchar_t* note; } cases[] = {
         {"note from the command", 40000, program, L"C:\\no\\such\\Edit.exe -new"},
