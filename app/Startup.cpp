@@ -2,6 +2,8 @@
 #include <commctrl.h>
 #include <shellapi.h>
 #include <shlwapi.h>
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include "app/MainDlg.h"
 #include "framework/AppModule.h"
@@ -18,6 +20,17 @@ struct CArgv
     wchar_t** values = ::CommandLineToArgvW(::GetCommandLineW(), &count);
     ~CArgv() { if (values) ::LocalFree(values); }
 };
+
+// A message of the narrow code page, as the narrow message box would show it.
+std::wstring FromAnsi(const char* text)
+{
+    const int length = static_cast<int>(strlen(text));
+    const int size = length ? ::MultiByteToWideChar(CP_ACP, 0, text, length, nullptr, 0) : 0;
+    std::wstring result(static_cast<size_t>(std::max(size, 0)), L'\0');
+    if (size > 0)
+        ::MultiByteToWideChar(CP_ACP, 0, text, length, &result[0], size);
+    return result;
+}
 }
 
 std::wstring GetConfigPath()
@@ -55,7 +68,18 @@ int StartTolvane(HINSTANCE instance, int showCommand)
     try
     {
         std::unique_ptr<CConfig> config = LoadConfig();
+        // What the file lost is told before the window opens with the rest.
+        const std::wstring warning = config->GetReport().Text();
+        if (!warning.empty())
+            ::MessageBoxW(nullptr, warning.c_str(), L"Tolvane", MB_ICONWARNING | MB_OK);
         exitCode = Run(*config, showCommand);
+    }
+    catch (const CLoadError& error)
+    {
+        // The message stays word for word on the first line; the second says where.
+        const std::wstring text = FromAnsi(error.what()) + L"\n" + error.Where();
+        ::MessageBoxW(nullptr, text.c_str(), L"Error", MB_ICONERROR);
+        exitCode = -1;
     }
     catch (const std::exception& error)
     {

@@ -17,6 +17,12 @@ std::wstring ReadComputerName()
     return std::wstring(buffer, std::min(size, kComputerNameBufferSize - 1));
 }
 
+void ThrowIfTooLong(size_t length)
+{
+    if (length > kMaxExpandedLength)
+        throw CTextTooLong();
+}
+
 // Every occurrence of the key in the source, left to right without overlap, replaced by the
 // value into a new text; the inserted text is not searched again. False when the key does
 // not occur.
@@ -26,11 +32,12 @@ bool ReplaceAll(const std::wstring& source, const std::wstring& key, const std::
     if (found == std::wstring::npos)
         return false;
     result.clear();
-    result.reserve(source.size() - key.size() + value.size());
+    result.reserve(std::min(source.size() - key.size() + value.size(), kMaxExpandedLength + 1));
     size_t from = 0;
     do
     {
         result.append(source, from, found - from).append(value);
+        ThrowIfTooLong(result.size());  // before it grows any further
         from = found + key.size();
         found = source.find(key, from);
     } while (found != std::wstring::npos);
@@ -63,12 +70,77 @@ bool ExpandInOneCall(const std::wstring& text, DWORD maxNeeded, std::wstring& re
     }
 }
 
-// For texts past the call's limit: references are paired left to right as the call pairs
-// them, and each is expanded alone (one variable's value always fits).
+// The environment block of the process, freed when it leaves scope.
+class CEnvironmentBlock
+{
+public:
+    CEnvironmentBlock() : m_block(::GetEnvironmentStringsW()) {}
+    ~CEnvironmentBlock() { if (m_block) ::FreeEnvironmentStringsW(m_block); }
+    CEnvironmentBlock(const CEnvironmentBlock&) = delete;
+    CEnvironmentBlock& operator=(const CEnvironmentBlock&) = delete;
+    const wchar_t* Get() const { return m_block; }
+
+private:
+    wchar_t* m_block;
+};
+
+// The variable's value as the environment block holds it: Wine's GetEnvironmentVariableW
+// hands out nothing for a value near the 32K limit, while reporting success.
+bool ReadVariableFromBlock(const std::wstring& name, std::wstring& value)
+{
+    const CEnvironmentBlock block;
+    for (const wchar_t* entry = block.Get(); entry && *entry; entry += wcslen(entry) + 1)
+    {
+        const wchar_t* equals = wcschr(entry + 1, L'=');  // a name may begin with '=' (=C:)
+        if (equals && ::CompareStringOrdinal(entry, static_cast<int>(equals - entry), name.c_str(),
+                                             static_cast<int>(name.size()), TRUE) == CSTR_EQUAL)
+        {
+            value.assign(equals + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The value of the variable a %NAME% reference names, read whole: the expansion call cuts a
+// value of the call's limit or more short without a sign.
+bool ReadVariable(const std::wstring& reference, std::wstring& value)
+{
+    const std::wstring name = reference.substr(1, reference.size() - 2);
+    if (name.empty())
+        return false;
+    DWORD size = 520;
+    for (int attempt = 0; attempt < 3; ++attempt)  // the variable may grow in between
+    {
+        value.assign(size, L'\0');
+        ::SetLastError(ERROR_SUCCESS);
+        const DWORD length = ::GetEnvironmentVariableW(name.c_str(), &value[0], size);
+        if (length == 0)
+        {
+            if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND)
+                return false;
+            value.clear();
+            return true;
+        }
+        if (length < size)
+        {
+            if (wcsnlen(value.data(), length) != length)
+                break;  // reported, not handed out
+            value.resize(length);
+            return true;
+        }
+        ThrowIfTooLong(length);
+        size = length + 1;
+    }
+    return ReadVariableFromBlock(name, value);
+}
+
+// For texts past the call's limit, or holding a value that reaches it: references are paired
+// left to right as the call pairs them, and each is replaced alone.
 void ExpandReferenceByReference(std::wstring& text)
 {
-    std::wstring result, expanded;
-    result.reserve(text.size());
+    std::wstring result, value;
+    result.reserve(std::min(text.size(), kMaxExpandedLength + 1));
     size_t from = 0;
     for (;;)
     {
@@ -78,10 +150,11 @@ void ExpandReferenceByReference(std::wstring& text)
             break;
         result.append(text, from, open - from);
         const std::wstring reference = text.substr(open, close - open + 1);
-        if (reference.size() < kExpandLimit && ExpandInOneCall(reference, kExpandLimit, expanded))
-            result += expanded;
+        if (ReadVariable(reference, value))
+            result += value;
         else
             result += reference;
+        ThrowIfTooLong(result.size());
         from = close + 1;
     }
     result.append(text, from, std::wstring::npos);
@@ -167,6 +240,7 @@ std::wstring CConfig::NormaliseText(const std::wstring& text) const
     if (current != &result)
         result = *current;
     ExpandEnvironment(result);
+    ThrowIfTooLong(result.size());
     for (wchar_t& c : result)
     {
         if (c == L'/')

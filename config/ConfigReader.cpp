@@ -1,10 +1,13 @@
 // Reading the configuration file into the document: one pass of the XmlLite pull parser.
 #include "config/Config.h"
+#include "config/InputText.h"
 #include <objidl.h>
 #include <shlwapi.h>
 #include <xmllite.h>
 #include <boost/format.hpp>
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <iterator>
 #include <stdexcept>
@@ -19,17 +22,93 @@ namespace
 constexpr unsigned kMaxNodesWithoutProgress = 64;
 
 // Only a file on disk is read: a device or a pipe named on the command line could block the
-// read forever.
-bool IsDiskFile(const std::wstring& path)
+// read forever. Empty when it may be read, otherwise why not, for a person.
+std::wstring WhyNotReadable(const std::wstring& path)
 {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return L"It is a folder, not a file.";
     CHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    return file && ::GetFileType(file.Get()) == FILE_TYPE_DISK;
+    if (!file)
+    {
+        const DWORD error = ::GetLastError();
+        wchar_t* text = nullptr;
+        const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                              nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+        std::wstring reason = length ? std::wstring(text, length) : L"The system's error " + std::to_wstring(error) + L".";
+        if (text)
+            ::LocalFree(text);
+        while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L' '))
+            reason.pop_back();
+        return reason.empty() ? L"It cannot be opened." : reason;
+    }
+    if (::GetFileType(file.Get()) != FILE_TYPE_DISK)
+        return L"It is a device or a pipe, not a file on a disk.";
+    return std::wstring();
 }
 
+// The parser's errors in words for a person: what is wrong at the place it names.
+struct CParserReason
+{
+    HRESULT code;
+    const wchar_t* reason;
+};
+
+const CParserReason kParserReasons[] = {
+    {static_cast<HRESULT>(0xC00CEE01), L"the file ends in the middle of the document (it may be cut short)"},
+    {static_cast<HRESULT>(0xC00CEE02), L"a character the file's encoding cannot hold"},
+    {static_cast<HRESULT>(0xC00CEE03), L"the encoding named in the first line does not match the file"},
+    {static_cast<HRESULT>(0xC00CEE04), L"the file begins with a byte order mark of an encoding Tolvane cannot read"},
+    {static_cast<HRESULT>(0xC00CEE21), L"a blank is missing (between two attributes, for example)"},
+    {static_cast<HRESULT>(0xC00CEE22), L"an \"&\" that does not begin a reference; write a lone \"&\" as \"&amp;\""},
+    {static_cast<HRESULT>(0xC00CEE23), L"a tag that is not closed with \">\""},
+    {static_cast<HRESULT>(0xC00CEE24), L"a quote left open, or an attribute value without quotes"},
+    {static_cast<HRESULT>(0xC00CEE25), L"an attribute name without \"=\" after it (perhaps a quote left open before it)"},
+    {static_cast<HRESULT>(0xC00CEE26), L"a \"<\" inside an attribute value (write it as \"&lt;\"), or a quote left open"},
+    {static_cast<HRESULT>(0xC00CEE27), L"a character reference \"&#x...;\" holding something that is not a hexadecimal digit"},
+    {static_cast<HRESULT>(0xC00CEE28), L"a character reference \"&#...;\" holding something that is not a digit"},
+    {static_cast<HRESULT>(0xC00CEE2B), L"a character that XML does not allow, or a reference to one (such as \"&#0;\" or \"&#x10FFFF;\")"},
+    {static_cast<HRESULT>(0xC00CEE2C), L"a character that cannot stand in a name (of a tag, an attribute or a reference)"},
+    {static_cast<HRESULT>(0xC00CEE2D), L"text that cannot stand here (a second top-level element, or text after the last tag)"},
+    {static_cast<HRESULT>(0xC00CEE2E), L"a CDATA section that is not written right"},
+    {static_cast<HRESULT>(0xC00CEE2F), L"a comment that is not written right (\"--\" may not stand inside one)"},
+    {static_cast<HRESULT>(0xC00CEE39), L"a name is missing (after \"<\" or \"&\")"},
+    {static_cast<HRESULT>(0xC00CEE3A), L"a second top-level element; everything must stand inside one element"},
+    {static_cast<HRESULT>(0xC00CEE3B), L"an end tag that does not match the tag left open before it"},
+    {static_cast<HRESULT>(0xC00CEE3C), L"an attribute written twice in one tag"},
+    {static_cast<HRESULT>(0xC00CEE3E), L"an XML declaration (\"<?xml ...?>\") that does not stand at the very start of the file"},
+    {static_cast<HRESULT>(0xC00CEE40), L"the first line (the XML declaration) is not written right"},
+    {static_cast<HRESULT>(0xC00CEE41), L"the encoding named in the first line is not one Tolvane can read; save the file as UTF-8"},
+    {static_cast<HRESULT>(0xC00CEE47), L"a reference \"&name;\" to nothing known; write a lone \"&\" as \"&amp;\""},
+    {static_cast<HRESULT>(0xC00CEE4A), L"a processing instruction (\"<?...?>\") that is not written right"},
+    {static_cast<HRESULT>(0xC00CEE4D), L"\"]]>\" in text, which XML does not allow"},
+    {static_cast<HRESULT>(0xC00CEE4F), L"a document type declaration (\"<!DOCTYPE ...>\"), which Tolvane does not read"},
+    {static_cast<HRESULT>(0xC00CEE61), L"a character that cannot stand in a tag or attribute name (perhaps a tag left open before it)"},
+    {static_cast<HRESULT>(0xC00CEE62), L"a name with more than one colon"},
+    {static_cast<HRESULT>(0xC00CEE65), L"a name prefix (before \":\") that no xmlns attribute declares"},
+    {static_cast<HRESULT>(0xC00CEE81), L"elements nested deeper than the XML reader allows"},
+    {static_cast<HRESULT>(0xC00CEE82), L"references that expand too far"},
+};
+
+std::wstring DescribeParserError(HRESULT code, const std::wstring& encoding)
+{
+    const bool encodingError = code == static_cast<HRESULT>(0xC00CEE02) || code == static_cast<HRESULT>(0xC00CEE03) ||
+                               code == static_cast<HRESULT>(0xC00CEE41);
+    if (encodingError && !encoding.empty())
+        return L"the encoding \"" + encoding + L"\" named in the first line is not one Tolvane can read; save the file as UTF-8";
+    for (const CParserReason& known : kParserReasons)
+        if (known.code == code)
+            return known.reason;
+    wchar_t number[16] = {};
+    std::swprintf(number, 16, L"0x%08lX", static_cast<unsigned long>(code));
+    return std::wstring(L"the XML reader's error ") + number;
+}
+
+// Load gives the message its place.
 [[noreturn]] void ThrowReadError()
 {
-    throw std::runtime_error("Errors occurred");
+    throw CLoadError("Errors occurred", std::wstring());
 }
 
 std::string ToAnsi(const std::wstring& text)
@@ -69,48 +148,27 @@ bool NameIs(const std::wstring& name, const wchar_t* word)
     return NameView{name.data(), static_cast<UINT>(name.size())}.Is(word);
 }
 
-// Whether the file ends within its XML declaration, or right after it with no '<' left: such
-// a file holds no element, and a load reads nothing from it. Wine's parser ends the process
-// on some of them (a declaration and nothing else, as an editor saves a new file) instead of
-// reporting them, so they are not given to it. The parser takes a NUL byte for the end of the
-// input, and no document may hold one, so the file is taken to end there. Leaves the stream
-// at its start.
-bool EndsBeforeAnyElement(IStream* stream)
+// The whole file: the checks before the parser need all of it.
+bool ReadAll(IStream* stream, std::string& bytes)
 {
-    constexpr ULONG kHeadSize = 64 * 1024;
-    std::string head(kHeadSize, '\0');
-    ULONG read = 0;
-    const HRESULT hr = stream->Read(&head[0], kHeadSize, &read);
-    const LARGE_INTEGER start = {};
-    if (FAILED(stream->Seek(start, STREAM_SEEK_SET, nullptr)))
-        ThrowReadError();
-    if (FAILED(hr))
-        return false;  // the parser reports what is wrong with the file
-    head.resize(read);
-    bool whole = read < kHeadSize;
-
-    static const char kByteOrderMark[] = "\xEF\xBB\xBF";
-    static const char kDeclaration[] = "<?xml";
-    const bool byteOrderMark = head.compare(0, 3, kByteOrderMark) == 0;
-    if (byteOrderMark)
-        head.erase(0, 3);
-    const size_t nul = head.find('\0');
-    if (nul != std::string::npos)
+    constexpr ULONG kChunk = 64 * 1024;
+    for (;;)
     {
-        // "\0<" and "<\0" begin UTF-16 text without a byte order mark: not ours to judge.
-        constexpr size_t kFirstNulOfAsciiText = 2;
-        if (!byteOrderMark && nul < kFirstNulOfAsciiText)
+        const size_t at = bytes.size();
+        bytes.resize(at + kChunk);
+        ULONG read = 0;
+        const HRESULT hr = stream->Read(&bytes[at], kChunk, &read);
+        bytes.resize(at + read);
+        if (FAILED(hr))
             return false;
-        head.resize(nul);
-        whole = true;
+        if (hr != S_OK || read == 0)
+            return true;
     }
-    if (!whole)
-        return false;
-    const size_t compared = std::min(head.size(), sizeof(kDeclaration) - 1);
-    if (head.compare(0, compared, kDeclaration, compared) != 0)
-        return false;
-    const size_t end = head.find("?>");
-    return end == std::string::npos || head.find('<', end) == std::string::npos;
+}
+
+std::wstring Quoted(const std::wstring& text)
+{
+    return L"\"" + text + L"\"";
 }
 
 // The reader exists only while loading: cleared on every way out of Load.
@@ -129,35 +187,112 @@ private:
 
 void CConfig::Load(const std::wstring& path)
 {
+    m_report = CLoadReport();
+    m_report.file = path;
     CComPtr<IStream> stream;
-    if (!IsDiskFile(path) || FAILED(::SHCreateStreamOnFileW(path.c_str(), STGM_READ | STGM_SHARE_DENY_NONE, &stream)))
-        throw std::runtime_error((boost::format("File '%1%' not found") % ToAnsi(path)).str());
-    const bool nothingToRead = EndsBeforeAnyElement(stream);
+    std::wstring unreadable = WhyNotReadable(path);
+    if (unreadable.empty() && FAILED(::SHCreateStreamOnFileW(path.c_str(), STGM_READ | STGM_SHARE_DENY_NONE, &stream)))
+        unreadable = L"It cannot be opened.";
+    if (!unreadable.empty())
+        throw CLoadError((boost::format("File '%1%' not found") % ToAnsi(path)).str(), path + L": " + unreadable);
+    std::string bytes;
+    if (!ReadAll(stream, bytes))
+        throw CLoadError("Errors occurred", L"In " + path + L": the file cannot be read.");
+    const CPreparedInput input = PrepareInput(std::move(bytes));
+    if (input.changed)
+    {
+        stream.Attach(::SHCreateMemStream(reinterpret_cast<const BYTE*>(input.bytes.data()), static_cast<UINT>(input.bytes.size())));
+        if (!stream)
+            ThrowReadError();
+    }
+    else
+    {
+        const LARGE_INTEGER start = {};
+        if (FAILED(stream->Seek(start, STREAM_SEEK_SET, nullptr)))
+            ThrowReadError();
+    }
 
     CComPtr<IXmlReader> reader;
     if (FAILED(::CreateXmlReader(__uuidof(IXmlReader), reinterpret_cast<void**>(&reader), nullptr)))
         ThrowReadError();
     if (FAILED(reader->SetInput(stream)))
         ThrowReadError();
-    if (nothingToRead)
-        return;
 
-    CReaderScope scope(m_reader, reader);
     m_inputEnded = false;
     m_nodesWithoutProgress = 0;
+    m_openElements = 0;
+    m_endResult = S_FALSE;
+    m_endedWithoutProgress = false;
+    m_openSection = nullptr;
+    m_pageName.clear();
+    if (!input.nothingToRead)
+    {
+        CReaderScope scope(m_reader, reader);
+        try
+        {
+            ReadDocument();
+        }
+        catch (const CLoadError& error)
+        {
+            if (!error.Where().empty())
+                throw;
+            throw CLoadError(error.what(), Where(L"the XML reader could not hand out a name or a value."));
+        }
+    }
+
+    // The parser read to its end: the text was cut there, or the parser found a fault.
+    if (input.stopLine)
+    {
+        // The parser's own fault stands, when it lies before the place the text was cut.
+        constexpr HRESULT kInputEnd = static_cast<HRESULT>(0xC00CEE01);
+        const bool parserFaultFirst = FAILED(m_endResult) && m_endResult != kInputEnd && !m_endedWithoutProgress &&
+                                      (m_endLine < input.stopLine || (m_endLine == input.stopLine && m_endColumn < input.stopColumn));
+        if (!parserFaultFirst)
+        {
+            m_report.line = input.stopLine;
+            m_report.column = input.stopColumn;
+            m_report.reason = input.stopReason;
+        }
+    }
+    if (!m_report.StoppedEarly() && (FAILED(m_endResult) || m_endedWithoutProgress || m_openElements > 0))
+    {
+        m_report.line = std::max(m_endLine, 1u);
+        m_report.column = std::max(m_endColumn, 1u);
+        m_report.reason = FAILED(m_endResult) ? DescribeParserError(m_endResult, input.encoding)
+                                              : L"the file ends before the elements open there are closed (it may be cut short)";
+    }
+    if (m_report.StoppedEarly())
+        ReportStop();
+}
+
+void CConfig::ReadDocument()
+{
     int nodeType = XmlNodeType_None;
     while (ReadNode(nodeType))
     {
         if (nodeType != XmlNodeType_Element)
             continue;
+        const bool empty = m_reader->IsEmptyElement() != FALSE;
         const NameView name = GetLocalName(m_reader);
         if (name.Is(L"Config"))
-            ReadSettingsSection();
+            ReadSettingsSection(empty);
         else if (name.Is(L"Defines"))
-            ReadDefinesSection();
+            ReadDefinesSection(empty);
         else if (name.Is(L"CommandPage"))
-            ReadCommandPage();
+            ReadCommandPage(empty);
     }
+}
+
+void CConfig::ReportStop()
+{
+    if (m_openSection && NameView{m_openSection, static_cast<UINT>(wcslen(m_openSection))}.Is(L"CommandPage"))
+        m_report.leftOut = L"page " + Quoted(m_pageName) + L" from that point on, and everything after it";
+    else if (m_openSection)
+        m_report.leftOut = std::wstring(L"the rest of the ") + m_openSection + L" section, and everything after it";
+    else if (!m_pageName.empty())
+        m_report.leftOut = L"everything after page " + Quoted(m_pageName);
+    else
+        m_report.leftOut = L"everything from that point on (no page was read before it)";
 }
 
 bool CConfig::ReadNode(int& nodeType)
@@ -165,20 +300,28 @@ bool CConfig::ReadNode(int& nodeType)
     if (m_inputEnded)
         return false;
     XmlNodeType type = XmlNodeType_None;
-    if (m_reader->Read(&type) != S_OK)
+    const HRESULT hr = m_reader->Read(&type);
+    UINT line = 0, column = 0;
+    const bool placed = SUCCEEDED(m_reader->GetLineNumber(&line)) && SUCCEEDED(m_reader->GetLinePosition(&column));
+    if (hr != S_OK)
     {
         // The end, or a document that stops being well-formed: what was read stays.
         m_inputEnded = true;
+        m_endResult = hr;
+        m_endLine = placed ? line : m_lastLine;
+        m_endColumn = placed ? column : m_lastColumn;
         return false;
     }
-    UINT line = 0, column = 0;
-    if (SUCCEEDED(m_reader->GetLineNumber(&line)) && SUCCEEDED(m_reader->GetLinePosition(&column)))
+    if (placed)
     {
         if (line == m_lastLine && column == m_lastColumn)
         {
             if (++m_nodesWithoutProgress >= kMaxNodesWithoutProgress)
             {
                 m_inputEnded = true;
+                m_endedWithoutProgress = true;
+                m_endLine = line;
+                m_endColumn = column;
                 return false;
             }
         }
@@ -189,6 +332,10 @@ bool CConfig::ReadNode(int& nodeType)
             m_nodesWithoutProgress = 0;
         }
     }
+    if (type == XmlNodeType_Element && !m_reader->IsEmptyElement())
+        ++m_openElements;
+    else if (type == XmlNodeType_EndElement && m_openElements > 0)
+        --m_openElements;
     nodeType = type;
     return true;
 }
@@ -216,10 +363,23 @@ const AttributeList& CConfig::ReadAttributes()
     return m_attributes;
 }
 
+std::wstring CConfig::Where(const std::wstring& what) const
+{
+    return Where(m_lastLine, m_lastColumn, what);
+}
+
+std::wstring CConfig::Where(unsigned line, unsigned column, const std::wstring& what) const
+{
+    return L"In " + m_report.file + L", line " + std::to_wstring(line) + L", column " + std::to_wstring(column) + L": " + what;
+}
+
 template <class Handler>
-bool CConfig::ReadSection(const wchar_t* sectionName, Handler&& handler)
+bool CConfig::ReadSection(const wchar_t* sectionName, bool empty, Handler&& handler)
 {
     const bool applies = AppliesToComputer(ReadAttributes());
+    if (empty)
+        return applies;
+    m_openSection = sectionName;
     int nodeType = XmlNodeType_None;
     while (ReadNode(nodeType))
     {
@@ -235,50 +395,86 @@ bool CConfig::ReadSection(const wchar_t* sectionName, Handler&& handler)
         else if (nodeType == XmlNodeType_EndElement)
         {
             if (GetLocalName(m_reader).Is(sectionName))
+            {
+                m_openSection = nullptr;
                 break;
+            }
         }
     }
     return applies;
 }
 
-void CConfig::ReadSettingsSection()
+namespace
 {
-    ReadSection(L"Config", [this](const std::wstring&, const AttributeList& attributes) {
+std::wstring AttributeCount(size_t count)
+{
+    return std::to_wstring(count) + (count == 1 ? L" attribute" : L" attributes");
+}
+}
+
+void CConfig::ReadSettingsSection(bool empty)
+{
+    ReadSection(L"Config", empty, [this](const std::wstring& localName, const AttributeList& attributes) {
         if (attributes.size() != 2)
-            throw std::runtime_error("Invalid Config Item");
-        m_settings.AddIfAbsent(CNamedValue(attributes[0].second, attributes[1].second));
+            throw CLoadError("Invalid Config Item",
+                             Where(L"the setting <" + localName + L"> has " + AttributeCount(attributes.size()) +
+                                   L"; a setting has exactly two, its key and its value."));
+        if (m_settings.AddIfAbsent(CNamedValue(attributes[0].second, attributes[1].second)))
+            m_settingPlaces.emplace_back(m_lastLine, m_lastColumn);
     });
 }
 
-void CConfig::ReadDefinesSection()
+void CConfig::ReadDefinesSection(bool empty)
 {
-    ReadSection(L"Defines", [this](const std::wstring&, const AttributeList& attributes) {
+    ReadSection(L"Defines", empty, [this](const std::wstring& localName, const AttributeList& attributes) {
         if (attributes.size() != 2)
-            throw std::runtime_error("Invalid Define Item");
-        std::wstring value = NormaliseText(attributes[1].second);
+            throw CLoadError("Invalid Define Item",
+                             Where(L"the definition <" + localName + L"> has " + AttributeCount(attributes.size()) +
+                                   L"; a definition has exactly two, its name and its value."));
+        std::wstring value = Normalise(attributes[1].second, L"the definition " + Quoted(attributes[0].second));
         m_defines.AddIfAbsent(CNamedValue(L"%" + attributes[0].second + L"%", std::move(value)));
     });
 }
 
-void CConfig::ReadCommandPage()
+void CConfig::ReadCommandPage(bool empty)
 {
     CCommandPage page;
+    bool named = false;
     for (const auto& attribute : ReadAttributes())
         if (NameIs(attribute.first, L"name"))
+        {
             page.m_name = attribute.second;
+            named = true;
+        }
     if (page.m_name.empty())
-        throw std::runtime_error("Missing command page name");
+        throw CLoadError("Missing command page name",
+                         Where(named ? L"a CommandPage has an empty name." : L"a CommandPage has no name attribute."));
+    m_pageName = page.m_name;
 
     // Entries gather in a list kept from page to page; the page gets a copy of exactly its size.
     auto& items = m_pageItems;
     items.clear();
-    const bool applies = ReadSection(L"CommandPage", [this, &items](const std::wstring& localName, const AttributeList& attributes) {
+    const bool applies = ReadSection(L"CommandPage", empty, [this, &items](const std::wstring& localName, const AttributeList& attributes) {
         items.push_back(MakeItem(localName, attributes));
     });
     if (!applies)
         return;
 
-    if (GetBoolSetting(L"RemoveMissing", true))
+    bool removeMissing = true;
+    try
+    {
+        removeMissing = GetBoolSetting(L"RemoveMissing", true);
+    }
+    catch (const std::exception& error)
+    {
+        // Told where the setting stands, not at the page that found it.
+        const CNamedValue* setting = m_settings.Find(L"RemoveMissing");
+        const auto& place = m_settingPlaces[static_cast<size_t>(setting - &m_settings[0])];
+        throw CLoadError(error.what(), Where(place.first, place.second,
+                                             L"the setting " + Quoted(setting->first) + L" has the value " +
+                                                 Quoted(setting->second) + L"; the values accepted are 0 and 1."));
+    }
+    if (removeMissing)
         items.erase(std::remove_if(items.begin(), items.end(), [](const CCommandItem& item) { return !item.Exists(); }),
                     items.end());
     items.erase(std::unique(items.begin(), items.end(),
@@ -286,8 +482,26 @@ void CConfig::ReadCommandPage()
                                 return a.m_kind == SeparatorItem && b.m_kind == SeparatorItem;
                             }),
                 items.end());
+    if (items.size() > kMaxEntriesPerPage)
+    {
+        m_report.cutPages.push_back({page.m_name, items.size(), kMaxEntriesPerPage});
+        items.erase(items.begin() + kMaxEntriesPerPage, items.end());
+    }
     page.m_items.assign(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
     m_pages.AddIfAbsent(std::move(page));
+}
+
+std::wstring CConfig::Normalise(const std::wstring& text, const std::wstring& whose) const
+{
+    try
+    {
+        return NormaliseText(text);
+    }
+    catch (const CTextTooLong& error)
+    {
+        throw CLoadError(error.what(), Where(whose + L" grows past " + std::to_wstring(kMaxExpandedLength) +
+                                             L" characters when its definitions and environment variables are put in."));
+    }
 }
 
 CCommandItem CConfig::MakeItem(const std::wstring& localName, const AttributeList& attributes) const
@@ -303,7 +517,13 @@ CCommandItem CConfig::MakeItem(const std::wstring& localName, const AttributeLis
     }
     if (NameIs(localName, L"Separator") || NameIs(localName, L"Space"))
         return CCommandItem::Separator(caption ? *caption : std::wstring());
-    if (!caption || caption->empty() || !command || command->empty())
-        throw std::runtime_error("Invalid Button data");
-    return CCommandItem(*caption, NormaliseText(*command));
+    const std::wstring button = caption && !caption->empty() ? L"the button " + Quoted(*caption) : L"the button <" + localName + L">";
+    const std::wstring onPage = L" on page " + Quoted(m_pageName);
+    if (!caption || caption->empty())
+        throw CLoadError("Invalid Button data",
+                         Where(button + onPage + (caption ? L" has an empty name." : L" has no name attribute.")));
+    if (!command || command->empty())
+        throw CLoadError("Invalid Button data",
+                         Where(button + onPage + (command ? L" has an empty cmd." : L" has no cmd attribute.")));
+    return CCommandItem(*caption, Normalise(*command, L"the command of " + button + onPage));
 }

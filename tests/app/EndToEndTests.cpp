@@ -81,6 +81,15 @@ public:
     explicit CRunningTolvane(const std::wstring& config) : program(Quote(config))
     {
         window = program.WaitForWindow(L"#32770", L"Tolvane");
+        // A file that loads whole shows no warning box (captioned like the window) first.
+        if (window && !::GetDlgItem(window, IDC_CONTENTS))
+        {
+            const std::wstring text = CProcessDriver::MessageBoxText(window);
+            ADD_FAILURE() << "warning box: " << std::string(text.begin(), text.end());
+            CProcessDriver::CloseMessageBox(window);
+            ::Sleep(500);
+            window = program.WaitForWindow(L"#32770", L"Tolvane");
+        }
         if (window)
             ::WaitForInputIdle(program.ProcessHandle(), 5000);
     }

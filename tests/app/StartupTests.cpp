@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <string>
+#include "res/resource.h"
 #include "tests/app/ProcessDriver.h"
 
 namespace
@@ -8,7 +9,8 @@ const wchar_t kKey[] = L"Software\\Quenby Works\\Tolvane";
 
 struct ErrorOutcome
 {
-    std::wstring message;
+    std::wstring message;  // the first line
+    std::wstring where;    // the second, of a load message
     DWORD exitCode;
 };
 
@@ -22,10 +24,26 @@ ErrorOutcome RunExpectingErrorBox(const std::wstring& arguments)
     if (box)
     {
         outcome.message = CProcessDriver::MessageBoxText(box);
+        const size_t lineEnd = outcome.message.find(L'\n');
+        if (lineEnd != std::wstring::npos)
+        {
+            outcome.where = outcome.message.substr(lineEnd + 1);
+            outcome.message.resize(lineEnd);
+        }
         CProcessDriver::CloseMessageBox(box);
     }
     outcome.exitCode = program.WaitForExit();
     return outcome;
+}
+
+std::wstring SystemMessage(DWORD error)
+{
+    wchar_t text[512] = {};
+    ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text, 512, nullptr);
+    std::wstring message = text;
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
+        message.pop_back();
+    return message;
 }
 }
 
@@ -35,16 +53,19 @@ TEST(Startup, RefusedConfigurationsShowTheErrorBoxAndExitWithMinusOne)
     const std::wstring longPath = L"C:\\" + std::wstring(300, L'a') + L".xml";
     CTempConfig invalid("<Tolvane><CommandPage name='Tools'><Button name='No command'/></CommandPage></Tolvane>");
 
-    struct Case { const char* name; std::wstring arguments; std::wstring message; } cases[] = {
-        {"missing file", Quote(missing), L"File '" + missing + L"' not found"},
-        {"an invalid entry", Quote(invalid.Path()), L"Invalid Button data"},
-        {"argument too long for a path", Quote(longPath), L"Configuration path too long"},
+    struct Case { const char* name; std::wstring arguments; std::wstring message; std::wstring where; } cases[] = {
+        {"missing file", Quote(missing), L"File '" + missing + L"' not found",
+         missing + L": " + SystemMessage(ERROR_PATH_NOT_FOUND)},
+        {"an invalid entry", Quote(invalid.Path()), L"Invalid Button data",
+         L"In " + invalid.Path() + L", line 1, column 37: the button \"No command\" on page \"Tools\" has no cmd attribute."},
+        {"argument too long for a path", Quote(longPath), L"Configuration path too long", L""},
     };
     for (const Case& c : cases)
     {
         ::RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
         const ErrorOutcome outcome = RunExpectingErrorBox(c.arguments);
         EXPECT_EQ(c.message, outcome.message) << c.name;
+        EXPECT_EQ(c.where, outcome.where) << c.name;
         EXPECT_EQ(static_cast<DWORD>(-1), outcome.exitCode) << c.name;
         HKEY key = nullptr;
         EXPECT_NE(ERROR_SUCCESS, ::RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key))
@@ -97,4 +118,34 @@ TEST(Startup, WithoutOneArgumentTheProgramsOwnPathWithXmlIsRead)
         EXPECT_EQ(expected, outcome.message) << c.name;
         EXPECT_EQ(static_cast<DWORD>(-1), outcome.exitCode) << c.name;
     }
+}
+
+TEST(Startup, AFileThatStopsPartWayWarnsThenOpensWithWhatWasRead)
+{
+    CTempConfig broken("<Tolvane>\n<Config><S k='RemoveMissing' v='0'/></Config>\n<CommandPage name='Tools'><B name='a' cmd='a'/>"
+                       "</CommandPage>\n<CommandPage name='Web'><B name='w' cmd='http://x/?a=1&b=2'/></CommandPage>\n</Tolvane>");
+    CProcessDriver program(Quote(broken.Path()));
+    ASSERT_TRUE(program.Started());
+    // The warning comes before the window.
+    HWND box = program.WaitForWindow(L"#32770", L"Tolvane");
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(nullptr, ::GetDlgItem(box, IDC_CONTENTS)) << "the main window opened before the warning";
+    const std::wstring text = CProcessDriver::MessageBoxText(box);
+    EXPECT_NE(std::wstring::npos, text.find(broken.Path())) << std::string(text.begin(), text.end());
+    EXPECT_NE(std::wstring::npos, text.find(L"line 4, column ")) << std::string(text.begin(), text.end());
+    EXPECT_NE(std::wstring::npos, text.find(L"&amp;"));
+    EXPECT_NE(std::wstring::npos, text.find(L"page \"Web\" from that point on"));
+    CProcessDriver::CloseMessageBox(box);
+
+    HWND window = nullptr;
+    for (int i = 0; i < 100 && !window; ++i)
+    {
+        HWND found = program.WaitForWindow(L"#32770", L"Tolvane");
+        window = found && ::GetDlgItem(found, IDC_CONTENTS) ? found : nullptr;
+        if (!window)
+            ::Sleep(50);
+    }
+    ASSERT_NE(nullptr, window);
+    ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(2u, program.WaitForExit());
 }

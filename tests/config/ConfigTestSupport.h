@@ -101,11 +101,14 @@ inline std::wstring Describe(const CConfig& config)
     return text;
 }
 
-// What a load gave: the document's description, or the message it threw.
+// What a load gave: the document's description and what it left out, or the message it threw
+// and where.
 struct COutcome
 {
     bool threw = false;
     std::wstring text;
+    std::wstring where;  // of a message
+    CLoadReport report;  // of a document
 };
 
 inline COutcome Load(const std::wstring& path)
@@ -115,7 +118,14 @@ inline COutcome Load(const std::wstring& path)
     {
         CConfig config(path);
         outcome.text = Describe(config);
+        outcome.report = config.GetReport();
         return outcome;
+    }
+    catch (const CLoadError& e)
+    {
+        outcome.where = e.Where();
+        for (const char* c = e.what(); *c; ++c)
+            outcome.text += static_cast<wchar_t>(static_cast<unsigned char>(*c));
     }
     catch (const std::exception& e)
     {
@@ -141,6 +151,17 @@ inline std::wstring LoadXml(const std::string& xml)
 {
     CTempFile file(WithComputer(xml));
     return LoadAndDescribe(file.Path());
+}
+
+// The whole outcome of a file of these bytes; "$FILE" in its texts stands for the file's path.
+inline COutcome LoadXmlOutcome(const std::string& xml)
+{
+    CTempFile file(WithComputer(xml));
+    COutcome outcome = Load(file.Path());
+    for (std::wstring* text : {&outcome.where, &outcome.report.file})
+        for (size_t at; (at = text->find(file.Path())) != std::wstring::npos;)
+            text->replace(at, file.Path().size(), L"$FILE");
+    return outcome;
 }
 
 inline std::string ReadFileBytes(const std::wstring& path)
@@ -169,6 +190,7 @@ inline bool IsDocumentOrKnownMessage(const COutcome& outcome)
     static const wchar_t* const kMessages[] = {
         L"Errors occurred", L"Invalid Config Item", L"Invalid Define Item", L"Missing command page name",
         L"Invalid Button data", L"bad lexical cast: source type value could not be interpreted as target",
+        L"Expanded text too long",
     };
     for (const wchar_t* message : kMessages)
         if (outcome.text == message)

@@ -165,6 +165,23 @@ TEST(Config, NormaliseText)
     ::SetEnvironmentVariableW(L"TOLVANE_TOOLS", nullptr);
 }
 
+namespace
+{
+// A variable's value as the environment block holds it.
+std::wstring HeldValue(const wchar_t* name)
+{
+    std::wstring value;
+    wchar_t* block = ::GetEnvironmentStringsW();
+    const std::wstring prefix = std::wstring(name) + L"=";
+    for (const wchar_t* entry = block; *entry; entry += wcslen(entry) + 1)
+        if (prefix.compare(0, prefix.size(), entry, std::min(prefix.size(), wcslen(entry))) == 0)
+            value = entry + prefix.size();
+    ::FreeEnvironmentStringsW(block);
+    EXPECT_GE(value.size(), 32766u) << "the environment did not take the value";
+    return value;
+}
+}
+
 TEST(Config, NormaliseTextKeepsLongExpansionsWhole)
 {
     // Past 519 characters (a fixed buffer) and past the 32K the system call itself handles:
@@ -172,8 +189,16 @@ TEST(Config, NormaliseTextKeepsLongExpansionsWhole)
     const std::wstring value(600, L'v');
     const std::wstring huge(32000, L'h');
     const std::wstring plain(40000, L'a');
+    // Values of the call's limit and past it, which the call cuts by a few characters unseen
+    // (or leaves unexpanded). Wine's environment keeps at most 32,766 characters of a value,
+    // and its GetEnvironmentVariableW hands such a value out empty: each must come out as the
+    // environment holds it.
+    const std::wstring atLimit(32767, L'l');
+    const std::wstring pastLimit(40000, L'p');
     ::SetEnvironmentVariableW(L"TOLVANE_LONG", value.c_str());
     ::SetEnvironmentVariableW(L"TOLVANE_HUGE", huge.c_str());
+    ::SetEnvironmentVariableW(L"TOLVANE_AT_LIMIT", atLimit.c_str());
+    ::SetEnvironmentVariableW(L"TOLVANE_PAST_LIMIT", pastLimit.c_str());
     struct Case
     {
         const char* name;
@@ -184,6 +209,11 @@ TEST(Config, NormaliseTextKeepsLongExpansionsWhole)
         {"long text before a reference", std::wstring(5000, L'a') + L"%TOLVANE_LONG%", std::wstring(5000, L'a') + value},
         {"one value near the call's limit", L"%TOLVANE_HUGE%", huge},
         {"two such values", L"%TOLVANE_HUGE%x%TOLVANE_HUGE%", huge + L"x" + huge},
+        {"a value of the call's limit", L"%TOLVANE_AT_LIMIT%", HeldValue(L"TOLVANE_AT_LIMIT")},
+        {"a value past the call's limit, in a short text", L"a%TOLVANE_PAST_LIMIT%b",
+         L"a" + HeldValue(L"TOLVANE_PAST_LIMIT") + L"b"},
+        {"a value past the call's limit, in a long text", L"%TOLVANE_PAST_LIMIT%" + plain,
+         HeldValue(L"TOLVANE_PAST_LIMIT") + plain},
         {"long text, references and unknown pairs",
          L"%TOLVANE_LONG%" + plain + L"%NO_SUCH_NAME_HERE%b%TOLVANE_LONG%%%c%",
          value + plain + L"%NO_SUCH_NAME_HERE%b" + value + L"%%c%"},
@@ -198,6 +228,8 @@ TEST(Config, NormaliseTextKeepsLongExpansionsWhole)
     }
     ::SetEnvironmentVariableW(L"TOLVANE_LONG", nullptr);
     ::SetEnvironmentVariableW(L"TOLVANE_HUGE", nullptr);
+    ::SetEnvironmentVariableW(L"TOLVANE_AT_LIMIT", nullptr);
+    ::SetEnvironmentVariableW(L"TOLVANE_PAST_LIMIT", nullptr);
 }
 
 TEST(Config, BoolSetting)
@@ -272,8 +304,6 @@ TEST(ConfigReader, Messages)
          "<T><CommandPage name='P'></CommandPage><Config><S k='RemoveMissing' v='yes'/></Config></T>", L"P[]"},
         {"bad RemoveMissing, later page of another computer",
          "<T><Config><S k='RemoveMissing' v='yes'/></Config><CommandPage name='P' Computer='$OTHER'></CommandPage></T>", L""},
-        {"self-closed Defines swallows a page start tag",
-         "<T><Defines/><CommandPage name='P'><B name='b' cmd='c'/></CommandPage></T>", L"!Invalid Define Item"},
         {"empty file", "", L""},
         {"no sections", "<Tolvane><Button name='b' cmd='c'/></Tolvane>", L""},
         {"only args is a button", "<CommandPage name='P'><B name='b' args='C:/x'/></CommandPage>", L"P[]"},
@@ -358,10 +388,6 @@ TEST(ConfigReader, Documents)
          "<CommandPage name='P' Computer='$OTHER'><B name='a' cmd='a'/></CommandPage>"
          "<CommandPage name='P'><B name='b' cmd='b'/></CommandPage></T>",
          L"P[b=b]"},
-        {"self-closed page takes the following elements",
-         "<T><Config><S k='RemoveMissing' v='0'/></Config>"
-         "<CommandPage name='P'/><B name='b' cmd='b'/><CommandPage name='Q' cmd='q'><B name='c' cmd='c'/></CommandPage></T>",
-         L"P[b=b|Q=q|c=c]"},
         {"early end tag ends the page",
          "<T><Config><S k='RemoveMissing' v='0'/></Config>"
          "<CommandPage name='P'><B name='a' cmd='a'/><CommandPage name='inner' cmd='i'></CommandPage>"

@@ -36,6 +36,13 @@ std::wstring LoadBounded(const std::wstring& path)
     return outcome.threw ? L"!" + outcome.text : outcome.text;
 }
 
+// Wine tells itself by an export of its ntdll that Windows does not have.
+bool RunsOnWine()
+{
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
+}
+
 const wchar_t kIntlPage[] =
     L"\u00C9t\u00E9 \u4E2D\u6587 \U0001F680[\u041F\u0440\u0438\u0432\u0435\u0442=C:\\\u00FCbung\\\u03B1\u03B2\u03B3.exe "
     L"\u2013x|\u65E5\u672C=D:\\\u0634\u0639\u0631\\\U0001F600.txt]";
@@ -43,65 +50,86 @@ const wchar_t kIntlPage[] =
 
 TEST(Corpus, CommittedFiles)
 {
-    // Where the parser decides (encodings it does not read, a declared encoding that does not
-    // match), Wine's parser and the system's may differ: either outcome is listed.
+    // The UTF-8 bytes of a file that declares ISO-8859-1, each read as one character: the
+    // page, its first button's name and command.
     const std::wstring intlAsLatin1 = [] {
-        std::wstring text;
-        const std::string utf8 = ReadFileBytes(CorpusFolder() + L"declared-latin1-is-utf8.xml");
-        const size_t start = utf8.find("name=\"") + 6;
-        for (size_t i = start; utf8[i] != '"'; ++i)
-            text += static_cast<wchar_t>(static_cast<unsigned char>(utf8[i]));
-        return text;
+        const std::string bytes = ReadFileBytes(CorpusFolder() + L"declared-latin1-is-utf8.xml");
+        std::wstring values[3];
+        size_t at = bytes.find("<CommandPage");
+        for (std::wstring& value : values)
+        {
+            at = bytes.find("=\"", at) + 2;
+            for (; bytes[at] != '"'; ++at)
+                value += bytes[at] == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(bytes[at]));
+        }
+        return values[0] + L"[" + values[1] + L"=" + values[2] + L"]";
     }();
+    // The document (or "!" and the message), and where reading stopped: kWhole when it read to
+    // the end, kSomewhere where the parser alone decides the line.
+    constexpr int kWhole = 0, kSomewhere = -1;
+    struct Outcome
+    {
+        std::wstring text;
+        int warningLine;
+    };
+    // Where the system's parser on Windows decides otherwise than Wine's, the row says so; each
+    // platform is held to its own answer.
     struct Case
     {
         const wchar_t* file;
-        std::wstring expected;  // the document, or "!" and the message
-        std::wstring alternative = L"\x1";  // another parser's outcome, if any
+        Outcome onWine;
+        Outcome onWindows = {L"\x1", kWhole};  // the same as on Wine
     } cases[] = {
-        {L"complete.xml", L"First[Notepad=C:\\windows\\notepad.exe];Second[Registry=C:\\windows\\regedit.exe|-|"
-                          L"Prompt=C:\\windows\\system32\\cmd.exe \\k]"},
-        {L"empty.xml", L""},
-        {L"binary-garbage.xml", L""},
-        {L"cut-in-tag.xml", L"First[Notepad=C:\\windows\\notepad.exe];Second[]"},
-        {L"cut-in-attribute.xml", L"First[Notepad=C:\\windows\\notepad.exe];Second[]"},
-        {L"cut-in-page.xml", L"First[Notepad=C:\\windows\\notepad.exe];Second[Registry=C:\\windows\\regedit.exe]"},
-        {L"utf8-no-bom.xml", kIntlPage},
-        {L"utf8-bom.xml", kIntlPage},
-        {L"utf16le-bom.xml", kIntlPage},
-        {L"utf16be-bom.xml", kIntlPage, L""},  // Wine's parser reads no UTF-16 BE
-        {L"utf16le-no-bom.xml", kIntlPage},
-        {L"declared-utf16-is-utf8.xml", kIntlPage, L""},
-        {L"declared-latin1-is-utf8.xml", L"", intlAsLatin1},
-        {L"declared-utf8-is-latin1.xml", L"Caf\uFFFD[]", L""},
-        {L"dtd-billion-laughs.xml", L""},
-        {L"dtd-external-entity.xml", L""},
-        {L"dtd-plain.xml", L""},
-        {L"define-refers-to-itself.xml", L"P[b=%Self%\\x\\y]"},
-        {L"entity-references.xml", L"A & B <\u263A>[\u20AC\"'=C:\\a&b.exe]"},
-        {L"undefined-entity.xml", L"P[]"},
-        {L"page-name-starting-with-bang.xml", L"! & B <\u263A>[\u20AC\"'=C:\\a&b.exe]"},
-        {L"nul-bytes.xml", L""},
-        {L"mismatched-end-tag.xml", L"P[b=c]"},
-        {L"two-roots.xml", L""},
+        {L"complete.xml", {L"First[Notepad=C:\\windows\\notepad.exe];Second[Registry=C:\\windows\\regedit.exe|-|"
+                           L"Prompt=C:\\windows\\system32\\cmd.exe \\k]", kWhole}},
+        {L"empty.xml", {L"", kWhole}},
+        {L"binary-garbage.xml", {L"", 1}},
+        {L"cut-in-tag.xml", {L"First[Notepad=C:\\windows\\notepad.exe];Second[]", 8}},
+        {L"cut-in-attribute.xml", {L"First[Notepad=C:\\windows\\notepad.exe];Second[]", 8}},
+        {L"cut-in-page.xml", {L"First[Notepad=C:\\windows\\notepad.exe];Second[Registry=C:\\windows\\regedit.exe]", kSomewhere}},
+        {L"utf8-no-bom.xml", {kIntlPage, kWhole}},
+        {L"utf8-bom.xml", {kIntlPage, kWhole}},
+        {L"utf16le-bom.xml", {kIntlPage, kWhole}},
+        {L"utf16be-bom.xml", {kIntlPage, kWhole}},  // turned around before the parser, which may not read it
+        {L"utf16le-no-bom.xml", {kIntlPage, kWhole}},
+        // Wine's parser reads the bytes as they are, the system's holds to the declaration.
+        {L"declared-utf16-is-utf8.xml", {kIntlPage, kWhole}, {L"", kSomewhere}},
+        // Read as declared: the UTF-8 bytes become Latin-1 characters, until a C1 control
+        // character in an element name.
+        {L"declared-latin1-is-utf8.xml", {intlAsLatin1, 6}},
+        {L"declared-utf8-is-latin1.xml", {L"", 2}},
+        {L"dtd-billion-laughs.xml", {L"", 2}},
+        {L"dtd-external-entity.xml", {L"", 2}},
+        {L"dtd-plain.xml", {L"", 2}},
+        {L"define-refers-to-itself.xml", {L"P[b=%Self%\\x\\y]", kWhole}},
+        {L"entity-references.xml", {L"A & B <\u263A>[\u20AC\"'=C:\\a&b.exe]", kWhole}},
+        {L"undefined-entity.xml", {L"P[]", 2}},
+        {L"page-name-starting-with-bang.xml", {L"! & B <\u263A>[\u20AC\"'=C:\\a&b.exe]", kWhole}},
+        {L"nul-bytes.xml", {L"", 2}},
+        {L"mismatched-end-tag.xml", {L"P[b=c]", 3}},
+        {L"two-roots.xml", {L"", 2}},
         // Files that end in or right after their declaration (Wine's parser used to end the
         // process on these).
-        {L"declaration-only.xml", L""},
-        {L"declaration-only-bom.xml", L""},
-        {L"declaration-cut.xml", L""},
-        {L"bom-and-less-than.xml", L""},
-        {L"nul-in-declaration.xml", L""},
-        {L"nul-after-declaration.xml", L""},
-        {L"nul-after-bom.xml", L""},
+        {L"declaration-only.xml", {L"", kWhole}},
+        {L"declaration-only-bom.xml", {L"", kWhole}},
+        {L"declaration-cut.xml", {L"", kWhole}},
+        {L"bom-and-less-than.xml", {L"", kWhole}},
+        {L"nul-in-declaration.xml", {L"", 1}},
+        {L"nul-after-declaration.xml", {L"", 1}},
+        {L"nul-after-bom.xml", {L"", 1}},
     };
+    const bool onWine = RunsOnWine();
+    std::printf("outcomes held to %s's\n", onWine ? "Wine" : "Windows");
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string(c.file, c.file + wcslen(c.file)));
-        const std::wstring outcome = LoadBounded(CorpusFolder() + c.file);
-        if (outcome != c.alternative)
-        {
-            EXPECT_EQ(outcome, c.expected);
-        }
+        const Outcome& expected = onWine || c.onWindows.text == L"\x1" ? c.onWine : c.onWindows;
+        const COutcome outcome = LoadBoundedOutcome(CorpusFolder() + c.file);
+        EXPECT_EQ(outcome.threw ? L"!" + outcome.text : outcome.text, expected.text);
+        // A warning also tells a file that stops early from a loader that reads nothing.
+        EXPECT_EQ(outcome.report.StoppedEarly(), expected.warningLine != kWhole) << Narrow(outcome.report.Text());
+        if (expected.warningLine > 0)
+            EXPECT_EQ(outcome.report.line, static_cast<unsigned>(expected.warningLine));
     }
 }
 
@@ -123,6 +151,7 @@ TEST(Corpus, GeneratedFiles)
 {
     constexpr size_t kMany = 100000;
     const std::string tenMegabytes(10 * 1024 * 1024, 'a');
+    const std::string halfMegabyte(512 * 1024, 'a');
     const std::wstring variable(300, L'v');
     ::SetEnvironmentVariableW(L"TOLVANE_CORPUS", variable.c_str());
 
@@ -151,10 +180,14 @@ TEST(Corpus, GeneratedFiles)
         {"attribute value of 10 MB",
          std::string("<T>") + kKeepMissing + "<CommandPage name='P'><B name='" + tenMegabytes + "' cmd='c'/></CommandPage></T>",
          L"P[" + Widen(tenMegabytes) + L"=c]"},
-        {"10 MB command with environment references",
-         std::string("<T>") + kKeepMissing + "<CommandPage name='P'><B name='b' cmd='%TOLVANE_CORPUS%" + tenMegabytes +
+        {"half a megabyte command with environment references",
+         std::string("<T>") + kKeepMissing + "<CommandPage name='P'><B name='b' cmd='%TOLVANE_CORPUS%" + halfMegabyte +
              "%TOLVANE_CORPUS%'/></CommandPage></T>",
-         L"P[b=" + variable + Widen(tenMegabytes) + variable + L"]"},
+         L"P[b=" + variable + Widen(halfMegabyte) + variable + L"]"},
+        {"10 MB command past the bound of an expanded text",
+         std::string("<T>") + kKeepMissing + "<CommandPage name='P'><B name='b' cmd='%TOLVANE_CORPUS%" + tenMegabytes +
+             "'/></CommandPage></T>",
+         L"!Expanded text too long"},
         {"100,000 attributes on a button",
          std::string("<T>") + kKeepMissing + "<CommandPage name='P'><B" + manyAttributes + " name='n' cmd='c'/></CommandPage></T>",
          L"P[n=c]"},
@@ -212,13 +245,18 @@ TEST(Corpus, CharactersOutsideTheAnsiCodePage)
 TEST(Corpus, FoundByMutation)
 {
     const std::wstring folder = CorpusFolder() + L"found/";
+    const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+    ASSERT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        << "the folder of kept inputs is missing";
     WIN32_FIND_DATAW found = {};
     const HANDLE search = ::FindFirstFileW((folder + L"*.xml").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
-        return;
+        return;  // nothing kept at present
     do
     {
         const std::wstring name = found.cFileName;
+        if (name.compare(0, 8, L"pending-") == 0)
+            continue;  // the input a mutation run is writing now
         SCOPED_TRACE(std::string(name.begin(), name.end()));
         const COutcome outcome = LoadBoundedOutcome(folder + name);
         EXPECT_TRUE(IsDocumentOrKnownMessage(outcome)) << std::string(outcome.text.begin(), outcome.text.end());

@@ -1,0 +1,32 @@
+#include "config/LoadReport.h"
+
+namespace
+{
+// The messages are English, so are their numbers: 20,000.
+std::wstring Count(size_t number)
+{
+    std::wstring digits = std::to_wstring(number);
+    for (size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, 1, L',');
+    return digits;
+}
+}
+
+std::wstring CLoadReport::Text() const
+{
+    if (Empty())
+        return std::wstring();
+    std::wstring text = L"Tolvane could not show all of " + file + L".\n";
+    if (StoppedEarly())
+    {
+        text += L"\nReading stopped at line " + std::to_wstring(line) + L", column " + std::to_wstring(column) + L": " +
+                reason + L".\nLeft out: " + leftOut + L".\n";
+    }
+    for (const CCutPage& page : cutPages)
+    {
+        text += L"\nPage \"" + page.name + L"\" holds " + Count(page.entries) + L" entries; a page shows at most " +
+                Count(page.kept) + L", so only the first " + Count(page.kept) + L" are shown.\n";
+    }
+    text += L"\nTolvane opens with the rest. Correct the file and start Tolvane again.";
+    return text;
+}

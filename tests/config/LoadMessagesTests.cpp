@@ -1,0 +1,287 @@
+// What a load tells a person about a file it cannot take whole: the warning of a file that
+// stops being readable part way, and the second line of every load message.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <string>
+#include "config/Config.h"
+#include "tests/config/ConfigTestSupport.h"
+
+using namespace configtest;
+
+namespace
+{
+size_t LineLength(const std::string& text, unsigned line)
+{
+    size_t start = 0;
+    for (unsigned i = 1; i < line && start != std::string::npos; ++i)
+        start = text.find('\n', start) + 1;
+    const size_t end = text.find('\n', start);
+    return (end == std::string::npos ? text.size() : end) - start;
+}
+
+const char kKeepMissing[] = "<Config><S k='RemoveMissing' v='0'/></Config>\n";
+}
+
+TEST(LoadWarning, BrokenFilesKeepWhatWasReadAndSayWhereAndWhy)
+{
+    const std::string head = std::string("<Tolvane>\n") + kKeepMissing + "<CommandPage name='Tools'>\n  <B name='a' cmd='a'/>\n";
+    struct Case
+    {
+        const char* name;
+        std::string xml;
+        const wchar_t* pages;
+        unsigned line, column;    // 0: not checked; a column the parser names must lie on its line
+        const wchar_t* inReason;  // words the reason must hold
+        const wchar_t* leftOut;
+    } cases[] = {
+        {"an & in a web address", head + "  <B name='web' cmd='http://x/?a=1&b=2'/>\n</CommandPage></Tolvane>",
+         L"Tools[a=a]", 5, 0, L"&amp;", L"page \"Tools\" from that point on, and everything after it"},
+        {"a tag left open", head + "  <B name='b' cmd='b'>\n</CommandPage>\n<CommandPage name='Later'/></Tolvane>",
+         L"Tools[a=a|b=b]", 6, 0, L"end tag", L"page \"Tools\" from that point on, and everything after it"},
+        {"a quote left open", head + "  <B name='b cmd='b'/>\n</CommandPage></Tolvane>", L"Tools[a=a]", 5, 0, L"quote",
+         L"page \"Tools\" from that point on, and everything after it"},
+        {"a cut file", head + "  <B name='b' cm", L"Tools[a=a]", 5, 0, L"", nullptr},
+        {"a file cut between entries", head + "  ", L"Tools[a=a]", 0, 0, L"cut short", nullptr},
+        {"a byte that is not UTF-8", head + "  <B name='Caf\xE9' cmd='c'/>\n</CommandPage></Tolvane>", L"Tools[a=a]", 5, 15,
+         L"0xE9", nullptr},
+        {"a NUL byte", head + std::string("  <B\0 name='b' cmd='b'/>", 24) + "</CommandPage></Tolvane>", L"Tools[a=a]", 5,
+         5, L"NUL", nullptr},
+        {"a character reference the parser refuses",
+         head + "</CommandPage>\n<CommandPage name='Next'><B name='&#x10FFFF;' cmd='c'/></CommandPage></Tolvane>",
+         L"Tools[a=a];Next[]", 6, 0, L"&#x10FFFF;", L"page \"Next\" from that point on, and everything after it"},
+        {"nesting past the parser's limit, after a page",
+         std::string("<T>\n<CommandPage name='P'/>\n") + [] {
+             std::string deep;
+             for (int i = 0; i < 300; ++i)
+                 deep += "<a>";
+             return deep;
+         }() + "</T>",
+         L"P[]", 3, 0, L"nested", L"everything after page \"P\""},
+        {"a second top-level element, before any page", "<T/>\n<T><CommandPage name='P'/></T>", L"", 2, 0, L"",
+         L"everything from that point on (no page was read before it)"},
+        {"the Config section cut", "<T>\n<Config>\n<S k='a' v='b'/>\n<S k='c' v=", L"", 4, 0, L"",
+         L"the rest of the Config section, and everything after it"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const COutcome outcome = LoadXmlOutcome(c.xml);
+        EXPECT_FALSE(outcome.threw) << Narrow(outcome.text);
+        EXPECT_EQ(outcome.text, c.pages);
+        const CLoadReport& report = outcome.report;
+        ASSERT_TRUE(report.StoppedEarly());
+        if (c.line)
+            EXPECT_EQ(report.line, c.line);
+        // Where on the line a parser notices a fault is its own matter: Tolvane's own checks
+        // are pinned, the parser's must name a place on the line.
+        if (c.column)
+            EXPECT_EQ(report.column, c.column);
+        EXPECT_GE(report.column, 1u);
+        EXPECT_LE(report.column, LineLength(c.xml, report.line) + 1);
+        EXPECT_NE(report.reason.find(c.inReason), std::wstring::npos) << Narrow(report.reason);
+        EXPECT_EQ(report.reason.find(L"XML reader's error"), std::wstring::npos) << Narrow(report.reason);
+        if (c.leftOut)
+            EXPECT_EQ(report.leftOut, c.leftOut);
+        const std::wstring text = report.Text();
+        EXPECT_NE(text.find(L"$FILE"), std::wstring::npos);
+        EXPECT_NE(text.find(L"line " + std::to_wstring(report.line) + L", column " + std::to_wstring(report.column)),
+                  std::wstring::npos)
+            << Narrow(text);
+    }
+}
+
+TEST(LoadWarning, WholeFilesWarnOfNothing)
+{
+    for (const char* xml : {"", "<?xml version='1.0'?>", "<T/>", "<T><CommandPage name='P'/></T>\n<!-- after -->\n"})
+    {
+        SCOPED_TRACE(xml);
+        const COutcome outcome = LoadXmlOutcome(xml);
+        EXPECT_TRUE(outcome.report.Empty());
+        EXPECT_EQ(outcome.report.Text(), L"");
+    }
+}
+
+TEST(LoadWarning, PagesPastTheEntryBoundAreCut)
+{
+    const auto page = [](const char* name, size_t buttons, size_t missing) {
+        std::string xml = std::string("<CommandPage name='") + name + "'>";
+        for (size_t i = 0; i < buttons; ++i)
+            xml += "<B name='b" + std::to_string(i) + "' cmd='C:/windows/notepad.exe'/><Space/><Space/>";
+        for (size_t i = 0; i < missing; ++i)
+            xml += "<B name='m' cmd='C:/nowhere/m.exe'/>";
+        return xml + "</CommandPage>";
+    };
+    // Counted as shown: missing buttons gone and separators collapsed.
+    const COutcome outcome =
+        LoadXmlOutcome("<T>" + page("Full", kMaxEntriesPerPage / 2, 10) + page("Over", kMaxEntriesPerPage / 2 + 1, 10) + "</T>");
+    ASSERT_FALSE(outcome.threw) << Narrow(outcome.text);
+    const CLoadReport& report = outcome.report;
+    EXPECT_FALSE(report.StoppedEarly());
+    ASSERT_EQ(report.cutPages.size(), 1u);
+    EXPECT_EQ(report.cutPages[0].name, L"Over");
+    EXPECT_EQ(report.cutPages[0].entries, kMaxEntriesPerPage + 2);
+    EXPECT_EQ(report.cutPages[0].kept, kMaxEntriesPerPage);
+    EXPECT_NE(report.Text().find(L"Page \"Over\" holds 1,002 entries"), std::wstring::npos) << Narrow(report.Text());
+    EXPECT_NE(report.Text().find(L"only the first 1,000 are shown"), std::wstring::npos);
+
+    const std::wstring described = outcome.text;
+    const size_t over = described.find(L"Over[");
+    ASSERT_NE(over, std::wstring::npos);
+    EXPECT_EQ(std::count(described.begin(), described.begin() + over, L'|') + 1, static_cast<long>(kMaxEntriesPerPage));
+    EXPECT_EQ(std::count(described.begin() + over, described.end(), L'|') + 1, static_cast<long>(kMaxEntriesPerPage));
+    EXPECT_EQ(described.substr(described.size() - 3), L"|-]");
+}
+
+TEST(LoadMessages, SecondLineSaysWhereAndWhat)
+{
+    struct Case
+    {
+        const char* name;
+        const char* xml;
+        const wchar_t* message;
+        const wchar_t* where;
+    } cases[] = {
+        {"a setting with three attributes", "<T>\n<Config>\n  <S a='1' b='2' c='3'/></Config></T>", L"Invalid Config Item",
+         L"In $FILE, line 3, column 4: the setting <S> has 3 attributes; a setting has exactly two, its key and its value."},
+        {"a definition with one attribute", "<T><Defines><Def n='x'/></Defines></T>", L"Invalid Define Item",
+         L"In $FILE, line 1, column 14: the definition <Def> has 1 attribute; a definition has exactly two, its name and "
+         L"its value."},
+        {"a page without a name", "<T>\n\n<CommandPage Computer='$OTHER'/></T>", L"Missing command page name",
+         L"In $FILE, line 3, column 2: a CommandPage has no name attribute."},
+        {"a page with an empty name", "<T><CommandPage name=''></CommandPage></T>", L"Missing command page name",
+         L"In $FILE, line 1, column 5: a CommandPage has an empty name."},
+        {"cnd for cmd", "<T><CommandPage name='Tools'>\n<Button name='Notepad' cnd='notepad.exe'/></CommandPage></T>",
+         L"Invalid Button data", L"In $FILE, line 2, column 2: the button \"Notepad\" on page \"Tools\" has no cmd attribute."},
+        {"an empty cmd", "<T><CommandPage name='Tools'>\n<B name='N' cmd=''/></CommandPage></T>", L"Invalid Button data",
+         L"In $FILE, line 2, column 2: the button \"N\" on page \"Tools\" has an empty cmd."},
+        {"a button without a name", "<T><CommandPage name='Tools'>\n<Run cmd='x'/></CommandPage></T>", L"Invalid Button data",
+         L"In $FILE, line 2, column 2: the button <Run> on page \"Tools\" has no name attribute."},
+        {"RemoveMissing false, told where the setting stands",
+         "<T>\n<Config>\n  <Setting key='RemoveMissing' value='false'/>\n</Config>\n<CommandPage name='P'/></T>",
+         L"bad lexical cast: source type value could not be interpreted as target",
+         L"In $FILE, line 3, column 4: the setting \"RemoveMissing\" has the value \"false\"; the values accepted are 0 "
+         L"and 1."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const COutcome outcome = LoadXmlOutcome(c.xml);
+        EXPECT_TRUE(outcome.threw);
+        EXPECT_EQ(outcome.text, c.message);
+        EXPECT_EQ(outcome.where, c.where);
+    }
+
+    const std::wstring missing = TempFolder() + L"tolvane-no-such-file.xml";
+    const COutcome notFound = Load(missing);
+    EXPECT_EQ(notFound.text, L"File '" + missing + L"' not found");
+    EXPECT_EQ(notFound.where.compare(0, missing.size() + 2, missing + L": "), 0) << Narrow(notFound.where);
+    EXPECT_GT(notFound.where.size(), missing.size() + 4);
+    EXPECT_EQ(Load(L"C:\\windows").where, L"C:\\windows: It is a folder, not a file.");
+}
+
+TEST(LoadMessages, ExpandedTextsAreBounded)
+{
+    // Each definition doubles the one before: 2^21 characters by the last.
+    std::string doubling = "<D n='D0' v='x'/>";
+    for (int i = 1; i <= 21; ++i)
+        doubling += "<D n='D" + std::to_string(i) + "' v='%D" + std::to_string(i - 1) + "%%D" + std::to_string(i - 1) + "%'/>";
+    const std::string tenKilobytes(10 * 1024, 'k');
+    std::string thousandUses;
+    for (int i = 0; i < 200; ++i)
+        thousandUses += "%K%";
+    struct Case
+    {
+        const char* name;
+        std::string xml;
+        const wchar_t* where;  // without the "In $FILE, line ..., column ...: " before it
+    } cases[] = {
+        {"doubling definitions", "<T><Defines>" + doubling + "</Defines></T>", L"the definition \"D21\""},
+        {"a long definition used many times in a command",
+         std::string("<T>") + kKeepMissing + "<Defines><D n='K' v='" + tenKilobytes + "'/></Defines><CommandPage name='P'>"
+             "<B name='Big' cmd='" + thousandUses + "'/></CommandPage></T>",
+         L"the command of the button \"Big\" on page \"P\""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const COutcome outcome = LoadXmlOutcome(c.xml);
+        EXPECT_EQ(outcome.text, L"Expanded text too long");
+        const size_t at = outcome.where.find(L": ");
+        ASSERT_NE(at, std::wstring::npos) << Narrow(outcome.where);
+        EXPECT_EQ(outcome.where.substr(at + 2), std::wstring(c.where) + L" grows past 1048576 characters when its definitions "
+                                                                          L"and environment variables are put in.");
+    }
+    // Just below the bound a text stays whole.
+    const CBareConfig config(L"X");
+    EXPECT_EQ(config.NormaliseText(std::wstring(kMaxExpandedLength, L'a')).size(), kMaxExpandedLength);
+    EXPECT_THROW(config.NormaliseText(std::wstring(kMaxExpandedLength + 1, L'a')), CTextTooLong);
+}
+
+TEST(ConfigReader, SelfClosingSectionsEndWhereTheyStand)
+{
+    const std::string page = "<CommandPage name='After'><B name='b' cmd='b'/></CommandPage>";
+    struct Case
+    {
+        const char* name;
+        std::string xml;
+        const wchar_t* expected;
+    } cases[] = {
+        {"Defines", "<T>" + std::string(kKeepMissing) + "<Defines/>" + page + "</T>", L"After[b=b]"},
+        {"Config", "<T><Config/>" + std::string(kKeepMissing) + page + "</T>", L"After[b=b]"},
+        {"Config before the setting it would swallow", "<T><Config/><S k='RemoveMissing' v='0'/>" + page + "</T>", L"After[]"},
+        {"an empty page, then a page", "<T>" + std::string(kKeepMissing) + "<CommandPage name='Later'/>" + page + "</T>",
+         L"Later[];After[b=b]"},
+        {"an empty page of this computer",
+         "<T>" + std::string(kKeepMissing) + "<CommandPage name='Mine' Computer='$HOST'/>" + page + "</T>", L"Mine[];After[b=b]"},
+        {"an empty page of another computer",
+         "<T>" + std::string(kKeepMissing) + "<CommandPage name='Theirs' Computer='$OTHER'/>" + page + "</T>", L"After[b=b]"},
+        {"empty sections of another computer", "<T>" + std::string(kKeepMissing) +
+                                                   "<Defines Computer='$OTHER'/><Config Computer='$OTHER'/>" + page + "</T>",
+         L"After[b=b]"},
+        {"each kind after pages", "<T>" + std::string(kKeepMissing) + page + "<Config/><Defines/><CommandPage name='Last'/></T>",
+         L"After[b=b];Last[]"},
+        {"an entry named like its section is still an entry",
+         "<T>" + std::string(kKeepMissing) + "<CommandPage name='P'><CommandPage name='inner' cmd='i'/></CommandPage>" + page + "</T>",
+         L"P[inner=i];After[b=b]"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const COutcome outcome = LoadXmlOutcome(c.xml);
+        EXPECT_EQ(outcome.threw ? L"!" + outcome.text : outcome.text, c.expected);
+        EXPECT_TRUE(outcome.report.Empty());
+    }
+}
+
+TEST(ConfigReader, SingleByteEncodingsReadWithTheirCharacters)
+{
+    // Bytes above 127 in a page name, a button name and a command: 0xE9 is é in both; 0x80 is
+    // the euro sign in windows-1252 and a control character in ISO-8859-1.
+    const std::string body = std::string(kKeepMissing) +
+                             "<CommandPage name='Caf\xE9'>\n<B name='\xC4rger \x80' cmd='C:/\xFC" "ber/\xE9t\xE9.exe'/></CommandPage></T>";
+    struct Case
+    {
+        const char* encoding;
+        const wchar_t* expected;
+    } cases[] = {
+        {"ISO-8859-1", L"Caf\u00E9[\u00C4rger \u0080=C:\\\u00FCber\\\u00E9t\u00E9.exe]"},
+        {"iso-8859-1", L"Caf\u00E9[\u00C4rger \u0080=C:\\\u00FCber\\\u00E9t\u00E9.exe]"},
+        {"latin1", L"Caf\u00E9[\u00C4rger \u0080=C:\\\u00FCber\\\u00E9t\u00E9.exe]"},
+        {"windows-1252", L"Caf\u00E9[\u00C4rger \u20AC=C:\\\u00FCber\\\u00E9t\u00E9.exe]"},
+        {"Windows-1252", L"Caf\u00E9[\u00C4rger \u20AC=C:\\\u00FCber\\\u00E9t\u00E9.exe]"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.encoding);
+        for (const char* quote : {"\"", "'"})
+        {
+            const COutcome outcome =
+                LoadXmlOutcome(std::string("<?xml version=\"1.0\" encoding=") + quote + c.encoding + quote + "?>\n<T>" + body);
+            EXPECT_EQ(outcome.text, c.expected);
+            EXPECT_TRUE(outcome.report.Empty()) << Narrow(outcome.report.Text());
+        }
+    }
+    // Places in a converted file are those of the file as written, first line included.
+    const COutcome broken = LoadXmlOutcome("<?xml version='1.0' encoding='windows-1252'?><T><CommandPage name='\x80'><B/></CommandPage></T>");
+    EXPECT_EQ(broken.where, L"In $FILE, line 1, column 72: the button <B> on page \"\u20AC\" has no name attribute.");
+}
