@@ -342,6 +342,9 @@ TEST_F(ContainerTest, EachPageKeepsItsScrollAndFocusAcrossSlides)
     EXPECT_EQ(0, shortPage.GetScrollPosition());
     EXPECT_EQ(scrolled, longPage.GetScrollPosition()) << "hidden, it keeps its place";
 
+    // Other test programs on the same display may have taken the activation meanwhile.
+    ::SetForegroundWindow(parent);
+    ::SetFocus(shortPage.GetDlgItem(40000));
     container->SelectPage(0);
     EXPECT_EQ(longPage.GetDlgItem(40070), ::GetFocus()) << "back to the button it had";
     settle(longPage, true);
