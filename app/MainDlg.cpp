@@ -3,6 +3,7 @@
 #include "app/Settings.h"
 #include "app/WindowPlacement.h"
 #include "commands/CommandEvents.h"
+#include "controls/CheckBoxDraw.h"
 #include "controls/DrawingResources.h"
 #include "controls/SimpleTabCtrl.h"
 #include "framework/AppModule.h"
@@ -158,6 +159,20 @@ LRESULT CMainDlg::OnCtlColor(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
         ::SetTextColor(dc, resources.tab.activeTextColor);
     ::SetBkColor(dc, resources.tab.backColor);
     return reinterpret_cast<LRESULT>(resources.tab.backBrush.Get());
+}
+
+// "Auto Close" keeps its white label under visual styles too.
+LRESULT CMainDlg::OnNotify(UINT, WPARAM, LPARAM lParam, BOOL& handled)
+{
+    const NMHDR& header = *reinterpret_cast<const NMHDR*>(lParam);
+    if (header.idFrom != IDC_AUTOCLOSE || header.code != NM_CUSTOMDRAW)
+    {
+        handled = FALSE;
+        return 0;
+    }
+    const CDrawingResources& resources = CDrawingResources::Instance();
+    return DrawCheckBoxInColours(*reinterpret_cast<const NMCUSTOMDRAW*>(lParam), resources.tab.activeTextColor,
+                                 resources.tab.backColor);
 }
 
 void CMainDlg::CloseDialog(int exitCode)

@@ -47,6 +47,7 @@ public:
         COMMAND_ID_HANDLER(IDCANCEL, OnCancel)
         MESSAGE_HANDLER(WM_CTLCOLORBTN, OnCtlColor)
         MESSAGE_HANDLER(WM_CTLCOLORSTATIC, OnCtlColor)
+        MESSAGE_HANDLER(WM_NOTIFY, OnNotify)
         CHAIN_MSG_MAP(CDialogResize<CMainDlg>)
     END_MSG_MAP()
 
@@ -55,6 +56,7 @@ public:
     LRESULT OnEraseBkgnd(UINT, WPARAM wParam, LPARAM, BOOL&);
     LRESULT OnCancel(WORD, WORD, HWND, BOOL&);
     LRESULT OnCtlColor(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
+    LRESULT OnNotify(UINT, WPARAM, LPARAM lParam, BOOL& handled);
 
     void CloseDialog(int exitCode);
     // Destroys the window after a failure; only closing the window saves the settings.

@@ -1,3 +1,6 @@
+#include <windows.h>
+#include <commctrl.h>
+#include <uxtheme.h>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <memory>
@@ -180,6 +183,68 @@ TEST_F(MainDlgTest, TheTwoSidesHaveTheirColours)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.colour, PixelAt(*dialog, c.x, c.y)) << c.name;
+}
+
+namespace
+{
+int CountPixels(HDC dc, const RECT& area, COLORREF colour)
+{
+    int count = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            count += ::GetPixel(dc, x, y) == colour ? 1 : 0;
+    return count;
+}
+}
+
+TEST_F(MainDlgTest, AutoCloseLabelIsWhiteOnTheColumnUnderVisualStyles)
+{
+    const COLORREF white = RGB(255, 255, 255), column = RGB(101, 128, 146);
+    HWND box = dialog->GetDlgItem(IDC_AUTOCLOSE);
+    RECT client{};
+    ::GetClientRect(box, &client);
+    // The label, beyond the box at its left end; the far right stays empty.
+    const RECT label{client.bottom, client.top, client.right * 3 / 4, client.bottom};
+    const RECT farRight{client.right - 4, client.top, client.right, client.bottom};
+    ASSERT_TRUE(::GetWindowTheme(box)) << "visual styles are on under Wine: the themed path is what runs";
+
+    // What the dialog answers when the themed box asks how to draw itself, with and without focus.
+    for (UINT state : {0u, static_cast<UINT>(CDIS_FOCUS | CDIS_HOT)})
+    {
+        SCOPED_TRACE(state);
+        HDC screen = ::GetDC(nullptr);
+        HDC memory = ::CreateCompatibleDC(screen);
+        HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+        ::ReleaseDC(nullptr, screen);
+        HGDIOBJ previous = ::SelectObject(memory, bitmap);
+        const RECT all{0, 0, client.right, client.bottom};
+        ::FillRect(memory, &all, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+
+        NMCUSTOMDRAW draw{};
+        draw.hdr = {box, IDC_AUTOCLOSE, static_cast<UINT>(NM_CUSTOMDRAW)};
+        draw.dwDrawStage = CDDS_PREPAINT;
+        draw.hdc = memory;
+        draw.rc = client;
+        draw.uItemState = state;
+        EXPECT_EQ(CDRF_SKIPDEFAULT, ::SendMessageW(*dialog, WM_NOTIFY, IDC_AUTOCLOSE, reinterpret_cast<LPARAM>(&draw)));
+        EXPECT_GT(CountPixels(memory, label, white), 20) << "white label";
+        EXPECT_EQ(4 * client.bottom, CountPixels(memory, farRight, column)) << "column colour behind it";
+        const RECT boxArea{0, 0, client.bottom, client.bottom};
+        EXPECT_LT(CountPixels(memory, boxArea, column), client.bottom * client.bottom) << "the box is drawn";
+
+        ::SelectObject(memory, previous);
+        ::DeleteObject(bitmap);
+        ::DeleteDC(memory);
+    }
+
+    // And what the user sees: the same white on the column colour.
+    ::SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
+    ::RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    PumpFor(50);
+    HDC dc = ::GetDC(box);
+    EXPECT_GT(CountPixels(dc, label, white), 20);
+    EXPECT_EQ(4 * client.bottom, CountPixels(dc, farRight, column));
+    ::ReleaseDC(box, dc);
 }
 
 TEST_F(MainDlgTest, EveryClosePathSavesTheSettingsAndEndsWithTwo)

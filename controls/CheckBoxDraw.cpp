@@ -1,0 +1,82 @@
+#include "controls/CheckBoxDraw.h"
+#include <uxtheme.h>
+#include <vssym32.h>
+#include <string>
+#include "framework/FillSolid.h"
+#include "framework/Handles.h"
+
+namespace
+{
+// The box of a check box without a theme part size to go by.
+constexpr LONG kDefaultBoxSize = 13;
+
+int BoxState(HWND box, UINT itemState)
+{
+    const LRESULT check = ::SendMessageW(box, BM_GETCHECK, 0, 0);
+    const int first = check == BST_CHECKED ? CBS_CHECKEDNORMAL
+                    : check == BST_INDETERMINATE ? CBS_MIXEDNORMAL
+                                                 : CBS_UNCHECKEDNORMAL;
+    // Each group runs normal, hot, pressed, disabled.
+    if (itemState & CDIS_DISABLED)
+        return first + 3;
+    if (itemState & CDIS_SELECTED)
+        return first + 2;
+    if (itemState & CDIS_HOT)
+        return first + 1;
+    return first;
+}
+
+std::wstring WindowText(HWND window)
+{
+    std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<size_t>(::GetWindowTextW(window, &text[0], static_cast<int>(text.size()))));
+    return text;
+}
+}
+
+LRESULT DrawCheckBoxInColours(const NMCUSTOMDRAW& draw, COLORREF textColour, COLORREF backColour)
+{
+    HWND box = draw.hdr.hwndFrom;
+    HTHEME theme = ::GetWindowTheme(box); // not owned: the control keeps it
+    if (draw.dwDrawStage != CDDS_PREPAINT || !theme)
+        return CDRF_DODEFAULT;
+
+    HDC dc = draw.hdc;
+    const RECT& client = draw.rc;
+    FillSolid(dc, client, backColour);
+
+    const int state = BoxState(box, draw.uItemState);
+    SIZE size{kDefaultBoxSize, kDefaultBoxSize};
+    if (FAILED(::GetThemePartSize(theme, dc, BP_CHECKBOX, state, nullptr, TS_DRAW, &size)) || size.cx <= 0 ||
+        size.cy <= 0)
+        size = {kDefaultBoxSize, kDefaultBoxSize};
+    const LONG top = client.top + (client.bottom - client.top - size.cy) / 2;
+    const RECT boxRect{client.left, top, client.left + size.cx, top + size.cy};
+    ::DrawThemeBackground(theme, dc, BP_CHECKBOX, state, &boxRect, nullptr);
+
+    // The label starts where the system's own check box starts it: a third of a box beyond it.
+    RECT label{boxRect.right + size.cx / 3, client.top, client.right, client.bottom};
+    const LRESULT uiState = ::SendMessageW(box, WM_QUERYUISTATE, 0, 0);
+    const UINT format = DT_SINGLELINE | DT_VCENTER | DT_LEFT | ((uiState & UISF_HIDEACCEL) ? DT_HIDEPREFIX : 0);
+    const std::wstring text = WindowText(box);
+    CSelectObject font(dc, reinterpret_cast<HFONT>(::SendMessageW(box, WM_GETFONT, 0, 0)));
+    const COLORREF previousText = ::SetTextColor(dc, textColour);
+    const int previousMode = ::SetBkMode(dc, TRANSPARENT);
+    ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &label, format);
+
+    if ((draw.uItemState & CDIS_FOCUS) && !(uiState & UISF_HIDEFOCUS))
+    {
+        RECT focus = label;
+        ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &focus, format | DT_CALCRECT);
+        // DT_CALCRECT keeps the top: centre the measured line as the drawn one was.
+        const LONG height = focus.bottom - focus.top;
+        focus.top = label.top + (label.bottom - label.top - height) / 2;
+        focus.bottom = focus.top + height;
+        ::InflateRect(&focus, 1, 1);
+        ::IntersectRect(&focus, &focus, &client);
+        ::DrawFocusRect(dc, &focus);
+    }
+    ::SetBkMode(dc, previousMode);
+    ::SetTextColor(dc, previousText);
+    return CDRF_SKIPDEFAULT;
+}
