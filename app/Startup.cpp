@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 #include "app/MainDlg.h"
 #include "framework/AppModule.h"
 #include "framework/Handles.h"
@@ -52,6 +53,23 @@ std::wstring GetConfigPath()
     return path;
 }
 
+void SetTolvaneDir()
+{
+    static const wchar_t kVariable[] = L"TOLVANE_DIR";
+    if (::GetEnvironmentVariableW(kVariable, nullptr, 0) > 1)
+        return;
+    std::vector<wchar_t> path(MAX_PATH);
+    DWORD length = 0;
+    while ((length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()))) >= path.size())
+        path.resize(path.size() * 2);
+    std::wstring folder(path.data(), length);
+    const size_t slash = folder.find_last_of(L'\\');
+    if (length == 0 || slash == std::wstring::npos)
+        return;
+    folder.resize(slash);
+    ::SetEnvironmentVariableW(kVariable, folder.c_str());
+}
+
 std::unique_ptr<CConfig> LoadConfig()
 {
     return std::make_unique<CConfig>(GetConfigPath());
@@ -67,6 +85,7 @@ int StartTolvane(HINSTANCE instance, int showCommand)
     int exitCode = -1;
     try
     {
+        SetTolvaneDir();
         std::unique_ptr<CConfig> config = LoadConfig();
         // What the file lost is told before the window opens with the rest.
         const std::wstring warning = config->GetReport().Text();

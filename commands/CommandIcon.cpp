@@ -1,10 +1,15 @@
 #include <windows.h>
 #include <shellapi.h>
+#include <shlwapi.h>
 #include <list>
 #include <map>
+#include <mutex>
 #include <string>
+#include <vector>
+#include "commands/ProgramImage.h"
 #include "config/CommandItem.h"
 #include "framework/AppModule.h"
+#include "framework/AsciiCase.h"
 #include "framework/Handles.h"
 #include "res/resource.h"
 
@@ -14,19 +19,67 @@ namespace
 // Every attribute bit set: the shell looks at the item itself.
 constexpr DWORD kAnyFileAttributes = 0xFFFFFFFF;
 
+// A shared resource icon: the system keeps it, nobody destroys it.
+HICON MissingTargetIcon()
+{
+    return ::LoadIconW(g_module.GetResourceInstance(), MAKEINTRESOURCEW(IDI_MISSING_TARGET));
+}
+
+// An address's scheme without its colon ("https" for "https://..."), quotes and blanks before
+// it left out.
+std::wstring SchemeOf(const std::wstring& address)
+{
+    const size_t start = address.find_first_not_of(L" \t\r\n\v\f\"");
+    const size_t colon = address.find(L':');
+    return start < colon && colon != std::wstring::npos ? address.substr(start, colon - start) : std::wstring();
+}
+
+// The program that opens an address's scheme, or empty. Web addresses without a handler of
+// their own fall back on the web page's.
+std::wstring AddressHandler(const std::wstring& scheme)
+{
+    std::vector<std::wstring> classes{scheme};
+    const std::wstring lower = AsciiCase::ToLower(scheme);
+    if (lower == L"http" || lower == L"https")
+        classes.push_back(L".html");
+    for (const std::wstring& name : classes)
+    {
+        wchar_t path[MAX_PATH] = {};
+        DWORD size = MAX_PATH;
+        if (SUCCEEDED(::AssocQueryStringW(ASSOCF_INIT_IGNOREUNKNOWN | ASSOCF_NOTRUNCATE, ASSOCSTR_EXECUTABLE,
+                                          name.c_str(), L"open", path, &size)) &&
+            ::PathFileExistsW(path))
+            return path;
+    }
+    return std::wstring();
+}
+
 // The icons handed out to buttons, fetched once and destroyed at process exit. Many buttons
 // may show the same picture and the page views never destroy icons, so the cache is their one
-// owner. A target without an icon is remembered too.
+// owner. A target without an icon is remembered too. Page views may be built on another
+// thread than the window's, so every use goes through the lock; nothing here touches a window.
 class CIconCache
 {
 public:
-    // A program's first icon, one per program file.
+    // A program's first icon, one per program file; the red cross for a damaged one.
     HICON Program(const std::wstring& path)
     {
-        auto found = m_programs.find(path);
-        if (found == m_programs.end())
-            found = m_programs.emplace(path, CIconHandle(FirstProgramIcon(path))).first;
-        return found->second;
+        std::lock_guard<std::mutex> lock(m_lock);
+        return ProgramLocked(path);
+    }
+
+    // The icon of the program that opens an address, one per scheme; none without a handler.
+    HICON Address(const std::wstring& address)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        const std::wstring scheme = AsciiCase::ToLower(SchemeOf(address));
+        auto known = m_schemes.find(scheme);
+        if (known == m_schemes.end())
+        {
+            const std::wstring handler = AddressHandler(scheme);
+            known = m_schemes.emplace(scheme, handler.empty() ? nullptr : ProgramLocked(handler)).first;
+        }
+        return known->second;
     }
 
     // The shell's icon for an item. Documents of one type share one picture, which the index
@@ -34,6 +87,7 @@ public:
     // and one icon then serves them all.
     HICON Shell(const std::wstring& path)
     {
+        std::lock_guard<std::mutex> lock(m_lock);
         auto known = m_shellItems.find(path);
         if (known != m_shellItems.end())
             return known->second;
@@ -49,14 +103,31 @@ public:
         }
         else
         {
-            m_unindexed.emplace_back(ShellIcon(path));
-            icon = m_unindexed.back();
+            m_owned.emplace_back(ShellIcon(path));
+            icon = m_owned.back();
         }
         m_shellItems.emplace(path, icon);
         return icon;
     }
 
 private:
+    HICON ProgramLocked(const std::wstring& path)
+    {
+        // The file system ignores the case of A to Z, so one program file is one key.
+        const std::wstring key = AsciiCase::ToLower(path);
+        auto known = m_programs.find(key);
+        if (known != m_programs.end())
+            return known->second;
+        HICON icon = MissingTargetIcon();
+        if (IsSoundProgramImage(path))
+        {
+            m_owned.emplace_back(FirstProgramIcon(path));
+            icon = m_owned.back();
+        }
+        m_programs.emplace(key, icon);
+        return icon;
+    }
+
     static HICON ShellIcon(const std::wstring& path)
     {
         SHFILEINFOW info{};
@@ -73,10 +144,13 @@ private:
         return large;
     }
 
-    std::map<std::wstring, CIconHandle> m_programs;
+    std::mutex m_lock;
     std::map<int, CIconHandle> m_shellPictures;
-    std::list<CIconHandle> m_unindexed;
-    std::map<std::wstring, HICON> m_shellItems;  // not owned: one of the two above keeps it
+    std::list<CIconHandle> m_owned;
+    // Not owned: one of the two above keeps each icon, or the system keeps the red cross.
+    std::map<std::wstring, HICON> m_programs;
+    std::map<std::wstring, HICON> m_schemes;
+    std::map<std::wstring, HICON> m_shellItems;
 };
 
 CIconCache& Icons()
@@ -89,15 +163,19 @@ CIconCache& Icons()
 
 HICON CCommandItem::GetIcon() const
 {
-    // A shared resource icon: the system keeps it, nobody destroys it.
-    if (!Exists())
-        return ::LoadIconW(g_module.GetResourceInstance(), MAKEINTRESOURCEW(IDI_MISSING_TARGET));
     switch (m_kind)
     {
     case ShellItem:
+        if (IsAddress())
+            return Icons().Address(m_operand);
+        if (!Exists())
+            return MissingTargetIcon();
         return Icons().Shell(m_operand);
     case ProgramItem:
-        return Icons().Program(m_program);
+    {
+        const std::wstring path = TargetPath();
+        return path.empty() ? MissingTargetIcon() : Icons().Program(path);
+    }
     default:
         return nullptr;
     }

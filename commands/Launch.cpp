@@ -1,6 +1,8 @@
 #include "commands/Launch.h"
 #include <shellapi.h>
 #include <cstddef>
+#include <utility>
+#include <vector>
 #include "commands/CommandEvents.h"
 #include "config/CommandItem.h"
 
@@ -92,21 +94,60 @@ std::wstring FormatLaunchError(const wchar_t* format, const std::wstring& file)
     return text.replace(at, kPlaceholder.size(), ShortenInTheMiddle(file, room));
 }
 
+// The shell call every start goes through.
+ShellExecuteFunction& CurrentShellExecute()
+{
+    static ShellExecuteFunction function = ::ShellExecuteExW;
+    return function;
+}
+
+// A command line holds at most this many characters, its terminating null left out.
+constexpr std::size_t kMostCommandLineCharacters = 32766;
+// What the shell adds around a program: quotes and the blank before the arguments.
+constexpr std::size_t kProgramQuotingCharacters = 3;
+// The shell takes file and folder names shorter than this (Wine's overruns its stack on longer ones).
+constexpr std::size_t kPathCapacity = MAX_PATH;
+
+const wchar_t kCommandTooLong[] = L"The command of (%s) is too long: Windows runs commands of at most 32,767 characters.";
+
+// The error box, modal to the launching window: while it is up the window takes no clicks, so a
+// failing button cannot stack boxes behind it.
+void ShowLaunchMessage(const wchar_t* format, const std::wstring& text, HWND owner)
+{
+    const std::wstring message = FormatLaunchError(format, text);
+    ::MessageBoxW(owner, message.c_str(), L"JumpListError", MB_ICONERROR);
+}
+
+HWND TopLevel(HWND window)
+{
+    return window ? ::GetAncestor(window, GA_ROOT) : nullptr;
+}
+
+bool IsFolder(const std::wstring& path)
+{
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 // Starts a file through the shell with the shell's own error boxes suppressed, so that a
-// failure arrives as a system error code for our table. True when the start succeeded.
+// failure arrives as a system error code for our table. The launch waits for the shell to
+// finish handing over (Tolvane may close right after). True when the start succeeded.
 // The thread's last error names the failure; where it is none of ours (some shells leave a
 // less telling code there, such as a bad executable format for a file without an
 // application), the shell's own failure value is translated instead.
-bool ShellLaunch(const wchar_t* verb, const std::wstring& file, const wchar_t* parameters, DWORD& error)
+bool ShellLaunch(const wchar_t* verb, const std::wstring& file, const wchar_t* parameters,
+                 const std::wstring& folder, HWND owner, DWORD& error)
 {
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof(info);
-    info.fMask = SEE_MASK_FLAG_NO_UI;
+    info.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+    info.hwnd = owner;
     info.lpVerb = verb;
     info.lpFile = file.c_str();
     info.lpParameters = parameters;
+    info.lpDirectory = folder.empty() ? nullptr : folder.c_str();
     info.nShow = SW_SHOWNORMAL;
-    if (::ShellExecuteExW(&info))
+    if (CurrentShellExecute()(&info))
         return true;
     error = ::GetLastError();
     if (!FindLaunchError(error))
@@ -114,15 +155,72 @@ bool ShellLaunch(const wchar_t* verb, const std::wstring& file, const wchar_t* p
     return false;
 }
 
+// Starts an entry with the given verb (null: the default action). Refuses, with its box, a
+// command past the system's limits before the shell sees it. True when it started.
+bool Start(const CCommandItem& item, const wchar_t* verb, HWND window)
+{
+    const HWND owner = TopLevel(window);
+    const std::wstring* file = nullptr;
+    const wchar_t* parameters = nullptr;
+    std::size_t commandLength = 0;
+    switch (item.m_kind)
+    {
+    case ProgramItem:
+        file = &item.m_program;
+        parameters = item.m_operand.c_str();
+        commandLength = item.m_program.size() + item.m_operand.size() + kProgramQuotingCharacters;
+        break;
+    case ShellItem:
+        if (!verb)
+            verb = L"open";
+        file = &item.m_operand;
+        commandLength = item.m_operand.size();
+        break;
+    default:
+        return false;
+    }
+
+    if (commandLength > kMostCommandLineCharacters)
+    {
+        ShowLaunchMessage(kCommandTooLong, *file, owner);
+        return false;
+    }
+    if (file->size() >= kPathCapacity && !item.IsAddress())
+    {
+        ReportLaunchError(ERROR_PATH_NOT_FOUND, *file, owner);
+        return false;
+    }
+    if (!item.m_folder.empty() && (item.m_folder.size() >= kPathCapacity || !IsFolder(item.m_folder)))
+    {
+        ReportLaunchError(ERROR_PATH_NOT_FOUND, item.m_folder, owner);
+        return false;
+    }
+
+    DWORD error = ERROR_SUCCESS;
+    if (!ShellLaunch(verb, *file, parameters, item.m_folder, owner, error))
+    {
+        ReportLaunchError(error, *file, owner);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-void ReportLaunchError(DWORD error, const std::wstring& text)
+CShellExecuteScope::CShellExecuteScope(ShellExecuteFunction function)
+    : m_previous(std::exchange(CurrentShellExecute(), function))
+{
+}
+
+CShellExecuteScope::~CShellExecuteScope()
+{
+    CurrentShellExecute() = m_previous;
+}
+
+void ReportLaunchError(DWORD error, const std::wstring& text, HWND owner)
 {
     if (const LaunchError* row = FindLaunchError(error))
-    {
-        const std::wstring message = FormatLaunchError(row->format, text);
-        ::MessageBoxW(nullptr, message.c_str(), L"JumpListError", MB_ICONERROR);
-    }
+        ShowLaunchMessage(row->format, text, TopLevel(owner));
 }
 
 bool ReportLaunchResult(INT_PTR result, const std::wstring& text)
@@ -134,30 +232,41 @@ bool ReportLaunchResult(INT_PTR result, const std::wstring& text)
     return false;
 }
 
-void CCommandItem::Launch() const
+std::wstring CommandLineOf(const CCommandItem& item)
 {
-    const wchar_t* verb = nullptr;
-    const std::wstring* file = nullptr;
-    const wchar_t* parameters = nullptr;
-    switch (m_kind)
-    {
-    case ProgramItem:
-        file = &m_program;
-        parameters = m_operand.c_str();
-        break;
-    case ShellItem:
-        verb = L"open";
-        file = &m_operand;
-        break;
-    default:
-        return;
-    }
+    if (item.m_kind != ProgramItem)
+        return item.m_operand;
+    if (item.m_program.find(L' ') == std::wstring::npos)
+        return item.m_program + item.m_operand;
+    return L"\"" + item.m_program + L"\"" + item.m_operand;
+}
 
+void CCommandItem::Launch(HWND owner) const
+{
+    if (Start(*this, nullptr, owner))
+        CommandExecuted().Fire();
+}
+
+void LaunchAsAdministrator(const CCommandItem& item, HWND owner)
+{
+    if (item.m_kind == ProgramItem && Start(item, L"runas", owner))
+        CommandExecuted().Fire();
+}
+
+bool OpenFileLocation(const CCommandItem& item, HWND owner)
+{
+    const std::wstring target = item.TargetPath();
+    if (target.empty())
+        return false;
+    std::vector<wchar_t> full(kPathCapacity);
+    const DWORD length = ::GetFullPathNameW(target.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0 || length >= full.size())
+        return false;
+    const std::wstring explorer = L"explorer.exe";
+    const std::wstring parameters = L"/select,\"" + std::wstring(full.data(), length) + L"\"";
     DWORD error = ERROR_SUCCESS;
-    if (!ShellLaunch(verb, *file, parameters, error))
-    {
-        ReportLaunchError(error, *file);
-        return;
-    }
-    CommandExecuted().Fire();
+    if (ShellLaunch(nullptr, explorer, parameters.c_str(), std::wstring(), TopLevel(owner), error))
+        return true;
+    ReportLaunchError(error, explorer, owner);
+    return true;
 }

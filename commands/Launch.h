@@ -1,11 +1,43 @@
 #pragma once
 #include <windows.h>
+#include <shellapi.h>
 #include <string>
+
+class CCommandItem;
 
 // Takes a launch result as the shell counts it: above 32 is success (true); anything else is a
 // failure (false), with the launch error box shown first when the code is a known one.
 bool ReportLaunchResult(INT_PTR result, const std::wstring& text);
 
 // Shows the launch error box for a known system error code, with `text` (the entry's file) in
-// its message; an unknown code shows nothing. Returns once the box is closed.
-void ReportLaunchError(DWORD error, const std::wstring& text);
+// its message; an unknown code shows nothing. The box is modal to `owner`'s top-level window.
+// Returns once the box is closed.
+void ReportLaunchError(DWORD error, const std::wstring& text, HWND owner = nullptr);
+
+// The command as it will run: a program's path (quoted when it holds a blank) and its
+// arguments, or a shell item's text.
+std::wstring CommandLineOf(const CCommandItem& item);
+
+// Starts a program entry with an administrator's rights (the shell's "runas" verb), otherwise
+// as CCommandItem::Launch does: an error box on failure, CommandExecuted on success.
+void LaunchAsAdministrator(const CCommandItem& item, HWND owner);
+
+// Opens the folder that holds the entry's target in Explorer, with the target selected. False,
+// and nothing opened, when the target is not on disk (an address, a missing file).
+bool OpenFileLocation(const CCommandItem& item, HWND owner);
+
+// The shell call every start goes through. A scope puts another function in its place for its
+// lifetime, so that what reaches the shell can be seen without starting anything.
+using ShellExecuteFunction = BOOL(WINAPI*)(SHELLEXECUTEINFOW*);
+
+class CShellExecuteScope
+{
+public:
+    explicit CShellExecuteScope(ShellExecuteFunction function);
+    ~CShellExecuteScope();
+    CShellExecuteScope(const CShellExecuteScope&) = delete;
+    CShellExecuteScope& operator=(const CShellExecuteScope&) = delete;
+
+private:
+    ShellExecuteFunction m_previous;
+};

@@ -2,52 +2,188 @@
 #include "framework/AsciiCase.h"
 #include <boost/algorithm/string/trim.hpp>
 #include <utility>
+#include <vector>
 
 namespace
 {
 
-bool IsBlankOrQuote(wchar_t c)
+bool IsBlank(wchar_t c)
 {
     switch (c)
     {
-    case L' ': case L'\t': case L'\n': case L'\v': case L'\f': case L'\r': case L'"':
+    case L' ': case L'\t': case L'\n': case L'\v': case L'\f': case L'\r':
         return true;
     default:
         return false;
     }
 }
+
+bool IsBlankOrQuote(wchar_t c)
+{
+    return IsBlank(c) || c == L'"';
 }
 
-CCommandItem::CCommandItem(std::wstring caption, std::wstring command)
+bool IsAsciiLetter(wchar_t c)
+{
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
+}
+
+// Paths take backslashes; the file system does not mind which, but the shell's parsing does.
+void UseBackslashes(std::wstring& text, size_t begin, size_t end)
+{
+    for (size_t i = begin; i < end; ++i)
+        if (text[i] == L'/')
+            text[i] = L'\\';
+}
+
+// Whether the text ends in ".exe" at `end`, ignoring the case of A to Z.
+bool EndsInExe(const std::wstring& text, size_t end)
+{
+    static const wchar_t kProgramEnd[] = L".exe";
+    constexpr size_t kLength = sizeof(kProgramEnd) / sizeof(wchar_t) - 1;
+    if (end < kLength)
+        return false;
+    for (size_t i = 0; i < kLength; ++i)
+        if (AsciiCase::ToLower(text[end - kLength + i]) != kProgramEnd[i])
+            return false;
+    return true;
+}
+
+// The end of the program in a command: after a quoted path ending in ".exe" and followed by a
+// blank or nothing (`quoted` then true), or else after the first ".exe" followed by a blank or
+// nothing. Zero when the command names no program.
+size_t ProgramEnd(const std::wstring& command, bool& quoted)
+{
+    const size_t length = command.size();
+    size_t start = 0;
+    while (start < length && IsBlank(command[start]))
+        ++start;
+    if (start < length && command[start] == L'"')
+    {
+        const size_t close = command.find(L'"', start + 1);
+        if (close != std::wstring::npos && EndsInExe(command, close) &&
+            (close + 1 == length || IsBlank(command[close + 1])))
+        {
+            quoted = true;
+            return close + 1;
+        }
+    }
+    quoted = false;
+    for (size_t end = 4; end <= length; ++end)
+        if (EndsInExe(command, end) && (end == length || command[end] == L' '))
+            return end;
+    return 0;
+}
+
+// The length of an address's scheme with its colon ("https:" gives 6), or zero. A scheme is a
+// letter and then letters, digits, "+", "-" or "."; two characters at least, so that a drive
+// letter is no scheme.
+size_t SchemeLength(const std::wstring& text)
+{
+    size_t start = 0;
+    while (start < text.size() && IsBlankOrQuote(text[start]))
+        ++start;
+    if (start == text.size() || !IsAsciiLetter(text[start]))
+        return 0;
+    size_t at = start + 1;
+    while (at < text.size() && (IsAsciiLetter(text[at]) || (text[at] >= L'0' && text[at] <= L'9') ||
+                                text[at] == L'+' || text[at] == L'-' || text[at] == L'.'))
+        ++at;
+    constexpr size_t kShortestScheme = 2;
+    if (at == text.size() || text[at] != L':' || at - start < kShortestScheme)
+        return 0;
+    return at + 1;
+}
+
+bool IsFile(const std::wstring& path)
+{
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The program's registration under App Paths, the shell's first place to look for a program
+// named without a folder; per user first, then for the machine.
+std::wstring FromAppPaths(const std::wstring& name)
+{
+    const std::wstring key = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" + name;
+    // A REG_EXPAND_SZ registration comes back expanded as a plain text.
+    constexpr DWORD kStringTypes = RRF_RT_REG_SZ;
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
+    {
+        DWORD size = 0;
+        if (::RegGetValueW(root, key.c_str(), nullptr, kStringTypes, nullptr, nullptr,
+                           &size) != ERROR_SUCCESS || size == 0)
+            continue;
+        std::vector<wchar_t> value(size / sizeof(wchar_t) + 1);
+        size = static_cast<DWORD>(value.size() * sizeof(wchar_t));
+        if (::RegGetValueW(root, key.c_str(), nullptr, kStringTypes, nullptr, value.data(),
+                           &size) != ERROR_SUCCESS)
+            continue;
+        const std::wstring path = boost::algorithm::trim_copy_if(std::wstring(value.data()), IsBlankOrQuote);
+        if (IsFile(path))
+            return path;
+    }
+    return std::wstring();
+}
+
+// A program named without a folder, found as the shell finds it: App Paths, then the search
+// path. Empty when neither has it.
+std::wstring FindBareProgram(const std::wstring& name)
+{
+    std::wstring path = FromAppPaths(name);
+    if (!path.empty())
+        return path;
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;)
+    {
+        const DWORD size = static_cast<DWORD>(buffer.size());
+        const DWORD length = ::SearchPathW(nullptr, name.c_str(), nullptr, size, buffer.data(), nullptr);
+        if (length == 0)
+            return std::wstring();
+        if (length < size)
+        {
+            path.assign(buffer.data(), length);
+            return IsFile(path) ? path : std::wstring();
+        }
+        buffer.resize(length);
+    }
+}
+
+bool HasFolder(const std::wstring& path)
+{
+    return path.find_first_of(L"\\:") != std::wstring::npos;
+}
+}
+
+CCommandItem::CCommandItem(std::wstring caption, std::wstring command, std::wstring folder)
     : m_kind(ShellItem), m_name(std::move(caption)), m_command(std::move(command))
 {
-    // The lower-cased command is searched for ".exe " or a final ".exe"; only a program's
-    // parts are ever stored lower-cased, so the search folds on the fly.
-    static const wchar_t kProgramEnd[] = L".exe";
-    constexpr size_t kProgramEndLength = sizeof(kProgramEnd) / sizeof(wchar_t) - 1;
-    const size_t length = m_command.size();
-    size_t programLength = 0;
-    for (size_t at = 0; at + kProgramEndLength <= length && !programLength; ++at)
+    if (!folder.empty())
     {
-        if (m_command[at] != L'.')
-            continue;
-        size_t i = 1;
-        while (i < kProgramEndLength && AsciiCase::ToLower(m_command[at + i]) == kProgramEnd[i])
-            ++i;
-        const size_t end = at + kProgramEndLength;
-        if (i == kProgramEndLength && (end == length || m_command[end] == L' '))
-            programLength = end;
+        UseBackslashes(folder, 0, folder.size());
+        m_folder = boost::algorithm::trim_copy_if(folder, IsBlankOrQuote);
     }
-    if (programLength)
-    {
-        m_kind = ProgramItem;
-        m_program = AsciiCase::ToLower(m_command.substr(0, programLength));
-        m_operand = AsciiCase::ToLower(m_command.substr(programLength));
-    }
-    else
+
+    // An address goes to the shell exactly as written.
+    if (SchemeLength(m_command))
     {
         m_operand = m_command;
+        return;
     }
+    // Only the program's path takes backslashes: arguments reach the program as written.
+    bool quoted = false;
+    if (const size_t programEnd = ProgramEnd(m_command, quoted))
+    {
+        UseBackslashes(m_command, 0, programEnd);
+        m_kind = ProgramItem;
+        m_program = m_command.substr(0, programEnd);
+        if (quoted)
+            m_program = boost::algorithm::trim_copy_if(m_program, IsBlankOrQuote);
+        m_operand = m_command.substr(programEnd);
+        return;
+    }
+    UseBackslashes(m_command, 0, m_command.size());
+    m_operand = m_command;
 }
 
 CCommandItem CCommandItem::Separator(std::wstring title)
@@ -58,15 +194,29 @@ CCommandItem CCommandItem::Separator(std::wstring title)
     return item;
 }
 
+bool CCommandItem::IsAddress() const
+{
+    return m_kind == ShellItem && SchemeLength(m_operand) != 0;
+}
+
+std::wstring CCommandItem::TargetPath() const
+{
+    if (m_kind == ProgramItem)
+    {
+        const std::wstring program = boost::algorithm::trim_copy_if(m_program, IsBlankOrQuote);
+        if (!HasFolder(program))
+            return FindBareProgram(program);
+        return ::GetFileAttributesW(program.c_str()) != INVALID_FILE_ATTRIBUTES ? program : std::wstring();
+    }
+    if (m_kind != ShellItem || IsAddress())
+        return std::wstring();
+    const std::wstring path = boost::algorithm::trim_copy_if(m_operand, IsBlankOrQuote);
+    return !path.empty() && ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES ? path : std::wstring();
+}
+
 bool CCommandItem::Exists() const
 {
-    const std::wstring* path = nullptr;
-    if (m_kind == ProgramItem)
-        path = &m_program;
-    else if (m_kind == ShellItem)
-        path = &m_operand;
-    if (!path || path->empty())
+    if (m_kind == SeparatorItem || m_command.empty() || IsAddress())
         return true;
-    const std::wstring stripped = boost::algorithm::trim_copy_if(*path, IsBlankOrQuote);
-    return ::GetFileAttributesW(stripped.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return !TargetPath().empty();
 }

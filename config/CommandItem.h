@@ -11,29 +11,41 @@ enum CommandKind : int32_t
 };
 
 // One entry of a command page: a button (a program with arguments, or a shell item) or a
-// separator. A plain value.
+// separator. A plain value: the data and its classification live here; its window-side
+// behaviour, GetIcon and Launch, is defined in commands/ (CommandIcon.cpp, Launch.cpp), since
+// this layer knows no windows.
 class CCommandItem
 {
 public:
-    // Classifies a button from its caption and its normalised command.
-    CCommandItem(std::wstring caption, std::wstring command);
+    // Classifies a button from its caption and its command, definitions and environment
+    // already substituted and apostrophes already quotes. `folder`, when not empty, is the
+    // folder the entry starts in.
+    CCommandItem(std::wstring caption, std::wstring command, std::wstring folder = std::wstring());
     // A separator (from "Separator" or "Space"), titled or not.
     static CCommandItem Separator(std::wstring title);
 
-    // Whether the entry's file or folder exists; separators always do.
+    // A shell item that is an address (a scheme such as "https:" or "mailto:"), not a file.
+    bool IsAddress() const;
+    // The file or folder on disk that the entry starts; a program named without a folder is
+    // looked up where the shell finds it. Empty when there is none: missing, an address, a
+    // separator.
+    std::wstring TargetPath() const;
+    // Whether the entry's target exists; separators and addresses always do.
     bool Exists() const;
 
-    // The icon for the entry's button, or null. Lives in commands/.
+    // The icon for the entry's button, or null. Defined in commands/CommandIcon.cpp; safe to
+    // call from any thread that has COM.
     HICON GetIcon() const;
-    // Starts the entry; reports a known failure in a box, fires CommandExecuted on success.
-    // Lives in commands/.
-    void Launch() const;
+    // Starts the entry; reports a known failure in a box owned by `owner`'s top-level window,
+    // fires CommandExecuted on success. Defined in commands/Launch.cpp.
+    void Launch(HWND owner = nullptr) const;
 
     int32_t m_kind = SeparatorItem;
     std::wstring m_name;     // caption, or separator title
-    std::wstring m_command;  // normalised command as written; empty for separators
-    std::wstring m_program;  // ProgramItem: the program file, lower-cased
-    std::wstring m_operand;  // ProgramItem: arguments (lower-cased, leading blank); ShellItem: the command
+    std::wstring m_command;  // the command as it runs, program part with backslashes; empty for separators
+    std::wstring m_program;  // ProgramItem: the program file as written, backslashes, no quotes
+    std::wstring m_operand;  // ProgramItem: arguments as written (leading blank); ShellItem: the command
+    std::wstring m_folder;   // the start folder; empty: Tolvane's own current folder
 
 private:
     CCommandItem() = default;

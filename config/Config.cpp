@@ -241,12 +241,9 @@ std::wstring CConfig::NormaliseText(const std::wstring& text) const
         result = *current;
     ExpandEnvironment(result);
     ThrowIfTooLong(result.size());
+    // Slashes are left alone here: only paths take backslashes, which the entry decides.
     for (wchar_t& c : result)
-    {
-        if (c == L'/')
-            c = L'\\';
-        else if (c == L'\'')
+        if (c == L'\'')
             c = L'"';
-    }
     return result;
 }

@@ -508,12 +508,15 @@ CCommandItem CConfig::MakeItem(const std::wstring& localName, const AttributeLis
 {
     const std::wstring* caption = nullptr;
     const std::wstring* command = nullptr;
+    const std::wstring* folder = nullptr;
     for (const auto& attribute : attributes)
     {
         if (NameIs(attribute.first, L"name"))
             caption = &attribute.second;
         else if (NameIs(attribute.first, L"cmd") || NameIs(attribute.first, L"args"))
             command = &attribute.second;
+        else if (NameIs(attribute.first, L"dir"))
+            folder = &attribute.second;
     }
     if (NameIs(localName, L"Separator") || NameIs(localName, L"Space"))
         return CCommandItem::Separator(caption ? *caption : std::wstring());
@@ -525,5 +528,6 @@ CCommandItem CConfig::MakeItem(const std::wstring& localName, const AttributeLis
     if (!command || command->empty())
         throw CLoadError("Invalid Button data",
                          Where(button + onPage + (command ? L" has an empty cmd." : L" has no cmd attribute.")));
-    return CCommandItem(*caption, Normalise(*command, L"the command of " + button + onPage));
+    return CCommandItem(*caption, Normalise(*command, L"the command of " + button + onPage),
+                        folder ? Normalise(*folder, L"the dir of " + button + onPage) : std::wstring());
 }

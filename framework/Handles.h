@@ -234,11 +234,12 @@ private:
     T* m_p = nullptr;
 };
 
-// COM for the calling thread for the life of the object.
+// COM for the calling thread for the life of the object: a single-threaded apartment, as the
+// shell's objects need, without the old OLE 1 DDE window the shell advises against.
 class CComInit
 {
 public:
-    CComInit() { ::CoInitialize(nullptr); }
+    CComInit() { ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE); }
     ~CComInit() { ::CoUninitialize(); }
     CComInit(const CComInit&) = delete;
     CComInit& operator=(const CComInit&) = delete;

@@ -149,7 +149,7 @@ LRESULT CView::OnCommand(WORD code, WORD, HWND control, BOOL&)
     else if (code == BN_CLICKED)
     {
         if (const CCommandItem* item = ItemFor(control))
-            item->Launch();
+            item->Launch(m_hWnd);
     }
     return 0;
 }

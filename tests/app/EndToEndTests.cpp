@@ -251,7 +251,7 @@ TEST_F(EndToEnd, AutoCloseEndsTheProgramAfterASuccessfulLaunch)
     EXPECT_EQ(2u, tolvane.program.WaitForExit());
     EXPECT_EQ(1u, GetDword(L"ExitOnCommand"));
 
-    // The helper got its arguments lower-cased after one blank.
+    // The helper got its arguments as written.
     std::string line;
     for (int i = 0; i < 100 && line.empty(); ++i)
     {
@@ -259,7 +259,7 @@ TEST_F(EndToEnd, AutoCloseEndsTheProgramAfterASuccessfulLaunch)
         std::ifstream in(RecordPath().c_str());
         std::getline(in, line);
     }
-    EXPECT_NE(std::string::npos, line.find(" alpha beta")) << line;
+    EXPECT_NE(std::string::npos, line.find(" Alpha BETA")) << line;
 }
 
 TEST_F(EndToEnd, AFailedLaunchShowsTheErrorBoxAndLeavesTheWindowOpen)
@@ -272,10 +272,14 @@ TEST_F(EndToEnd, AFailedLaunchShowsTheErrorBoxAndLeavesTheWindowOpen)
     tolvane.ClickButton();
     HWND box = tolvane.program.WaitForWindow(L"#32770", L"JumpListError");
     ASSERT_TRUE(box);
-    EXPECT_EQ(L"The specified file (c:\\windows\\no-such-program.exe) was not found.", CProcessDriver::MessageBoxText(box));
+    EXPECT_EQ(L"The specified file (C:\\windows\\no-such-program.exe) was not found.", CProcessDriver::MessageBoxText(box));
+    // The box is modal to the window, so no second click can stack another behind it.
+    EXPECT_EQ(tolvane.Window(), ::GetWindow(box, GW_OWNER));
+    EXPECT_FALSE(::IsWindowEnabled(tolvane.Window()));
     CProcessDriver::CloseMessageBox(box);
     ::Sleep(300);
     EXPECT_TRUE(::IsWindow(tolvane.Window())) << "a failed launch never closes the window";
+    EXPECT_TRUE(::IsWindowEnabled(tolvane.Window()));
     tolvane.PressQuit();
     EXPECT_EQ(2u, tolvane.program.WaitForExit());
 }
@@ -306,4 +310,52 @@ TEST_F(EndToEnd, SectionsForOtherComputersAreLeftOut)
     EXPECT_EQ(L"a", tolvane.VisiblePage());
     tolvane.PressQuit();
     EXPECT_EQ(2u, tolvane.program.WaitForExit());
+}
+
+// TOLVANE_DIR names Tolvane's own folder unless the environment already gives it, before the
+// file is read (the button's path uses it) and for the programs it starts.
+TEST_F(EndToEnd, TolvaneDirNamesTheProgramsFolderUnlessInherited)
+{
+    std::wstring folder = CProcessDriver::TestFolder();
+    if (!folder.empty() && folder.back() == L'\\')
+        folder.pop_back();
+    CTempConfig portable(
+        "<Tolvane><CommandPage name='Stick'>"
+        "<Button name='Record' cmd='%TOLVANE_DIR%/record_args.exe Dir=%TOLVANE_DIR%'/>"
+        "</CommandPage></Tolvane>",
+        L"tolvane-e2e-portable.xml");
+    struct
+    {
+        const char* name;
+        bool set;
+        std::wstring inherited;
+        std::wstring expected;
+    } const rows[] = {
+        {"not set: the program's folder", false, L"", folder},
+        {"empty counts as not set", true, L"", folder},
+        {"inherited value kept", true, folder + L"\\.", folder + L"\\."},
+    };
+    SetDword(L"ExitOnCommand", 1);
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        ::DeleteFileW(RecordPath().c_str());
+        ::SetEnvironmentVariableW(L"TOLVANE_DIR", row.set ? row.inherited.c_str() : nullptr);
+        CRunningTolvane tolvane(portable.Path());
+        ::SetEnvironmentVariableW(L"TOLVANE_DIR", nullptr);
+        ASSERT_TRUE(tolvane.Window());
+        ASSERT_EQ(L"Record", tolvane.VisiblePage()) << "the button's program was found through TOLVANE_DIR";
+        tolvane.ClickButton();
+        EXPECT_EQ(2u, tolvane.program.WaitForExit());
+        std::string line;
+        for (int i = 0; i < 100 && line.empty(); ++i)
+        {
+            ::Sleep(50);
+            std::ifstream in(RecordPath().c_str());
+            std::getline(in, line);
+        }
+        const std::string tail = " Dir=" + Narrow(row.expected);
+        ASSERT_GE(line.size(), tail.size()) << line;
+        EXPECT_EQ(tail, line.substr(line.size() - tail.size())) << line;
+    }
 }

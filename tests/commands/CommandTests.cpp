@@ -8,10 +8,13 @@
 #include <thread>
 #include <vector>
 #include "commands/CommandEvents.h"
+#include "commands/ProgramImage.h"
 #include "commands/Launch.h"
 #include "config/CommandItem.h"
+#include "framework/AsciiCase.h"
 #include "framework/Handles.h"
 #include "res/resource.h"
+#include "tests/config/ConfigTestSupport.h"
 
 namespace
 {
@@ -38,7 +41,7 @@ private:
     {
         while (!m_stop)
         {
-            if (HWND box = ::FindWindowW(L"#32770", L"JumpListError"))
+            if (HWND box = OwnBox())
             {
                 m_messages.push_back(MessageOf(box));
                 ::PostMessageW(box, WM_COMMAND, IDOK, 0);
@@ -47,6 +50,21 @@ private:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+    }
+
+    // A launch error box of this process (other test programs may show theirs meanwhile), once
+    // it is shown and so has its text.
+    static HWND OwnBox()
+    {
+        HWND box = nullptr;
+        while ((box = ::FindWindowExW(nullptr, box, L"#32770", L"JumpListError")) != nullptr)
+        {
+            DWORD process = 0;
+            ::GetWindowThreadProcessId(box, &process);
+            if (process == ::GetCurrentProcessId() && ::IsWindowVisible(box))
+                return box;
+        }
+        return nullptr;
     }
 
     // The box's text is its one static control with text (the other holds the icon).
@@ -90,21 +108,13 @@ std::wstring TestFolder()
     return std::filesystem::path(path).parent_path().wstring();
 }
 
-// Replaces "{dir}" with the test program's folder, "{lowerdir}" with it lower-cased.
+// Replaces every "{dir}" with the test program's folder.
 std::wstring InTestFolder(std::wstring text)
 {
-    std::wstring folder = TestFolder();
-    std::wstring lowerFolder = folder;
-    for (wchar_t& c : lowerFolder)
-        if (c >= L'A' && c <= L'Z')
-            c = static_cast<wchar_t>(c - L'A' + L'a');
-    for (const auto& [name, value] : {std::make_pair(std::wstring(L"{dir}"), folder),
-                                      std::make_pair(std::wstring(L"{lowerdir}"), lowerFolder)})
-    {
-        const std::size_t at = text.find(name);
-        if (at != std::wstring::npos)
-            text.replace(at, name.size(), value);
-    }
+    static const std::wstring kName = L"{dir}";
+    const std::wstring folder = TestFolder();
+    for (std::size_t at; (at = text.find(kName)) != std::wstring::npos;)
+        text.replace(at, kName.size(), folder);
     return text;
 }
 
@@ -116,41 +126,217 @@ std::string ReadWhenWritten(const std::wstring& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-TEST(Launch, ProgramGetsLowerCasedArgumentsAndFiresOnce)
+std::string ToUtf8(const std::wstring& text)
 {
-    const std::wstring output = InTestFolder(L"{dir}\\launch_record.txt");
-    std::filesystem::remove(output);
-    ASSERT_TRUE(::SetEnvironmentVariableW(L"RECORD_ARGS_OUTPUT", output.c_str()));
-    const CCommandItem item(L"Record", InTestFolder(L"{dir}\\Record_Args.EXE Hello /WORLD"));
-    ASSERT_EQ(item.m_kind, ProgramItem);
-
-    CExecutedCounter executed;
-    CErrorBoxWatcher boxes;
-    item.Launch();
-    EXPECT_TRUE(boxes.Stop().empty());
-    EXPECT_EQ(executed.count, 1);
-
-    const std::string recorded = ReadWhenWritten(output);
-    ::SetEnvironmentVariableW(L"RECORD_ARGS_OUTPUT", nullptr);
-    std::filesystem::remove(output);
-    // The program path, then the arguments as stored: lower case, led by their one blank.
-    const std::string tail = " hello /world\n";
-    ASSERT_GE(recorded.size(), tail.size()) << recorded;
-    EXPECT_EQ(recorded.substr(recorded.size() - tail.size()), tail) << recorded;
-    EXPECT_NE(recorded.find("record_args.exe"), std::string::npos) << recorded;
+    if (text.empty())
+        return {};
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &utf8[0], size, nullptr, nullptr);
+    return utf8;
 }
 
+// The buttons of a one-page configuration, read as Tolvane reads its file (RemoveMissing 0).
+std::vector<CCommandItem> LoadButtons(const std::wstring& buttonsXml)
+{
+    const std::string xml = "<T><Defines><D n='Src' v='C:/Src/Tolvane'/><D n='Win' v='C:/windows'/></Defines>"
+                            "<Config><S k='RemoveMissing' v='0'/></Config><CommandPage name='P'>" +
+                            ToUtf8(InTestFolder(buttonsXml)) + "</CommandPage></T>";
+    const configtest::CTempFile file(xml);
+    const CConfig config(file.Path());
+    return config.GetPages().begin()->m_items;
+}
+
+CCommandItem LoadButton(const std::wstring& cmd, const std::wstring& extraAttributes = L"")
+{
+    std::wstring escaped;
+    for (wchar_t c : cmd)
+        escaped += c == L'&' ? std::wstring(L"&amp;") : c == L'"' ? std::wstring(L"&quot;") : std::wstring(1, c);
+    return LoadButtons(L"<B name='b' cmd=\"" + escaped + L"\" " + extraAttributes + L"/>").at(0);
+}
+
+// What the recorder helper received: its command line and its current folder.
+struct CRecorded
+{
+    std::string commandLine;
+    std::string folder;
+};
+
+// Points the recorder at a fresh file for its lifetime.
+class CRecorder
+{
+public:
+    CRecorder() : m_path(InTestFolder(L"{dir}\\launch_record.txt"))
+    {
+        std::filesystem::remove(m_path);
+        ::SetEnvironmentVariableW(L"RECORD_ARGS_OUTPUT", m_path.c_str());
+    }
+    ~CRecorder()
+    {
+        ::SetEnvironmentVariableW(L"RECORD_ARGS_OUTPUT", nullptr);
+        std::filesystem::remove(m_path);
+    }
+    CRecorded Wait() const
+    {
+        const std::string text = ReadWhenWritten(m_path);
+        CRecorded recorded;
+        const std::size_t first = text.find('\n');
+        recorded.commandLine = text.substr(0, first);
+        if (first != std::string::npos)
+            recorded.folder = text.substr(first + 1, text.find('\n', first + 1) - first - 1);
+        return recorded;
+    }
+
+private:
+    std::wstring m_path;
+};
+
+std::string HelperOnCommandLine()
+{
+    return ToUtf8(InTestFolder(L"{dir}\\record_args.exe"));
+}
+
+
+
+// What a user writes in "cmd", and what becomes of it: the kind, the program and its arguments
+// as they reach the shell, whether the entry counts as existing (RemoveMissing), and whether
+// its button shows the red cross. "Src" and "Win" are definitions, TOLVANE_TEST_ARG a variable.
+TEST(CommandItem, CommandsAsWritten)
+{
+    const HICON missingIcon = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_MISSING_TARGET));
+    ASSERT_NE(missingIcon, nullptr);
+    ::SetEnvironmentVariableW(L"TOLVANE_TEST_ARG", L"Mixed/Case");
+    const std::wstring appPath = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\tolvane-registered.exe";
+    CRegKey registration;
+    ASSERT_EQ(ERROR_SUCCESS, registration.Create(HKEY_CURRENT_USER, appPath.c_str(), KEY_WRITE));
+    const std::wstring registered = L"\"" + InTestFolder(L"{dir}\\record_args.exe") + L"\"";
+    ::RegSetValueExW(registration, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(registered.c_str()),
+                     static_cast<DWORD>((registered.size() + 1) * sizeof(wchar_t)));
+    registration.Close();
+
+    struct
+    {
+        const char* name;
+        const wchar_t* cmd;
+        int kind;
+        const wchar_t* program;
+        const wchar_t* arguments;  // ShellItem: the text handed to the shell
+        bool exists;
+        bool redCross;
+    } const rows[] = {
+        {"program with folder", L"C:/windows/notepad.exe C:/windows/win.ini", ProgramItem, L"C:\\windows\\notepad.exe",
+         L" C:/windows/win.ini", true, false},
+        {"definition in the program's folder", L"%Win%/Notepad.EXE /A", ProgramItem, L"C:\\windows\\Notepad.EXE", L" /A",
+         true, false},
+        {"bare program on the search path", L"notepad.exe C:\\windows\\win.ini", ProgramItem, L"notepad.exe",
+         L" C:\\windows\\win.ini", true, false},
+        {"bare program registered under App Paths", L"tolvane-registered.exe -x", ProgramItem,
+         L"tolvane-registered.exe", L" -x", true, false},
+        {"bare program found nowhere", L"tolvane-nowhere.exe -x", ProgramItem, L"tolvane-nowhere.exe", L" -x", false,
+         true},
+        {"quoted program with arguments", L"'{dir}/Record_Args.exe' --Flag", ProgramItem,
+         L"{dir}\\Record_Args.exe", L" --Flag", true, false},
+        {"quoted missing program", L"'C:/Program Files/No App/app.exe' --flag", ProgramItem,
+         L"C:\\Program Files\\No App\\app.exe", L" --flag", false, true},
+        {"switches with slashes", L"C:/windows/system32/cmd.exe /k cd /d %Src%", ProgramItem,
+         L"C:\\windows\\system32\\cmd.exe", L" /k cd /d C:/Src/Tolvane", true, false},
+        {"mixed-case options", L"{dir}/record_args.exe -C %Src% -X utf8 -DCMAKE_BUILD_TYPE=Release", ProgramItem,
+         L"{dir}\\record_args.exe", L" -C C:/Src/Tolvane -X utf8 -DCMAKE_BUILD_TYPE=Release", true, false},
+        {"variable in the arguments", L"{dir}\\record_args.exe %TOLVANE_TEST_ARG%", ProgramItem,
+         L"{dir}\\record_args.exe", L" Mixed/Case", true, false},
+        {"web address with a query", L"https://Tracker.example.org/search?q=Tolvane&state=open", ShellItem, L"",
+         L"https://Tracker.example.org/search?q=Tolvane&state=open", true, false},
+        {"mail address", L"mailto:Someone@Example.org?subject=Hi/There", ShellItem, L"",
+         L"mailto:Someone@Example.org?subject=Hi/There", true, false},
+        {"file address", L"file:///C:/windows/win.ini", ShellItem, L"", L"file:///C:/windows/win.ini", true, false},
+        {"document", L"C:/windows/win.ini", ShellItem, L"", L"C:\\windows\\win.ini", true, false},
+        {"missing document", L"C:/windows/No Such Notes.txt", ShellItem, L"", L"C:\\windows\\No Such Notes.txt",
+         false, true},
+        {"folder", L"%Win%/system32", ShellItem, L"", L"C:\\windows\\system32", true, false},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const CCommandItem item = LoadButton(row.cmd);
+        EXPECT_EQ(item.m_kind, row.kind);
+        EXPECT_EQ(item.m_program, InTestFolder(row.program));
+        EXPECT_EQ(item.m_operand, InTestFolder(row.arguments));
+        EXPECT_EQ(item.Exists(), row.exists);
+        EXPECT_EQ(item.GetIcon() == missingIcon, row.redCross);
+    }
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, appPath.c_str());
+    ::SetEnvironmentVariableW(L"TOLVANE_TEST_ARG", nullptr);
+}
+
+// With RemoveMissing at its default, entries that work stay on the page.
+TEST(CommandItem, WorkingEntriesAreNotRemoved)
+{
+    const std::string xml =
+        "<T><CommandPage name='P'>"
+        "<B name='Web' cmd='https://example.org/?q=A&amp;b=C'/>"
+        "<B name='Mail' cmd='mailto:someone@example.org'/>"
+        "<B name='Notepad' cmd='notepad.exe C:\\windows\\win.ini'/>"
+        "<B name='Quoted' cmd=\"'C:/windows/notepad.exe' /p\"/>"
+        "<B name='Gone' cmd='C:/windows/no-such-tool.exe'/>"
+        "</CommandPage></T>";
+    const configtest::CTempFile file(xml);
+    const CConfig config(file.Path());
+    std::vector<std::wstring> names;
+    for (const CCommandItem& item : config.GetPages().begin()->m_items)
+        names.push_back(item.m_name);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"Web", L"Mail", L"Notepad", L"Quoted"}));
+}
+
+// The recorder helper started through the real shell: exactly the command line and folder
+// it was given, and one firing per launch.
+TEST(Launch, ProgramsGetTheirArgumentsAsWritten)
+{
+    const std::wstring startFolder = configtest::TempFolder();
+    std::wstring here(MAX_PATH, L'\0');
+    here.resize(::GetCurrentDirectoryW(MAX_PATH, &here[0]));
+    struct
+    {
+        const char* name;
+        std::wstring button;  // a button element
+        std::string commandLine;
+        std::wstring folder;
+    } const rows[] = {
+        {"arguments keep case and slashes", L"<B name='b' cmd='{dir}\\Record_Args.EXE Hello /WORLD -C x'/>",
+         "\"" + ToUtf8(InTestFolder(L"{dir}\\Record_Args.EXE")) + "\"  Hello /WORLD -C x", here},
+        {"quoted program", L"<B name='b' cmd=\"'{dir}/record_args.exe' --Flag /X\"/>",
+         "\"" + HelperOnCommandLine() + "\"  --Flag /X", here},
+        {"start folder", L"<B name='b' cmd='{dir}/record_args.exe' dir='" + startFolder + L"'/>",
+         "\"" + HelperOnCommandLine() + "\"", startFolder},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const CCommandItem item = LoadButtons(row.button).at(0);
+        CRecorder recorder;
+        CExecutedCounter executed;
+        CErrorBoxWatcher boxes;
+        item.Launch();
+        EXPECT_TRUE(boxes.Stop().empty());
+        EXPECT_EQ(executed.count, 1);
+        const CRecorded recorded = recorder.Wait();
+        EXPECT_EQ(recorded.commandLine, row.commandLine);
+        std::wstring expectedFolder = row.folder;
+        if (expectedFolder.size() > 3 && expectedFolder.back() == L'\\')
+            expectedFolder.pop_back();
+        EXPECT_EQ(recorded.folder, ToUtf8(expectedFolder));
+    }
+}
 struct FailedLaunchCase
 {
     const char* name;
-    const wchar_t* command;  // null for a separator; "{dir}" is the test folder, "{lowerdir}" the same lower-cased
+    const wchar_t* command;  // null for a separator; "{dir}" is the test folder
     const wchar_t* message;  // null when no box is expected
     bool targetExists = false;  // the command names a file made for the case
 };
 
 const FailedLaunchCase kFailedLaunches[] = {
-    {"MissingProgramShowsLowerCasedPath", L"{dir}\\No Such Tool.EXE -Go",
-     L"The specified file ({lowerdir}\\no such tool.exe) was not found."},
+    {"MissingProgramShowsPathAsWritten", L"{dir}\\No Such Tool.EXE -Go",
+     L"The specified file ({dir}\\No Such Tool.EXE) was not found."},
     {"MissingShellItemShowsTextAsWritten", L"{dir}\\Absent Report.TXT",
      L"The specified file ({dir}\\Absent Report.TXT) was not found."},
     {"ExistingFileWithoutApplicationSaysSo", L"{dir}\\Orphan.noapp",
@@ -278,6 +464,7 @@ TEST(CommandIcon, ChosenByTargetAndFetchedOncePerTarget)
         {"program with an icon", L"C:\\windows\\notepad.exe", E::Some},
         {"program without icons", L"{dir}\\record_args.exe", E::None},
         {"folder", L"C:\\windows", E::Some},
+        {"bare program on the search path", L"notepad.exe", E::Some},
     };
     for (const auto& row : rows)
     {
@@ -286,12 +473,19 @@ TEST(CommandIcon, ChosenByTargetAndFetchedOncePerTarget)
         switch (row.expected)
         {
         case E::Missing: EXPECT_EQ(icon, missingIcon) << row.name; break;
-        case E::Some: EXPECT_TRUE(icon != nullptr && icon != missingIcon) << row.name; break;
+        case E::Some:
+        {
+            ICONINFO info{};
+            EXPECT_TRUE(icon != nullptr && icon != missingIcon && ::GetIconInfo(icon, &info)) << row.name;
+            CGdiObject<HBITMAP> mask(info.hbmMask), colour(info.hbmColor);
+            break;
+        }
         case E::None: EXPECT_EQ(icon, nullptr) << row.name; break;
         }
-        // A second button on the same target gets the same handle, and nothing new is made.
+        // A second button on the same target, written in another case, gets the same handle,
+        // and nothing new is made.
         const long liveIcons = HandleCounts::User();
-        EXPECT_EQ(CCommandItem(L"Other", InTestFolder(row.command)).GetIcon(), icon) << row.name;
+        EXPECT_EQ(CCommandItem(L"Other", AsciiCase::ToLower(InTestFolder(row.command))).GetIcon(), icon) << row.name;
         EXPECT_EQ(HandleCounts::User(), liveIcons) << row.name;
     }
 }
@@ -304,11 +498,404 @@ TEST(CommandIcon, DocumentsOfOneTypeShareOneIcon)
     for (const std::wstring& path : {first, second})
         std::ofstream(path.c_str()) << "text";
     const HICON icon = CCommandItem(L"One", first).GetIcon();
+    ICONINFO info{};
+    ASSERT_TRUE(icon && ::GetIconInfo(icon, &info)) << "a real icon, so that sharing means something";
+    CGdiObject<HBITMAP> mask(info.hbmMask), colour(info.hbmColor);
     const long liveIcons = HandleCounts::User();
     EXPECT_EQ(CCommandItem(L"Two", second).GetIcon(), icon);
     EXPECT_EQ(HandleCounts::User(), liveIcons) << "no second icon is made";
     ::DeleteFileW(first.c_str());
     ::DeleteFileW(second.c_str());
+}
+
+
+// Stands in for the shell while it lives: records what each start asks for and answers with
+// the failure it is given (none: success).
+class CFakeShell
+{
+public:
+    struct Call
+    {
+        ULONG mask;
+        HWND owner;
+        std::wstring verb, file, parameters, folder;
+        int show;
+    };
+
+    explicit CFakeShell(DWORD lastError = ERROR_SUCCESS, INT_PTR shellValue = 42) : m_scope(&CFakeShell::Execute)
+    {
+        s_current = this;
+        m_lastError = lastError;
+        m_shellValue = shellValue;
+    }
+    ~CFakeShell() { s_current = nullptr; }
+
+    std::vector<Call> calls;
+
+private:
+    static BOOL WINAPI Execute(SHELLEXECUTEINFOW* info)
+    {
+        CFakeShell& self = *s_current;
+        const auto text = [](const wchar_t* value) { return value ? std::wstring(value) : std::wstring(L"(null)"); };
+        self.calls.push_back({info->fMask, info->hwnd, text(info->lpVerb), text(info->lpFile), text(info->lpParameters),
+                              text(info->lpDirectory), info->nShow});
+        info->hInstApp = reinterpret_cast<HINSTANCE>(self.m_shellValue);
+        if (self.m_lastError == ERROR_SUCCESS)
+            return TRUE;
+        ::SetLastError(self.m_lastError);
+        return FALSE;
+    }
+
+    static CFakeShell* s_current;
+    CShellExecuteScope m_scope;
+    DWORD m_lastError;
+    INT_PTR m_shellValue;
+};
+
+CFakeShell* CFakeShell::s_current = nullptr;
+
+// A top-level window with a child, standing in for the main dialog and a page.
+struct CTwoWindows
+{
+    CTwoWindows()
+    {
+        top = ::CreateWindowExW(0, L"STATIC", L"Top", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+        child = ::CreateWindowExW(0, L"STATIC", L"Child", WS_CHILD, 0, 0, 10, 10, top, nullptr, nullptr, nullptr);
+    }
+    ~CTwoWindows() { ::DestroyWindow(top); }
+    HWND top;
+    HWND child;
+};
+
+// Every start waits for the shell to hand over (Tolvane may close right after) and keeps the
+// shell's own boxes away; the verb, file, arguments, folder and owner are the entry's.
+TEST(Launch, WhatReachesTheShell)
+{
+    const CTwoWindows windows;
+    const std::wstring folder = configtest::TempFolder();
+    struct
+    {
+        const char* name;
+        std::wstring button;
+        bool elevated;
+        const wchar_t* verb;
+        const wchar_t* file;
+        const wchar_t* parameters;
+        std::wstring folder;
+    } const rows[] = {
+        {"program", L"<B name='b' cmd='C:/windows/notepad.exe /A b'/>", false, L"(null)", L"C:\\windows\\notepad.exe",
+         L" /A b", L"(null)"},
+        {"program as administrator", L"<B name='b' cmd='C:/windows/notepad.exe /A b'/>", true, L"runas",
+         L"C:\\windows\\notepad.exe", L" /A b", L"(null)"},
+        {"address", L"<B name='b' cmd='https://example.org/A?b=C'/>", false, L"open", L"https://example.org/A?b=C",
+         L"(null)", L"(null)"},
+        {"document in a start folder", L"<B name='b' cmd='C:/windows/win.ini' dir='" + folder + L"'/>", false, L"open",
+         L"C:\\windows\\win.ini", L"(null)", folder},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const CCommandItem item = LoadButtons(row.button).at(0);
+        CFakeShell shell;
+        CExecutedCounter executed;
+        if (row.elevated)
+            LaunchAsAdministrator(item, windows.child);
+        else
+            item.Launch(windows.child);
+        ASSERT_EQ(shell.calls.size(), 1u);
+        const CFakeShell::Call& call = shell.calls[0];
+        EXPECT_EQ(call.mask & (SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI), ULONG(SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI));
+        EXPECT_EQ(call.owner, windows.top);
+        EXPECT_EQ(call.verb, row.verb);
+        EXPECT_EQ(call.file, row.file);
+        EXPECT_EQ(call.parameters, row.parameters);
+        EXPECT_EQ(call.folder, row.folder);
+        EXPECT_EQ(call.show, SW_SHOWNORMAL);
+        EXPECT_EQ(executed.count, 1) << "a successful start fires, whichever the kind";
+    }
+}
+
+TEST(Launch, OpenFileLocationSelectsTheTargetInExplorer)
+{
+    const CTwoWindows windows;
+    struct
+    {
+        const char* name;
+        const wchar_t* cmd;
+        const wchar_t* selected;  // null: nothing opens
+    } const rows[] = {
+        {"program", L"C:/windows/notepad.exe /x", L"C:\\windows\\notepad.exe"},
+        {"bare program, where it was found", L"notepad.exe", nullptr},
+        {"document", L"'C:/windows/win.ini'", L"C:\\windows\\win.ini"},
+        {"folder", L"C:/windows/system32", L"C:\\windows\\system32"},
+        {"address", L"https://example.org/", nullptr},
+        {"missing file", L"C:/windows/none.txt", nullptr},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const CCommandItem item = LoadButton(row.cmd);
+        CFakeShell shell;
+        CExecutedCounter executed;
+        std::wstring selected = row.selected ? row.selected : L"";
+        if (std::string(row.name).find("bare") != std::string::npos)
+            selected = item.TargetPath();  // wherever the search path has it
+        const bool opened = OpenFileLocation(item, windows.child);
+        EXPECT_EQ(opened, !selected.empty());
+        EXPECT_EQ(executed.count, 0) << "opening the folder is not running the command";
+        if (selected.empty())
+        {
+            EXPECT_TRUE(shell.calls.empty());
+            continue;
+        }
+        ASSERT_EQ(shell.calls.size(), 1u);
+        EXPECT_EQ(shell.calls[0].file, L"explorer.exe");
+        EXPECT_TRUE(AsciiCase::Equal(shell.calls[0].parameters, L"/select,\"" + selected + L"\""))
+            << ToUtf8(shell.calls[0].parameters);
+        EXPECT_EQ(shell.calls[0].owner, windows.top);
+    }
+}
+
+TEST(Launch, CommandLineIsTheCommandAsItRuns)
+{
+    struct
+    {
+        const wchar_t* cmd;
+        const wchar_t* commandLine;
+    } const rows[] = {
+        {L"C:/windows/notepad.exe /A", L"C:\\windows\\notepad.exe /A"},
+        {L"'C:/Program Files/App/app.exe' --Flag /x", L"\"C:\\Program Files\\App\\app.exe\" --Flag /x"},
+        {L"C:/Program Files/App/app.exe", L"\"C:\\Program Files\\App\\app.exe\""},
+        {L"https://example.org/A?b=C", L"https://example.org/A?b=C"},
+        {L"C:/Docs/Read Me.txt", L"C:\\Docs\\Read Me.txt"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(CommandLineOf(LoadButton(row.cmd)), row.commandLine) << ToUtf8(row.cmd);
+}
+
+// A failed start names the system's error code, which wins over the shell's own value; only
+// where the system's code is none of the table's is the shell's value translated.
+TEST(Launch, ShellFailuresAreTranslatedWholeAndTheSystemCodeWins)
+{
+    const wchar_t* const kFile = L"The specified file (C:\\A b.exe) was not found.";
+    const wchar_t* const kPath = L"The specified path (C:\\A b.exe) was not found.";
+    const wchar_t* const kAccess = L"Access to the specified file (C:\\A b.exe) is denied.";
+    const wchar_t* const kMemory = L"There is not enough memory to perform the specified action.";
+    const wchar_t* const kSharing = L"A sharing violation occurred.";
+    const wchar_t* const kNoApp = L"There is no application associated with the given file name extension.";
+    const wchar_t* const kDde = L"The Dynamic Data Exchange (DDE) transaction failed.";
+    const wchar_t* const kLibrary = L"One of the library files necessary to run the application can't be found.";
+    const wchar_t* const kCancelled =
+        L"The function prompted the user for additional information, but the user canceled the request.";
+    const DWORD kBadFormat = ERROR_BAD_EXE_FORMAT;  // what Wine leaves for a file without an application
+    struct
+    {
+        const char* name;
+        DWORD lastError;
+        INT_PTR shellValue;
+        const wchar_t* message;  // null: no box
+    } const rows[] = {
+        {"file not found", kBadFormat, SE_ERR_FNF, kFile},
+        {"path not found", kBadFormat, SE_ERR_PNF, kPath},
+        {"access denied", kBadFormat, SE_ERR_ACCESSDENIED, kAccess},
+        {"out of memory", kBadFormat, SE_ERR_OOM, kMemory},
+        {"sharing violation", kBadFormat, SE_ERR_SHARE, kSharing},
+        {"no association", kBadFormat, SE_ERR_NOASSOC, kNoApp},
+        {"association incomplete", kBadFormat, SE_ERR_ASSOCINCOMPLETE, kNoApp},
+        {"DDE timeout", kBadFormat, SE_ERR_DDETIMEOUT, kDde},
+        {"DDE failed", kBadFormat, SE_ERR_DDEFAIL, kDde},
+        {"DDE busy", kBadFormat, SE_ERR_DDEBUSY, kDde},
+        {"library not found", kBadFormat, SE_ERR_DLLNOTFOUND, kLibrary},
+        {"unknown value shows nothing", kBadFormat, 0, nullptr},
+        {"system code wins over the shell's", ERROR_ACCESS_DENIED, SE_ERR_FNF, kAccess},
+        {"cancelled elevation wins too", ERROR_CANCELLED, SE_ERR_ACCESSDENIED, kCancelled},
+        {"system no association", ERROR_NO_ASSOCIATION, SE_ERR_FNF, kNoApp},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        CFakeShell shell(row.lastError, row.shellValue);
+        CExecutedCounter executed;
+        CErrorBoxWatcher boxes;
+        CCommandItem(L"b", L"C:\\A b.exe").Launch();
+        const std::vector<std::wstring> shown = boxes.Stop();
+        if (row.message)
+            EXPECT_EQ(shown, std::vector<std::wstring>{row.message});
+        else
+            EXPECT_TRUE(shown.empty());
+        EXPECT_EQ(executed.count, 0);
+    }
+}
+
+// Inputs past the system's limits never reach the shell (Wine's overruns its stack on long
+// file names, and the system cuts long command lines): a box says why, and nothing fires.
+TEST(Launch, CommandsPastTheLimitsAreRefused)
+{
+    const std::wstring longPath = L"C:\\" + std::wstring(1030, L'p') + L".exe";
+    const std::wstring longDocument = L"C:\\" + std::wstring(1030, L'd') + L".txt";
+    const std::wstring longArguments(32767 - 10, L'a');
+    const std::wstring kTooLong = L"is too long: Windows runs commands of at most 32,767 characters.";
+    struct
+    {
+        const char* name;
+        CCommandItem item;
+        std::wstring messageStart;
+        std::wstring messageEnd;
+    } const rows[] = {
+        {"program path of a thousand characters", CCommandItem(L"b", longPath + L" -x"),
+         L"The specified path (C:\\ppp", L"ppp.exe) was not found."},
+        {"document path of a thousand characters", CCommandItem(L"b", longDocument), L"The specified path (C:\\ddd",
+         L"ddd.txt) was not found."},
+        {"command line past 32,767 characters", CCommandItem(L"b", L"C:\\tool.exe " + longArguments),
+         L"The command of (C:\\tool.exe) ", kTooLong},
+        {"address past 32,767 characters", CCommandItem(L"b", L"https://example.org/?q=" + std::wstring(32767, L'q')),
+         L"The command of (https://example.org/?q=qqq", kTooLong},
+        {"start folder that does not exist", CCommandItem(L"b", L"C:\\windows\\notepad.exe", L"C:/No/Such/Folder"),
+         L"The specified path (C:\\No\\Such\\Folder) was not found.", L""},
+        {"start folder past the path limit",
+         CCommandItem(L"b", L"C:\\windows\\notepad.exe", L"C:\\" + std::wstring(300, L'f')),
+         L"The specified path (C:\\fff", L"fff) was not found."},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        CFakeShell shell;
+        CExecutedCounter executed;
+        CErrorBoxWatcher boxes;
+        row.item.Launch();
+        const std::vector<std::wstring> shown = boxes.Stop();
+        EXPECT_TRUE(shell.calls.empty());
+        EXPECT_EQ(executed.count, 0);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].rfind(row.messageStart, 0), 0u) << ToUtf8(shown[0]);
+        EXPECT_GE(shown[0].size(), row.messageEnd.size());
+        EXPECT_EQ(shown[0].substr(shown[0].size() - row.messageEnd.size()), row.messageEnd) << ToUtf8(shown[0]);
+    }
+}
+
+// Just inside the limit, a long command reaches the program whole, not cut.
+TEST(Launch, ALongCommandWithinTheLimitArrivesWhole)
+{
+    const std::wstring helper = InTestFolder(L"{dir}\\record_args.exe");
+    const std::wstring arguments = L" " + std::wstring(32000 - helper.size(), L'w') + L"/End";
+    const CCommandItem item(L"b", helper + arguments);
+    CRecorder recorder;
+    CExecutedCounter executed;
+    CErrorBoxWatcher boxes;
+    item.Launch();
+    EXPECT_TRUE(boxes.Stop().empty());
+    EXPECT_EQ(executed.count, 1);
+    const std::string recorded = recorder.Wait().commandLine;
+    const std::string tail = ToUtf8(arguments);
+    ASSERT_GE(recorded.size(), tail.size());
+    EXPECT_EQ(recorded.substr(recorded.size() - tail.size()), tail);
+}
+
+// A handler for a scheme of the tests' own, so that no browser starts. Windows looks for it
+// per user; Wine's shell only under the machine's classes, so it goes in both.
+class CTestScheme
+{
+public:
+    static constexpr const wchar_t* kScheme = L"tolvane-test";
+
+    CTestScheme()
+    {
+        const std::wstring command = L"\"" + InTestFolder(L"{dir}\\record_args.exe") + L"\" \"%1\"";
+        for (HKEY root : Roots())
+        {
+            CRegKey scheme, open;
+            if (scheme.Create(root, Key().c_str(), KEY_WRITE) != ERROR_SUCCESS)
+                continue;
+            SetText(scheme, L"URL Protocol", L"");
+            SetText(scheme, nullptr, L"URL:Tolvane test");
+            if (open.Create(root, (Key() + L"\\shell\\open\\command").c_str(), KEY_WRITE) == ERROR_SUCCESS)
+                SetText(open, nullptr, command);
+        }
+    }
+    ~CTestScheme()
+    {
+        for (HKEY root : Roots())
+            ::RegDeleteTreeW(root, Key().c_str());
+    }
+
+private:
+    static std::vector<HKEY> Roots() { return {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}; }
+    static std::wstring Key() { return std::wstring(L"Software\\Classes\\") + kScheme; }
+    static void SetText(HKEY key, const wchar_t* name, const std::wstring& value)
+    {
+        ::RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                         static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    }
+};
+
+TEST(Launch, AnAddressReachesItsSchemesHandlerAsWrittenAndFires)
+{
+    const CTestScheme scheme;
+    const std::wstring address = L"tolvane-test://Host/Path/Sub?Q=Mixed&to=/y";
+    const CCommandItem item = LoadButton(address);
+    ASSERT_TRUE(item.IsAddress());
+    EXPECT_NE(item.GetIcon(), ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_MISSING_TARGET)));
+    CRecorder recorder;
+    CExecutedCounter executed;
+    CErrorBoxWatcher boxes;
+    item.Launch();
+    EXPECT_TRUE(boxes.Stop().empty());
+    EXPECT_EQ(executed.count, 1);
+    EXPECT_EQ(recorder.Wait().commandLine, "\"" + HelperOnCommandLine() + "\" \"" + ToUtf8(address) + "\"");
+}
+
+// Program files cut short or damaged: the system's icon reader would fault on them, so they
+// are checked first and get the red cross; whole programs keep their icons.
+TEST(CommandIcon, DamagedProgramFilesGetTheRedCross)
+{
+    const HICON missingIcon = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_MISSING_TARGET));
+    const std::string notepad = configtest::ReadFileBytes(L"C:\\windows\\notepad.exe");
+    ASSERT_GT(notepad.size(), 8192u);
+    // Where the resource section lies, read the plain way.
+    const auto& dos = *reinterpret_cast<const IMAGE_DOS_HEADER*>(notepad.data());
+    const auto& nt = *reinterpret_cast<const IMAGE_NT_HEADERS64*>(notepad.data() + dos.e_lfanew);
+    const auto* sections = IMAGE_FIRST_SECTION(&nt);
+    std::size_t resourceStart = 0, resourceSize = 0;
+    for (WORD i = 0; i < nt.FileHeader.NumberOfSections; ++i)
+        if (std::string(reinterpret_cast<const char*>(sections[i].Name), 5) == ".rsrc")
+        {
+            resourceStart = sections[i].PointerToRawData;
+            resourceSize = sections[i].SizeOfRawData;
+        }
+    ASSERT_GT(resourceSize, 0u);
+    std::string pointingOutside = notepad;
+    reinterpret_cast<IMAGE_NT_HEADERS64*>(&pointingOutside[dos.e_lfanew])
+        ->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_RESOURCE]
+        .VirtualAddress = 0x7FFFFFF0;
+
+    struct
+    {
+        const char* name;
+        std::string bytes;
+        bool sound;
+    } const rows[] = {
+        {"whole program", notepad, true},
+        {"cut to its first 4 KB", notepad.substr(0, 4096), false},
+        {"cut inside its resource section", notepad.substr(0, resourceStart + resourceSize / 2), false},
+        {"resource directory outside the image", pointingOutside, false},
+        {"text named like a program", "echo this is no program", false},
+        {"only the first header", notepad.substr(0, sizeof(IMAGE_DOS_HEADER)), false},
+        {"empty file", "", false},
+    };
+    int index = 0;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const std::wstring path = InTestFolder(L"{dir}\\damaged-" + std::to_wstring(++index) + L".exe");
+        std::ofstream(std::filesystem::path(path), std::ios::binary) << row.bytes;
+        EXPECT_EQ(IsSoundProgramImage(path), row.sound);
+        const HICON icon = CCommandItem(L"b", path).GetIcon();
+        if (row.sound)
+            EXPECT_TRUE(icon != nullptr && icon != missingIcon);
+        else
+            EXPECT_EQ(icon, missingIcon);
+        std::filesystem::remove(path);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Records its own command line, whole, as one UTF-8 line (ended by "\n") in the file named by
-// RECORD_ARGS_OUTPUT, or in "<its own path>.txt" when that is unset, then exits with 0.
+// Records its own command line, whole, and its current folder, as two UTF-8 lines (each ended
+// by "\n") in the file named by RECORD_ARGS_OUTPUT, or in "<its own path>.txt" when that is
+// unset, then exits with 0.
 #include <windows.h>
 #include <filesystem>
 #include <fstream>
@@ -49,7 +50,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     const std::wstring partial = path + L".partial";
     {
         std::ofstream out(std::filesystem::path(partial), std::ios::binary | std::ios::trunc);
-        out << ToUtf8(::GetCommandLineW()) << '\n';
+        std::vector<wchar_t> folder(::GetCurrentDirectoryW(0, nullptr) + 1);
+        folder.resize(::GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data()));
+        out << ToUtf8(::GetCommandLineW()) << '\n' << ToUtf8(std::wstring(folder.begin(), folder.end())) << '\n';
     }
     ::MoveFileExW(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
     return 0;

@@ -23,18 +23,19 @@ TEST(CommandItem, ClassifiesCommands)
         const wchar_t* program;
         const wchar_t* operand;
     } cases[] = {
-        {"program with arguments", L"C:\\Tools\\Run.exe -Fast", ProgramItem, L"c:\\tools\\run.exe", L" -fast"},
-        {"program without arguments", L"C:\\Tools\\Run.EXE", ProgramItem, L"c:\\tools\\run.exe", L""},
+        {"program with arguments", L"C:\\Tools\\Run.exe -Fast", ProgramItem, L"C:\\Tools\\Run.exe", L" -Fast"},
+        {"program without arguments", L"C:\\Tools\\Run.EXE", ProgramItem, L"C:\\Tools\\Run.EXE", L""},
         {"blanks in folder names", L"C:\\Program Files\\Tool\\tool.exe", ProgramItem,
-         L"c:\\program files\\tool\\tool.exe", L""},
-        {"only the first .exe counts", L"C:\\a.exe b.exe c", ProgramItem, L"c:\\a.exe", L" b.exe c"},
+         L"C:\\Program Files\\Tool\\tool.exe", L""},
+        {"only the first .exe counts", L"C:\\a.exe b.exe c", ProgramItem, L"C:\\a.exe", L" b.exe c"},
         {".exe and a blank inside a folder name", L"C:\\Setup.exe Files\\Read Me.txt", ProgramItem,
-         L"c:\\setup.exe", L" files\\read me.txt"},
-        {"only A to Z are lower-cased", L"C:\\\u00C9T\u00C9\\Run.exe", ProgramItem, L"c:\\\u00C9t\u00C9\\run.exe", L""},
+         L"C:\\Setup.exe", L" Files\\Read Me.txt"},
         {"document keeps its case", L"C:\\Docs\\Report.pdf", ShellItem, L"", L"C:\\Docs\\Report.pdf"},
-        {"web address", L"http:\\\\Example.org\\", ShellItem, L"", L"http:\\\\Example.org\\"},
-        {"quoted program with arguments", L"\"C:\\Tools\\Run.exe\" -x", ShellItem, L"",
-         L"\"C:\\Tools\\Run.exe\" -x"},
+        {"drive-relative path is no address", L"C:Report.pdf", ShellItem, L"", L"C:Report.pdf"},
+        {"web address", L"http://Example.org/", ShellItem, L"", L"http://Example.org/"},
+        {"quoted program with arguments", L"\"C:\\Tools\\Run.exe\" -x", ProgramItem, L"C:\\Tools\\Run.exe", L" -x"},
+        {"quoted program alone", L"\"C:\\Tools\\Run.exe\"", ProgramItem, L"C:\\Tools\\Run.exe", L""},
+        {"quoted document with arguments", L"\"C:\\Docs\\a.txt\" -x", ShellItem, L"", L"\"C:\\Docs\\a.txt\" -x"},
         {".exe without a blank after it", L"C:\\a.exe\\b", ShellItem, L"", L"C:\\a.exe\\b"},
         {"empty command", L"", ShellItem, L"", L""},
     };
@@ -69,7 +70,8 @@ TEST(CommandItem, ExistsStripsBlanksAndQuotes)
         {"document with blanks, quoted", L"\"" + document.Path() + L"\"", true},
         {"document with blanks and padding", L" \t" + document.Path() + L" \r\n", true},
         {"folder", L"C:\\windows", true},
-        {"quoted program with arguments", L"\"C:\\windows\\notepad.exe\" /x", false},
+        {"quoted program with arguments", L"\"C:\\windows\\notepad.exe\" /x", true},
+        {"quoted missing program", L"\"C:\\nowhere\\tool.exe\" /x", false},
         {"empty", L"", true},
         {"only quotes", L"\"\"", false},
     };
@@ -152,7 +154,7 @@ TEST(Config, NormaliseText)
         {"environment expanded in a command", "%TOLVANE_TOOLS%", L"C:\\Tools"},
         {"empty definition removes the reference", "%Empty%", L""},
         {"unknown reference stays", "%NO_SUCH_NAME_HERE%/a", L"%NO_SUCH_NAME_HERE%\\a"},
-        {"apostrophes become quotes", "'C:/Program Files/x.exe' /s", L"\"C:\\Program Files\\x.exe\" \\s"},
+        {"apostrophes become quotes", "'C:/Program Files/x.exe' /s", L"\"C:\\Program Files\\x.exe\" /s"},
         {"every occurrence", "%B%;%B%", L"C:\\y;C:\\y"},
     };
     for (const Case& c : cases)
@@ -205,7 +207,7 @@ TEST(Config, NormaliseTextKeepsLongExpansionsWhole)
         std::wstring text;
         std::wstring normalised;
     } cases[] = {
-        {"past the fixed buffer", L"%TOLVANE_LONG%/run.exe", value + L"\\run.exe"},
+        {"past the fixed buffer", L"%TOLVANE_LONG%/run.exe", value + L"/run.exe"},
         {"long text before a reference", std::wstring(5000, L'a') + L"%TOLVANE_LONG%", std::wstring(5000, L'a') + value},
         {"one value near the call's limit", L"%TOLVANE_HUGE%", huge},
         {"two such values", L"%TOLVANE_HUGE%x%TOLVANE_HUGE%", huge + L"x" + huge},

@@ -81,7 +81,7 @@ TEST(Corpus, CommittedFiles)
         Outcome onWindows = {L"\x1", kWhole};  // the same as on Wine
     } cases[] = {
         {L"complete.xml", {L"First[Notepad=C:\\windows\\notepad.exe];Second[Registry=C:\\windows\\regedit.exe|-|"
-                           L"Prompt=C:\\windows\\system32\\cmd.exe \\k]", kWhole}},
+                           L"Prompt=C:\\windows\\system32\\cmd.exe /k]", kWhole}},
         {L"empty.xml", {L"", kWhole}},
         {L"binary-garbage.xml", {L"", 1}},
         {L"cut-in-tag.xml", {L"First[Notepad=C:\\windows\\notepad.exe];Second[]", 8}},

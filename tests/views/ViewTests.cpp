@@ -110,7 +110,11 @@ public:
         : m_thread([this] {
               while (!m_stop)
               {
-                  if (HWND box = ::FindWindowW(L"#32770", L"JumpListError"))
+                  HWND box = ::FindWindowW(L"#32770", L"JumpListError");
+                  DWORD process = 0;
+                  ::GetWindowThreadProcessId(box, &process);
+                  // Other test programs may show theirs meanwhile.
+                  if (box && process == ::GetCurrentProcessId())
                   {
                       ++m_boxes;
                       ::PostMessageW(box, WM_COMMAND, IDOK, 0);
@@ -204,7 +208,7 @@ TEST(View, ButtonsAreCommandLinksWithNameNoteAndIcon)
 
     struct Case { const char* name; int id; const CCommandItem& item; const wchar_t* note; } cases[] = {
         {"note from the command", 40000, program, L"C:\\no\\such\\Edit.exe -new"},
-        {"note falls back to the program when the command is empty", 40001, noCommand, L"c:\\no\\such\\bare.exe"},
+        {"note falls back to the program when the command is empty", 40001, noCommand, L"C:\\no\\such\\Bare.exe"},
         {"a shell item's note is its command", 40002, document, L"C:\\no\\such\\notes.txt"},
     };
     for (const Case& c : cases)
