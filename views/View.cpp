@@ -1,4 +1,5 @@
 #include "views/View.h"
+#include "views/CommandMenu.h"
 #include <commctrl.h>
 #include <algorithm>
 
@@ -126,6 +127,20 @@ bool CView::SetNextIcon()
 size_t CView::WindowCount() const
 {
     return m_hWnd ? 1 + m_column.size() : 0;
+}
+
+// A right-click on a button, Shift+F10 or the context-menu key: the button's menu.
+LRESULT CView::OnContextMenu(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled)
+{
+    const HWND button = reinterpret_cast<HWND>(wParam);
+    const CCommandItem* item = ItemFor(button);
+    if (!item)
+    {
+        handled = FALSE;
+        return 0;
+    }
+    ShowCommandMenu(button, *item, lParam);
+    return 0;
 }
 
 const CCommandItem* CView::ItemFor(HWND button) const

@@ -38,6 +38,7 @@ public:
         MESSAGE_HANDLER(WM_SIZE, OnSize)
         MESSAGE_HANDLER(WM_VSCROLL, OnVScroll)
         MESSAGE_HANDLER(WM_MOUSEWHEEL, OnMouseWheel)
+        MESSAGE_HANDLER(WM_CONTEXTMENU, OnContextMenu)
         CHAIN_MSG_MAP(CViewBase<CView>)
     END_MSG_MAP()
 
@@ -46,6 +47,7 @@ public:
     LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnVScroll(UINT, WPARAM wParam, LPARAM, BOOL&);
     LRESULT OnMouseWheel(UINT, WPARAM wParam, LPARAM, BOOL&);
+    LRESULT OnContextMenu(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled);
 
     // The entry behind one of this view's buttons; null for any other window.
     const CCommandItem* ItemFor(HWND button) const;

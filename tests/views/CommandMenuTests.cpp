@@ -1,0 +1,278 @@
+// The button menu, opened and chosen from with real messages, as a mouse or keyboard user would.
+#include <windows.h>
+#include <gtest/gtest.h>
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+#include "commands/CommandEvents.h"
+#include "commands/Launch.h"
+#include "config/CommandPage.h"
+#include "framework/WindowImpl.h"
+#include "views/View.h"
+
+namespace
+{
+class CMenuHostWindow : public CWindowImpl<CMenuHostWindow>
+{
+public:
+    BEGIN_MSG_MAP(CMenuHostWindow)
+    END_MSG_MAP()
+};
+
+// The program, an address and a missing document, each on a button of one view.
+struct CMenuFixture
+{
+    CCommandItem program{L"Notepad", L"C:\\windows\\notepad.exe /A b"};
+    CCommandItem address{L"Web", L"https://example.org/?q=A"};
+    CCommandItem missing{L"Gone", L"C:\\windows\\no such notes.txt"};
+    CMenuHostWindow host;
+    CView view;
+
+    CMenuFixture() : view(Page())
+    {
+        RECT rect{0, 0, 800, 600};
+        host.Create(nullptr, rect, L"menu host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
+        view.Create(host);
+        view.ShowWindow(SW_SHOW);
+    }
+    ~CMenuFixture() { host.DestroyWindow(); }
+
+    CCommandPage Page() const
+    {
+        CCommandPage page;
+        page.m_name = L"Menu";
+        page.m_items = {program, address, missing};
+        return page;
+    }
+    HWND Button(int position) const { return view.GetDlgItem(CView::kFirstCommandId + position); }
+};
+
+// What the menu showed: its items' texts, with "*" for the default and "-" for a greyed one.
+using MenuShown = std::vector<std::wstring>;
+
+// Waits on its own thread for this process's menu, reads it, then presses `key` in it (a
+// mnemonic letter, or 0 for Escape).
+class CMenuDriver
+{
+public:
+    explicit CMenuDriver(wchar_t key) : m_thread([this, key] { Drive(key); }) {}
+    ~CMenuDriver() { m_thread.join(); }
+
+    // Pumps the test thread's messages until the driver is done (the menu's loop runs inside).
+    void PumpUntilDone()
+    {
+        for (int i = 0; i < 500 && !m_done; ++i)
+        {
+            MSG msg;
+            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageW(&msg);
+            }
+            ::Sleep(10);
+        }
+    }
+    const MenuShown& Shown() const { return m_shown; }
+    const RECT& Where() const { return m_rect; }
+
+private:
+    void Drive(wchar_t key)
+    {
+        HWND menuWindow = nullptr;
+        for (int i = 0; i < 300 && !menuWindow; ++i)
+        {
+            ::Sleep(10);
+            for (HWND w = nullptr; (w = ::FindWindowExW(nullptr, w, L"#32768", nullptr)) != nullptr;)
+            {
+                DWORD process = 0;
+                ::GetWindowThreadProcessId(w, &process);
+                if (process == ::GetCurrentProcessId() && ::IsWindowVisible(w))
+                    menuWindow = w;
+            }
+        }
+        if (menuWindow)
+        {
+            ::GetWindowRect(menuWindow, &m_rect);
+            const HMENU menu = reinterpret_cast<HMENU>(::SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
+            const UINT defaultItem = ::GetMenuDefaultItem(menu, FALSE, 0);
+            for (int i = 0; i < ::GetMenuItemCount(menu); ++i)
+            {
+                wchar_t text[64] = {};
+                ::GetMenuStringW(menu, i, text, 64, MF_BYPOSITION);
+                const UINT state = ::GetMenuState(menu, i, MF_BYPOSITION);
+                std::wstring shown = text;
+                if (::GetMenuItemID(menu, i) == defaultItem)
+                    shown += L"*";
+                if (state & MF_GRAYED)
+                    shown += L"-";
+                m_shown.push_back(shown);
+            }
+            if (key)
+                ::PostMessageW(menuWindow, WM_CHAR, key, 0);
+            else
+                ::PostMessageW(menuWindow, WM_KEYDOWN, VK_ESCAPE, 0);
+            for (int i = 0; i < 300 && ::IsWindowVisible(menuWindow); ++i)
+                ::Sleep(10);
+        }
+        m_done = true;
+    }
+
+    std::atomic<bool> m_done{false};
+    MenuShown m_shown;
+    RECT m_rect{};
+    std::thread m_thread;
+};
+
+// Stands in for the shell: records the verb, file and arguments of each start.
+struct CRecordingShell
+{
+    CRecordingShell() : scope(&Execute) { calls().clear(); }
+    static std::vector<std::wstring>& calls()
+    {
+        static std::vector<std::wstring> list;
+        return list;
+    }
+    static BOOL WINAPI Execute(SHELLEXECUTEINFOW* info)
+    {
+        calls().push_back(std::wstring(info->lpVerb ? info->lpVerb : L"(default)") + L"|" + info->lpFile + L"|" +
+                          (info->lpParameters ? info->lpParameters : L""));
+        info->hInstApp = reinterpret_cast<HINSTANCE>(42);
+        return TRUE;
+    }
+    CShellExecuteScope scope;
+};
+
+std::wstring ClipboardText()
+{
+    std::wstring text;
+    if (!::OpenClipboard(nullptr))
+        return L"(clipboard not open)";
+    if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT))
+    {
+        if (const wchar_t* chars = static_cast<const wchar_t*>(::GlobalLock(data)))
+        {
+            text = chars;
+            ::GlobalUnlock(data);
+        }
+    }
+    ::CloseClipboard();
+    return text;
+}
+
+void RightClick(HWND button)
+{
+    ::PostMessageW(button, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 20));
+    ::PostMessageW(button, WM_RBUTTONUP, 0, MAKELPARAM(20, 20));
+}
+}
+
+TEST(CommandMenu, OffersWhatFitsTheEntry)
+{
+    CMenuFixture fixture;
+    struct
+    {
+        const char* name;
+        int position;
+        MenuShown shown;
+    } const rows[] = {
+        {"program", 0, {L"&Open*", L"Run as &administrator", L"Open f&ile location", L"&Copy command"}},
+        {"address: no administrator, no location", 1, {L"&Open*", L"&Copy command"}},
+        {"missing document: no location to open", 2, {L"&Open*", L"Open f&ile location-", L"&Copy command"}},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        CRecordingShell shell;
+        CMenuDriver driver(0);
+        RightClick(fixture.Button(row.position));
+        driver.PumpUntilDone();
+        EXPECT_EQ(driver.Shown(), row.shown);
+        EXPECT_TRUE(CRecordingShell::calls().empty()) << "Escape starts nothing";
+    }
+}
+
+TEST(CommandMenu, EachItemDoesItsJob)
+{
+    CMenuFixture fixture;
+    const std::wstring kProgram = L"C:\\windows\\notepad.exe";
+    struct
+    {
+        const char* name;
+        wchar_t key;
+        std::vector<std::wstring> calls;
+        int firings;
+    } const rows[] = {
+        {"Open is a click", L'o', {L"(default)|" + kProgram + L"| /A b"}, 1},
+        {"Run as administrator asks for the runas verb", L'a', {L"runas|" + kProgram + L"| /A b"}, 1},
+        {"Open file location selects the program in Explorer", L'i',
+         {L"(default)|explorer.exe|/select,\"" + kProgram + L"\""}, 0},
+        {"Copy command starts nothing", L'c', {}, 0},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        CRecordingShell shell;
+        int firings = 0;
+        EventConnections connections;
+        connections.Connect(CommandExecuted(), [&firings] { ++firings; });
+        CMenuDriver driver(row.key);
+        RightClick(fixture.Button(0));
+        driver.PumpUntilDone();
+        EXPECT_EQ(CRecordingShell::calls(), row.calls);
+        EXPECT_EQ(firings, row.firings);
+    }
+    EXPECT_EQ(ClipboardText(), L"C:\\windows\\notepad.exe /A b") << "the last row copied the command";
+}
+
+// Shift+F10 and the context-menu key open the menu of the focused button, beside it.
+TEST(CommandMenu, TheKeyboardOpensItBesideTheFocusedButton)
+{
+    CMenuFixture fixture;
+    const HWND button = fixture.Button(1);
+    RECT buttonRect{};
+    ::GetWindowRect(button, &buttonRect);
+    struct
+    {
+        const char* name;
+        UINT message;
+        WPARAM key;
+        bool shift;
+    } const rows[] = {
+        {"Shift+F10", WM_SYSKEYDOWN, VK_F10, true},
+        // The system makes the menu request of this key from keyboard input only.
+        {"context-menu key, typed", 0, VK_APPS, false},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        ::SetFocus(button);
+        BYTE keys[256] = {};
+        ::GetKeyboardState(keys);
+        keys[VK_SHIFT] = row.shift ? 0x80 : 0;
+        ::SetKeyboardState(keys);
+        CMenuDriver driver(0);
+        if (row.message)
+        {
+            ::PostMessageW(button, row.message, row.key, 1);
+        }
+        else
+        {
+            ::SetForegroundWindow(fixture.host);
+            ::SetFocus(button);
+            INPUT press[2] = {};
+            press[0].type = press[1].type = INPUT_KEYBOARD;
+            press[0].ki.wVk = press[1].ki.wVk = static_cast<WORD>(row.key);
+            press[1].ki.dwFlags = KEYEVENTF_KEYUP;
+            ::SendInput(2, press, sizeof(INPUT));
+        }
+        driver.PumpUntilDone();
+        keys[VK_SHIFT] = 0;
+        ::SetKeyboardState(keys);
+        EXPECT_EQ(driver.Shown(), (MenuShown{L"&Open*", L"&Copy command"}));
+        EXPECT_GE(driver.Where().left, buttonRect.left);
+        EXPECT_LT(driver.Where().left, buttonRect.right);
+        EXPECT_GE(driver.Where().top, buttonRect.top);
+        EXPECT_LT(driver.Where().top, buttonRect.bottom);
+    }
+}
