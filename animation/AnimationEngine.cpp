@@ -353,10 +353,14 @@ class CManager : public CObject<CManager, IUIAnimationManager, IUIAnimationTimer
 public:
     HRESULT STDMETHODCALLTYPE CreateAnimationVariable(double initial, IUIAnimationVariable** variable) override
     {
+        if (m_shutDown)
+            return kShutdownCalled;
         return Hand(variable, [&] { return Make<CVariable>(initial); });
     }
     HRESULT STDMETHODCALLTYPE CreateStoryboard(IUIAnimationStoryboard** storyboard) override
     {
+        if (m_shutDown)
+            return kShutdownCalled;
         return Hand(storyboard, [&] { return Make<CStoryboardObject>(m_scheduler); });
     }
     HRESULT STDMETHODCALLTYPE ScheduleTransition(IUIAnimationVariable* variable, IUIAnimationTransition* transition,
@@ -433,7 +437,15 @@ public:
         return E_NOTIMPL;
     }
     HRESULT STDMETHODCALLTYPE SetDefaultLongestAcceptableDelay(double) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Shutdown() override { return E_NOTIMPL; }
+    // Running storyboards are let go and the timer is no longer told anything; nothing can be
+    // made afterwards.
+    HRESULT STDMETHODCALLTYPE Shutdown() override
+    {
+        m_scheduler->Abandon();
+        m_scheduler->client = nullptr;
+        m_shutDown = true;
+        return S_OK;
+    }
 
 private:
     template <class TInterface, class Maker>
@@ -453,7 +465,11 @@ private:
         return S_OK;
     }
 
+    // The system manager's answer after Shutdown (UI_E_SHUTDOWN_CALLED).
+    static constexpr HRESULT kShutdownCalled = static_cast<HRESULT>(0x802A0002);
+
     std::shared_ptr<CScheduler> m_scheduler = std::make_shared<CScheduler>();
+    bool m_shutDown = false;
 };
 
 class CTimer : public CObject<CTimer, IUIAnimationTimer, IUIAnimationTimerClientEventHandler>
@@ -530,11 +546,12 @@ private:
         const double now = m_frames->Now();
         if (CComPtr<IUIAnimationTimerEventHandler> handler = m_eventHandler)
             handler->OnPreUpdate();
+        UI_ANIMATION_UPDATE_RESULT result = UI_ANIMATION_UPDATE_NO_CHANGE;
         if (CComPtr<IUIAnimationTimerUpdateHandler> update = m_updateHandler)
-        {
-            UI_ANIMATION_UPDATE_RESULT result = UI_ANIMATION_UPDATE_NO_CHANGE;
             update->OnUpdate(now, &result);
-        }
+        // As the system's timer does: only an update that changed a variable is followed by one.
+        if (result != UI_ANIMATION_UPDATE_VARIABLES_CHANGED)
+            return;
         if (CComPtr<IUIAnimationTimerEventHandler> handler = m_eventHandler)
             handler->OnPostUpdate();
     }

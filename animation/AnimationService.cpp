@@ -95,6 +95,19 @@ void CAnimationService::WithdrawTimerEventHandler(IUIAnimationTimerEventHandler*
     m_handler = nullptr;
 }
 
+void CAnimationService::Shutdown() noexcept
+{
+    if (!m_objects)
+        return;
+    // The timer holds the manager as its update handler and the manager holds the timer as its
+    // client: both links go before the references do.
+    m_objects->timer->SetTimerEventHandler(nullptr);
+    m_objects->timer->SetTimerUpdateHandler(nullptr, UI_ANIMATION_IDLE_BEHAVIOR_DISABLE);
+    m_objects->manager->Shutdown();
+    m_objects.reset();
+    m_handler = nullptr;
+}
+
 IUIAnimationManager* CAnimationService::GetManager() const { return Group().manager; }
 IUIAnimationTimer* CAnimationService::GetTimer() const { return Group().timer; }
 IUIAnimationTransitionLibrary* CAnimationService::GetTransitionLibrary() const { return Group().transitionLibrary; }
@@ -106,12 +119,20 @@ CAnimationService* CAnimationServiceRegistry::Get()
     const DWORD thread = ::GetCurrentThreadId();
     for (const auto& entry : m_entries)
         if (entry.first == thread)
-            return entry.second;
+            return entry.second && entry.second->CanAnimate() ? entry.second : nullptr;
     CAnimationService* service = m_factory ? m_factory() : nullptr;
     if (service && !service->CanAnimate())
         service = nullptr;
     m_entries.emplace_back(thread, service);
     return service;
+}
+
+void CAnimationServiceRegistry::Shutdown() noexcept
+{
+    const DWORD thread = ::GetCurrentThreadId();
+    for (const auto& entry : m_entries)
+        if (entry.first == thread && entry.second)
+            entry.second->Shutdown();
 }
 
 CAnimationServiceRegistry*& CAnimationServiceRegistry::Current()
@@ -129,6 +150,8 @@ CAnimationServiceRegistry::CScope::CScope(CAnimationServiceRegistry& registry) :
 CAnimationServiceRegistry::CScope::~CScope() { Current() = m_previous; }
 
 CAnimationService* GetAnimationService() { return CAnimationServiceRegistry::Current()->Get(); }
+
+void ShutdownAnimationService() noexcept { CAnimationServiceRegistry::Current()->Shutdown(); }
 
 CStoryboard::CStoryboard(CAnimationService& service) : m_service(service)
 {

@@ -30,6 +30,11 @@ public:
     // Takes the handler off the timer if it is still the one registered; for owners that go
     // before the service does. Failures are ignored.
     void WithdrawTimerEventHandler(IUIAnimationTimerEventHandler* handler) noexcept;
+    // Breaks the timer's and the manager's hold on each other and lets the objects go, in the
+    // order the system asks for: no frame handler, no update handler, the manager shut down,
+    // then the transition library, timer and manager released. The service can no longer
+    // animate afterwards. Must run before COM is uninitialised on the thread.
+    void Shutdown() noexcept;
 
     IUIAnimationManager* GetManager() const;
     IUIAnimationTimer* GetTimer() const;
@@ -54,8 +59,8 @@ private:
 };
 
 // One service per thread that asks, in order of asking. Once the first thread has been refused
-// a service, no thread gets one and creation is not tried again. Owns nothing: services live
-// until the process ends.
+// a service, no thread gets one and creation is not tried again. Owns nothing: a service lives
+// until the process ends, its system objects until the thread shuts it down.
 class CAnimationServiceRegistry
 {
 public:
@@ -64,8 +69,11 @@ public:
 
     explicit CAnimationServiceRegistry(Factory factory) : m_factory(std::move(factory)) {}
 
-    // The calling thread's service, created on its first call; none when animation is not available.
+    // The calling thread's service, created on its first call; none when animation is not
+    // available, or after the thread's service was shut down.
     CAnimationService* Get();
+    // Shuts the calling thread's service down, if it has one.
+    void Shutdown() noexcept;
 
     // Puts a registry in place of the process-wide one for the life of the scope (tests).
     class CScope
@@ -82,6 +90,7 @@ public:
 
 private:
     friend CAnimationService* GetAnimationService();
+    friend void ShutdownAnimationService() noexcept;
     static CAnimationServiceRegistry*& Current();
 
     Factory m_factory;
@@ -91,6 +100,9 @@ private:
 // The calling thread's service: the system's animation manager where it is complete, our own
 // engine where it is not; none when neither can be made. COM must be initialised on the thread.
 CAnimationService* GetAnimationService();
+
+// Shuts the calling thread's service down at the end of the thread's run, before COM goes.
+void ShutdownAnimationService() noexcept;
 
 // A storyboard that starts its transitions at the timer's current time when it leaves scope,
 // also when an exception leaves it.

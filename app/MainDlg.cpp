@@ -1,4 +1,5 @@
 #include "app/MainDlg.h"
+#include "animation/AnimationService.h"
 #include "app/ModuleVersion.h"
 #include "app/Settings.h"
 #include "app/WindowPlacement.h"
@@ -35,6 +36,17 @@ public:
     ~CLoopRegistration() { g_module.RemoveMessageLoop(); }
     CLoopRegistration(const CLoopRegistration&) = delete;
     CLoopRegistration& operator=(const CLoopRegistration&) = delete;
+};
+
+// Shuts the thread's animation down when the run ends, on every path: after the dialog and its
+// slide have let go of their animation objects, before start-up uninitialises COM.
+class CAnimationShutdown
+{
+public:
+    CAnimationShutdown() = default;
+    ~CAnimationShutdown() { ShutdownAnimationService(); }
+    CAnimationShutdown(const CAnimationShutdown&) = delete;
+    CAnimationShutdown& operator=(const CAnimationShutdown&) = delete;
 };
 }
 
@@ -192,6 +204,7 @@ int Run(CConfig& config, int showCommand)
 {
     CMessageLoop loop;
     CLoopRegistration registration(&loop);
+    CAnimationShutdown animationShutdown;
 
     CMainDlg dialog(&config);
     if (!dialog.Create(nullptr))

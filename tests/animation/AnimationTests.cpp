@@ -9,6 +9,7 @@
 #include "animation/AnimationEngine.h"
 #include "animation/AnimationService.h"
 #include "animation/ComObject.h"
+#include "tests/animation/FakeSystemAnimation.h"
 
 namespace
 {
@@ -174,6 +175,64 @@ TEST(AnimationService, WithoutItsObjectsRefusesEveryOperation)
     ExpectRuntimeError(text, [&] { service.SetTimerEventHandler(&handler); }, "SetTimerEventHandler");
     ExpectRuntimeError(text, [&] { CStoryboard storyboard(service); }, "CStoryboard");
     service.WithdrawTimerEventHandler(&handler);  // quietly nothing
+}
+
+TEST(AnimationService, EachFailingOperationHasItsOwnText)
+{
+    struct Case
+    {
+        const char* text;
+        bool FakeSystemAnimation::Record::*failure;
+        std::function<void(CAnimationService&, CFrameLog&)> operation;
+    } const cases[] = {
+        {"Unable to create animation variable", &FakeSystemAnimation::Record::failVariable,
+         [](CAnimationService& service, CFrameLog&) { service.CreateVariable(0.0); }},
+        {"Unable to set animation timer", &FakeSystemAnimation::Record::failTimerHandler,
+         [](CAnimationService& service, CFrameLog& handler) { service.SetTimerEventHandler(&handler); }},
+        {"Unable to create storyboard", &FakeSystemAnimation::Record::failStoryboard,
+         [](CAnimationService& service, CFrameLog&) { CStoryboard storyboard(service); }},
+    };
+    for (const Case& c : cases)
+    {
+        auto record = std::make_shared<FakeSystemAnimation::Record>();
+        CAnimationService service(FakeSystemAnimation::MakeCreateInstance(record));
+        ASSERT_TRUE(service.CanAnimate()) << c.text;
+        CFrameLog handler;
+        c.operation(service, handler);  // works while nothing fails
+        (*record).*c.failure = true;
+        ExpectRuntimeError(c.text, [&] { c.operation(service, handler); }, c.text);
+        service.Shutdown();
+    }
+}
+
+TEST(SystemAnimationManager, PostUpdateFollowsOnlyAChangeAndShutdownLetsEverythingGo)
+{
+    FakeSystemAnimation::Scope fake;
+    CAnimationService* service = GetAnimationService();
+    ASSERT_EQ(fake.service.get(), service);
+    CFrameLog log;
+    service->SetTimerEventHandler(&log);
+    fake.Tick(0.0);  // nothing runs: the timer is off
+    {
+        CComPtr<IUIAnimationVariable> variable = Animate(*service, 0.0, 1.0, 0.5);
+        fake.Tick(0.0);   // the update moves nothing
+        fake.Tick(0.25);
+        fake.Tick(0.5);   // the end: the manager turns idle and the timer off
+        fake.Tick(0.75);
+        EXPECT_EQ("<<><>", log.log);
+        EXPECT_EQ(1.0, ValueOf(variable));
+    }
+    EXPECT_GT(fake.record->live, 0) << "the manager and the timer hold each other";
+
+    ShutdownAnimationService();
+    const std::vector<std::string> calls = {"SetTimerUpdateHandler", "SetTimerEventHandler",
+                                            "SetTimerEventHandler(NULL)", "SetTimerUpdateHandler(NULL)",
+                                            "manager Shutdown"};
+    EXPECT_EQ(calls, fake.record->calls);
+    EXPECT_EQ(0, fake.record->live) << "every object released";
+    EXPECT_EQ(nullptr, GetAnimationService()) << "a service shut down animates no more";
+    ShutdownAnimationService();  // twice is harmless
+    EXPECT_EQ(calls.size(), fake.record->calls.size());
 }
 
 TEST(AnimationService, IncompleteObjectsGiveNoService)

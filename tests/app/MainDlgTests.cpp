@@ -12,6 +12,7 @@
 #include "framework/AppModule.h"
 #include "framework/PendingException.h"
 #include "framework/WindowImpl.h"
+#include "tests/animation/FakeSystemAnimation.h"
 #include "tests/app/ProcessDriver.h"
 
 namespace
@@ -373,6 +374,7 @@ TEST(MainDlgRun, ErrorPathsStoreNothing)
 {
     CTempConfig file(kTwoPages, L"tolvane-maindlg-errors.xml");
     CConfig config(file.Path());
+    FakeSystemAnimation::Scope animation;  // a run shuts its thread's animation down: not the process's
 
     {
         SCOPED_TRACE("a failure leaves the message loop");
@@ -406,4 +408,63 @@ TEST(MainDlgRun, ErrorPathsStoreNothing)
         EXPECT_FALSE(KeyExists());
     }
     EXPECT_EQ(nullptr, g_module.GetMessageLoop()) << "every run unregisters its loop";
+}
+
+namespace
+{
+// Steps taken inside the loop of a run: a click on the second tab starts a slide, one frame
+// moves it, and the window is closed while it is still under way.
+class CSlideThenClose : public CWindowImpl<CSlideThenClose>
+{
+public:
+    explicit CSlideThenClose(FakeSystemAnimation::Scope& animation) : animation(animation) {}
+
+    BEGIN_MSG_MAP(CSlideThenClose)
+        MESSAGE_HANDLER(WM_APP, OnApp)
+    END_MSG_MAP()
+
+    LRESULT OnApp(UINT, WPARAM, LPARAM, BOOL&)
+    {
+        HWND dialog = nullptr;
+        ::EnumThreadWindows(::GetCurrentThreadId(), [](HWND window, LPARAM found) {
+            wchar_t title[16] = {};
+            ::GetWindowTextW(window, title, 16);
+            if (lstrcmpW(title, L"Tolvane") != 0)
+                return TRUE;
+            *reinterpret_cast<HWND*>(found) = window;
+            return FALSE;
+        }, reinterpret_cast<LPARAM>(&dialog));
+        if (!dialog)
+            return 0;
+        const double now = animation.record->now;
+        // The second tab: below the first, 40 pixels each from 10 pixels down.
+        ::SendMessageW(::GetDlgItem(dialog, IDC_TABMENU), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 70));
+        animation.Tick(now + 0.2);
+        framesDuringTheSlide = animation.record->postUpdates;
+        ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        return 0;
+    }
+
+    FakeSystemAnimation::Scope& animation;
+    int framesDuringTheSlide = 0;
+};
+}
+
+TEST(MainDlgRun, AnimationIsShutDownBeforeTheRunEndsAlsoDuringASlide)
+{
+    ResetSettings();
+    CTempConfig file(kTwoPages, L"tolvane-maindlg-slide.xml");
+    CConfig config(file.Path());
+    FakeSystemAnimation::Scope animation;
+    CSlideThenClose steps(animation);
+    ASSERT_TRUE(steps.Create(nullptr, RECT{0, 0, 10, 10}, L"steps", WS_POPUP, 0, 0));
+    steps.PostMessage(WM_APP);
+
+    EXPECT_EQ(2, ::Run(config, SW_SHOWNORMAL));
+    EXPECT_GT(steps.framesDuringTheSlide, 0) << "the slide was under way when the window closed";
+    ASSERT_FALSE(animation.record->calls.empty());
+    EXPECT_EQ("manager Shutdown", animation.record->calls.back());
+    EXPECT_EQ(0, animation.record->live) << "every animation object released when Run returns, before COM goes";
+    steps.DestroyWindow();
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 #include "animation/AnimationEngine.h"
 #include "animation/AnimationService.h"
+#include "tests/animation/FakeSystemAnimation.h"
 #include "tests/views/RectText.h"
 #include "tests/views/TestAnimation.h"
 #include "views/WindowAnimate.h"
@@ -375,4 +376,45 @@ TEST(WindowAnimate, SlidesWithThisSystemsTimer)
     EXPECT_FALSE(Visible(from));
     EXPECT_EQ(kReference, pages.RectOf(to));
 }
+}
+
+TEST(WindowAnimateOnTheSystemManager, SlideEndsOnTheReferenceAndShutdownLetsEverythingGo)
+{
+    struct Case
+    {
+        const char* name;
+        bool closeDuringTheSlide;
+    } const cases[] = {
+        {"the slide runs to its end", false},
+        {"the window closes during the slide", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FakeSystemAnimation::Scope fake;
+        {
+            CPages pages;
+            auto slide = std::make_unique<CWindowAnimate>();
+            HWND from = pages.Add(true);
+            HWND to = pages.Add(false);
+            fake.Tick(kStart);
+            slide->Start(from, to, SlideUp);
+            fake.Tick(kStart);  // nothing moved: no frame for the pages
+            EXPECT_EQ((RECT{-800, 0, -800, 300}), pages.RectOf(to));
+            fake.Tick(kStart + 0.2);
+            EXPECT_TRUE(slide->IsSliding());
+            if (!c.closeDuringTheSlide)
+            {
+                fake.Tick(kStart + 0.4);
+                EXPECT_EQ(kReference, pages.RectOf(to));
+                EXPECT_TRUE(Visible(to));
+                EXPECT_FALSE(Visible(from));
+                EXPECT_FALSE(slide->IsSliding());
+            }
+            slide.reset();
+        }
+        ShutdownAnimationService();
+        EXPECT_EQ("manager Shutdown", fake.record->calls.back());
+        EXPECT_EQ(0, fake.record->live) << "every object released";
+    }
 }
