@@ -70,38 +70,6 @@ bool ExpandInOneCall(const std::wstring& text, DWORD maxNeeded, std::wstring& re
     }
 }
 
-// The environment block of the process, freed when it leaves scope.
-class CEnvironmentBlock
-{
-public:
-    CEnvironmentBlock() : m_block(::GetEnvironmentStringsW()) {}
-    ~CEnvironmentBlock() { if (m_block) ::FreeEnvironmentStringsW(m_block); }
-    CEnvironmentBlock(const CEnvironmentBlock&) = delete;
-    CEnvironmentBlock& operator=(const CEnvironmentBlock&) = delete;
-    const wchar_t* Get() const { return m_block; }
-
-private:
-    wchar_t* m_block;
-};
-
-// The variable's value as the environment block holds it: Wine's GetEnvironmentVariableW
-// hands out nothing for a value near the 32K limit, while reporting success.
-bool ReadVariableFromBlock(const std::wstring& name, std::wstring& value)
-{
-    const CEnvironmentBlock block;
-    for (const wchar_t* entry = block.Get(); entry && *entry; entry += wcslen(entry) + 1)
-    {
-        const wchar_t* equals = wcschr(entry + 1, L'=');  // a name may begin with '=' (=C:)
-        if (equals && ::CompareStringOrdinal(entry, static_cast<int>(equals - entry), name.c_str(),
-                                             static_cast<int>(name.size()), TRUE) == CSTR_EQUAL)
-        {
-            value.assign(equals + 1);
-            return true;
-        }
-    }
-    return false;
-}
-
 // The value of the variable a %NAME% reference names, read whole: the expansion call cuts a
 // value of the call's limit or more short without a sign.
 bool ReadVariable(const std::wstring& reference, std::wstring& value)
@@ -124,15 +92,16 @@ bool ReadVariable(const std::wstring& reference, std::wstring& value)
         }
         if (length < size)
         {
+            // Wine's hands out nothing for some buffer sizes past 32K while reporting success.
             if (wcsnlen(value.data(), length) != length)
-                break;  // reported, not handed out
+                break;
             value.resize(length);
             return true;
         }
         ThrowIfTooLong(length);
         size = length + 1;
     }
-    return ReadVariableFromBlock(name, value);
+    return ExpandInOneCall(reference, kExpandLimit, value);
 }
 
 // For texts past the call's limit, or holding a value that reaches it: references are paired

@@ -67,7 +67,9 @@ private:
     void ReadDefinesSection(bool empty);
     void ReadCommandPage(bool empty);
     CCommandItem MakeItem(const std::wstring& localName, const AttributeList& attributes) const;
-    std::wstring Normalise(const std::wstring& text, const std::wstring& whose) const;
+    // NormaliseText, its length refused with a load message naming whose text it is.
+    template <class Whose>
+    std::wstring Normalise(const std::wstring& text, Whose&& whose) const;
     // The second line of a load message about the element at the current position.
     std::wstring Where(const std::wstring& what) const;
     std::wstring Where(unsigned line, unsigned column, const std::wstring& what) const;
@@ -92,7 +94,6 @@ private:
     unsigned m_lastLine = 0;  // of the node the parser stands on
     unsigned m_lastColumn = 0;
     unsigned m_nodesWithoutProgress = 0;
-    unsigned m_openElements = 0;
     // How the parser's input ended: its result, and where.
     HRESULT m_endResult = S_FALSE;
     unsigned m_endLine = 0;

@@ -86,6 +86,7 @@ const CParserReason kParserReasons[] = {
     {static_cast<HRESULT>(0xC00CEE4F), L"a document type declaration (\"<!DOCTYPE ...>\"), which Tolvane does not read"},
     {static_cast<HRESULT>(0xC00CEE61), L"a character that cannot stand in a tag or attribute name (perhaps a tag left open before it)"},
     {static_cast<HRESULT>(0xC00CEE62), L"a name with more than one colon"},
+    {static_cast<HRESULT>(0xC00CEE63), L"a colon where a name may not have one"},
     {static_cast<HRESULT>(0xC00CEE65), L"a name prefix (before \":\") that no xmlns attribute declares"},
     {static_cast<HRESULT>(0xC00CEE81), L"elements nested deeper than the XML reader allows"},
     {static_cast<HRESULT>(0xC00CEE82), L"references that expand too far"},
@@ -220,7 +221,6 @@ void CConfig::Load(const std::wstring& path)
 
     m_inputEnded = false;
     m_nodesWithoutProgress = 0;
-    m_openElements = 0;
     m_endResult = S_FALSE;
     m_endedWithoutProgress = false;
     m_openSection = nullptr;
@@ -254,11 +254,12 @@ void CConfig::Load(const std::wstring& path)
             m_report.reason = input.stopReason;
         }
     }
-    if (!m_report.StoppedEarly() && (FAILED(m_endResult) || m_endedWithoutProgress || m_openElements > 0))
+    if (!m_report.StoppedEarly() && (FAILED(m_endResult) || m_endedWithoutProgress))
     {
         m_report.line = std::max(m_endLine, 1u);
         m_report.column = std::max(m_endColumn, 1u);
         m_report.reason = FAILED(m_endResult) ? DescribeParserError(m_endResult, input.encoding)
+                                              // the parser stopped yielding anything new
                                               : L"the file ends before the elements open there are closed (it may be cut short)";
     }
     if (m_report.StoppedEarly())
@@ -332,10 +333,6 @@ bool CConfig::ReadNode(int& nodeType)
             m_nodesWithoutProgress = 0;
         }
     }
-    if (type == XmlNodeType_Element && !m_reader->IsEmptyElement())
-        ++m_openElements;
-    else if (type == XmlNodeType_EndElement && m_openElements > 0)
-        --m_openElements;
     nodeType = type;
     return true;
 }
@@ -371,6 +368,20 @@ std::wstring CConfig::Where(const std::wstring& what) const
 std::wstring CConfig::Where(unsigned line, unsigned column, const std::wstring& what) const
 {
     return L"In " + m_report.file + L", line " + std::to_wstring(line) + L", column " + std::to_wstring(column) + L": " + what;
+}
+
+template <class Whose>
+std::wstring CConfig::Normalise(const std::wstring& text, Whose&& whose) const
+{
+    try
+    {
+        return NormaliseText(text);
+    }
+    catch (const CTextTooLong& error)
+    {
+        throw CLoadError(error.what(), Where(whose() + L" grows past " + std::to_wstring(kMaxExpandedLength) +
+                                             L" characters when its definitions and environment variables are put in."));
+    }
 }
 
 template <class Handler>
@@ -431,7 +442,7 @@ void CConfig::ReadDefinesSection(bool empty)
             throw CLoadError("Invalid Define Item",
                              Where(L"the definition <" + localName + L"> has " + AttributeCount(attributes.size()) +
                                    L"; a definition has exactly two, its name and its value."));
-        std::wstring value = Normalise(attributes[1].second, L"the definition " + Quoted(attributes[0].second));
+        std::wstring value = Normalise(attributes[1].second, [&] { return L"the definition " + Quoted(attributes[0].second); });
         m_defines.AddIfAbsent(CNamedValue(L"%" + attributes[0].second + L"%", std::move(value)));
     });
 }
@@ -491,19 +502,6 @@ void CConfig::ReadCommandPage(bool empty)
     m_pages.AddIfAbsent(std::move(page));
 }
 
-std::wstring CConfig::Normalise(const std::wstring& text, const std::wstring& whose) const
-{
-    try
-    {
-        return NormaliseText(text);
-    }
-    catch (const CTextTooLong& error)
-    {
-        throw CLoadError(error.what(), Where(whose + L" grows past " + std::to_wstring(kMaxExpandedLength) +
-                                             L" characters when its definitions and environment variables are put in."));
-    }
-}
-
 CCommandItem CConfig::MakeItem(const std::wstring& localName, const AttributeList& attributes) const
 {
     const std::wstring* caption = nullptr;
@@ -520,14 +518,15 @@ CCommandItem CConfig::MakeItem(const std::wstring& localName, const AttributeLis
     }
     if (NameIs(localName, L"Separator") || NameIs(localName, L"Space"))
         return CCommandItem::Separator(caption ? *caption : std::wstring());
-    const std::wstring button = caption && !caption->empty() ? L"the button " + Quoted(*caption) : L"the button <" + localName + L">";
-    const std::wstring onPage = L" on page " + Quoted(m_pageName);
+    // Words for the messages, made only when one is raised: a load makes thousands of entries.
+    const auto button = [&] {
+        return (caption && !caption->empty() ? L"the button " + Quoted(*caption) : L"the button <" + localName + L">") +
+               L" on page " + Quoted(m_pageName);
+    };
     if (!caption || caption->empty())
-        throw CLoadError("Invalid Button data",
-                         Where(button + onPage + (caption ? L" has an empty name." : L" has no name attribute.")));
+        throw CLoadError("Invalid Button data", Where(button() + (caption ? L" has an empty name." : L" has no name attribute.")));
     if (!command || command->empty())
-        throw CLoadError("Invalid Button data",
-                         Where(button + onPage + (command ? L" has an empty cmd." : L" has no cmd attribute.")));
-    return CCommandItem(*caption, Normalise(*command, L"the command of " + button + onPage),
-                        folder ? Normalise(*folder, L"the dir of " + button + onPage) : std::wstring());
+        throw CLoadError("Invalid Button data", Where(button() + (command ? L" has an empty cmd." : L" has no cmd attribute.")));
+    return CCommandItem(*caption, Normalise(*command, [&] { return L"the command of " + button(); }),
+                        folder ? Normalise(*folder, [&] { return L"the dir of " + button(); }) : std::wstring());
 }

@@ -172,6 +172,20 @@ void EndAtUnreadableText(CPreparedInput& input, size_t start)
     for (size_t at = start; at < bytes.size();)
     {
         const unsigned char byte = static_cast<unsigned char>(bytes[at]);
+        if (byte > 0 && byte < 0x80)  // most of any file
+        {
+            if (byte == '\n')
+            {
+                ++line;
+                column = 1;
+            }
+            else
+            {
+                ++column;
+            }
+            ++at;
+            continue;
+        }
         const size_t length = byte ? Utf8SequenceLength(bytes, at) : 0;
         if (length == 0)
         {
@@ -193,15 +207,7 @@ void EndAtUnreadableText(CPreparedInput& input, size_t start)
             input.changed = true;
             return;
         }
-        if (byte == '\n')
-        {
-            ++line;
-            column = 1;
-        }
-        else
-        {
-            column += length == 4 ? 2 : 1;  // columns count UTF-16 units
-        }
+        column += length == 4 ? 2 : 1;  // columns count UTF-16 units
         at += length;
     }
 }

@@ -24,9 +24,9 @@ std::wstring CLoadReport::Text() const
     }
     for (const CCutPage& page : cutPages)
     {
-        text += L"\nPage \"" + page.name + L"\" holds " + Count(page.entries) + L" entries; a page shows at most " +
-                Count(page.kept) + L", so only the first " + Count(page.kept) + L" are shown.\n";
+        text += L"\nPage \"" + page.name + L"\" holds " + Count(page.entries) + L" entries; only the first " +
+                Count(page.kept) + L" are shown, the most a page can hold.\n";
     }
-    text += L"\nTolvane opens with the rest. Correct the file and start Tolvane again.";
+    text += L"\nTolvane opens with what it read. Correct the file and start Tolvane again.";
     return text;
 }

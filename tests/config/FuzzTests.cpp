@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <exception>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 #include "tests/config/ConfigTestSupport.h"
@@ -27,7 +28,8 @@ const char* const kTags[] = {
     "<D n='A' v='%A%%A%'/>", "<S k='RemoveMissing' v='0'/>", "<S k='RemoveMissing' v='x'/>", "<B/>",
     "<CommandPage name='y' Computer=''>", "<B name='n' args='C://x/y.exe /z'/>", "<!DOCTYPE x [<!ENTITY e 'e'>]>",
     "&e;", "&amp;", "&#0;", "&#x10FFFF;", "<![CDATA[", "]]>", "<!--", "-->", "<?pi x?>", "<?xml version='1.0'?>",
-    "\xEF\xBB\xBF", "\xFF\xFE", "%", "'", "\"", "<", ">", "/", "=", "\n", "\0",
+    "<?xml version='1.0' encoding='windows-1252'?>", "<?xml version='1.0' encoding='ISO-8859-1'?>", "\xE9", "\x80",
+    "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF", "%", "'", "\"", "<", ">", "/", "=", "\n", "\0",
 };
 
 std::string g_currentInput;  // for the crash handler
@@ -162,7 +164,8 @@ TEST(ConfigFuzz, MutatedFilesEndInADocumentOrAMessage)
         ~CPendingFile() { ::DeleteFileW(path.c_str()); }
     } file{pending};
     CMutator mutator(g_seed);
-    unsigned documents = 0, messages = 0, failures = 0;
+    unsigned documents = 0, messages = 0, warnings = 0, failures = 0;
+    std::set<std::wstring> unknownCodes;
     double slowestMs = 0;
     for (g_run = 0; g_run < runs; ++g_run)
     {
@@ -184,6 +187,20 @@ TEST(ConfigFuzz, MutatedFilesEndInADocumentOrAMessage)
         if (IsDocumentOrKnownMessage(load.outcome))
         {
             ++(load.outcome.threw ? messages : documents);
+            const CLoadReport& report = load.outcome.report;
+            if (report.StoppedEarly())
+            {
+                ++warnings;
+                // A parser error without a reason in words: worth adding to the table.
+                const size_t unknown = report.reason.find(L"XML reader's error ");
+                if (unknown != std::wstring::npos)
+                    unknownCodes.insert(report.reason.substr(unknown + 19));
+            }
+            if (report.StoppedEarly() == !report.reason.empty() && report.StoppedEarly() == !report.leftOut.empty())
+                continue;
+            ADD_FAILURE() << "run " << g_run << ": a warning without its place, reason or what it left out";
+            if (++failures >= 10)
+                break;
             continue;
         }
         const std::wstring kept = SaveFoundInput(g_currentInput, g_seed, g_run);
@@ -192,5 +209,8 @@ TEST(ConfigFuzz, MutatedFilesEndInADocumentOrAMessage)
         if (++failures >= 10)
             break;
     }
-    std::printf("%u documents, %u messages, slowest load %.1f ms\n", documents, messages, slowestMs);
+    std::printf("%u documents (%u with a warning), %u messages, slowest load %.1f ms\n", documents, warnings, messages,
+                slowestMs);
+    for (const std::wstring& code : unknownCodes)
+        std::printf("parser error without a reason in words: %ls\n", code.c_str());
 }

@@ -130,6 +130,30 @@ TEST(LoadWarning, PagesPastTheEntryBoundAreCut)
     EXPECT_EQ(std::count(described.begin(), described.begin() + over, L'|') + 1, static_cast<long>(kMaxEntriesPerPage));
     EXPECT_EQ(std::count(described.begin() + over, described.end(), L'|') + 1, static_cast<long>(kMaxEntriesPerPage));
     EXPECT_EQ(described.substr(described.size() - 3), L"|-]");
+
+    // Many pages are no reason to cut: 100 pages of 100 entries, and 10,000 pages, open whole.
+    struct Case
+    {
+        const char* name;
+        size_t pages, buttonsPerPage;
+    } large[] = {{"100 x 100", 100, 100}, {"10,000 pages", 10000, 1}};
+    for (const Case& c : large)
+    {
+        SCOPED_TRACE(c.name);
+        std::string xml = std::string("<T>") + kKeepMissing;
+        for (size_t p = 0; p < c.pages; ++p)
+        {
+            xml += "<CommandPage name='P" + std::to_string(p) + "'>";
+            for (size_t b = 0; b < c.buttonsPerPage; ++b)
+                xml += "<B name='b' cmd='c'/>";
+            xml += "</CommandPage>";
+        }
+        const CTempFile file(xml + "</T>");
+        const CConfig config(file.Path());
+        EXPECT_TRUE(config.GetReport().Empty());
+        ASSERT_EQ(config.GetPages().size(), c.pages);
+        EXPECT_EQ(config.GetPages()[c.pages - 1].m_items.size(), c.buttonsPerPage);
+    }
 }
 
 TEST(LoadMessages, SecondLineSaysWhereAndWhat)
@@ -157,9 +181,10 @@ TEST(LoadMessages, SecondLineSaysWhereAndWhat)
         {"a button without a name", "<T><CommandPage name='Tools'>\n<Run cmd='x'/></CommandPage></T>", L"Invalid Button data",
          L"In $FILE, line 2, column 2: the button <Run> on page \"Tools\" has no name attribute."},
         {"RemoveMissing false, told where the setting stands",
-         "<T>\n<Config>\n  <Setting key='RemoveMissing' value='false'/>\n</Config>\n<CommandPage name='P'/></T>",
+         "<T>\n<Config>\n  <Setting key='Other' value='x'/>\n  <Setting key='RemoveMissing' value='false'/>\n</Config>\n"
+         "<CommandPage name='P'/></T>",
          L"bad lexical cast: source type value could not be interpreted as target",
-         L"In $FILE, line 3, column 4: the setting \"RemoveMissing\" has the value \"false\"; the values accepted are 0 "
+         L"In $FILE, line 4, column 4: the setting \"RemoveMissing\" has the value \"false\"; the values accepted are 0 "
          L"and 1."},
     };
     for (const Case& c : cases)
@@ -185,10 +210,11 @@ TEST(LoadMessages, ExpandedTextsAreBounded)
     std::string doubling = "<D n='D0' v='x'/>";
     for (int i = 1; i <= 21; ++i)
         doubling += "<D n='D" + std::to_string(i) + "' v='%D" + std::to_string(i - 1) + "%%D" + std::to_string(i - 1) + "%'/>";
-    const std::string tenKilobytes(10 * 1024, 'k');
-    std::string thousandUses;
-    for (int i = 0; i < 200; ++i)
-        thousandUses += "%K%";
+    // Used 100,000 times, a definition just inside the bound would make 100 GiB.
+    const std::string nearlyBound(kMaxExpandedLength - 10, 'k');
+    std::string manyUses;
+    for (int i = 0; i < 100000; ++i)
+        manyUses += "%K%";
     struct Case
     {
         const char* name;
@@ -197,8 +223,8 @@ TEST(LoadMessages, ExpandedTextsAreBounded)
     } cases[] = {
         {"doubling definitions", "<T><Defines>" + doubling + "</Defines></T>", L"the definition \"D21\""},
         {"a long definition used many times in a command",
-         std::string("<T>") + kKeepMissing + "<Defines><D n='K' v='" + tenKilobytes + "'/></Defines><CommandPage name='P'>"
-             "<B name='Big' cmd='" + thousandUses + "'/></CommandPage></T>",
+         std::string("<T>") + kKeepMissing + "<Defines><D n='K' v='" + nearlyBound + "'/></Defines><CommandPage name='P'>"
+             "<B name='Big' cmd='" + manyUses + "'/></CommandPage></T>",
          L"the command of the button \"Big\" on page \"P\""},
     };
     for (const Case& c : cases)
