@@ -108,6 +108,20 @@ constexpr std::size_t kProgramQuotingCharacters = 3;
 // The shell takes file and folder names shorter than this (Wine's overruns its stack on longer ones).
 constexpr std::size_t kPathCapacity = MAX_PATH;
 
+// An address is handed on in a buffer of at most this many characters, the terminating null
+// included (the shell's longest address, 2,083 characters).
+constexpr std::size_t kAddressCapacity = 2084;
+
+// Wine's shell copies an address into a smaller buffer and overruns its stack past about 1,000
+// characters; there addresses keep to the path limit.
+std::size_t AddressCapacity()
+{
+    static const bool onWine =
+        ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return onWine ? kPathCapacity : kAddressCapacity;
+}
+
+const wchar_t kAddressTooLong[] = L"The address (%s) is too long to open.";
 const wchar_t kCommandTooLong[] = L"The command of (%s) is too long: Windows runs commands of at most 32,767 characters.";
 
 // The error box, modal to the launching window: while it is up the window takes no clicks, so a
@@ -185,9 +199,12 @@ bool Start(const CCommandItem& item, const wchar_t* verb, HWND window)
         ShowLaunchMessage(kCommandTooLong, *file, owner);
         return false;
     }
-    if (file->size() >= kPathCapacity && !item.IsAddress())
+    if (item.IsAddress() ? file->size() >= AddressCapacity() : file->size() >= kPathCapacity)
     {
-        ReportLaunchError(ERROR_PATH_NOT_FOUND, *file, owner);
+        if (item.IsAddress())
+            ShowLaunchMessage(kAddressTooLong, *file, owner);
+        else
+            ReportLaunchError(ERROR_PATH_NOT_FOUND, *file, owner);
         return false;
     }
     if (!item.m_folder.empty() && (item.m_folder.size() >= kPathCapacity || !IsFolder(item.m_folder)))

@@ -796,18 +796,16 @@ TEST(Launch, ALongCommandWithinTheLimitArrivesWhole)
 class CTestScheme
 {
 public:
-    static constexpr const wchar_t* kScheme = L"tolvane-test";
-
-    CTestScheme()
+    CTestScheme(std::wstring scheme, const std::wstring& handler) : m_scheme(std::move(scheme))
     {
-        const std::wstring command = L"\"" + InTestFolder(L"{dir}\\record_args.exe") + L"\" \"%1\"";
+        const std::wstring command = L"\"" + handler + L"\" \"%1\"";
         for (HKEY root : Roots())
         {
-            CRegKey scheme, open;
-            if (scheme.Create(root, Key().c_str(), KEY_WRITE) != ERROR_SUCCESS)
+            CRegKey key, open;
+            if (key.Create(root, Key().c_str(), KEY_WRITE) != ERROR_SUCCESS)
                 continue;
-            SetText(scheme, L"URL Protocol", L"");
-            SetText(scheme, nullptr, L"URL:Tolvane test");
+            SetText(key, L"URL Protocol", L"");
+            SetText(key, nullptr, L"URL:Tolvane test");
             if (open.Create(root, (Key() + L"\\shell\\open\\command").c_str(), KEY_WRITE) == ERROR_SUCCESS)
                 SetText(open, nullptr, command);
         }
@@ -820,21 +818,22 @@ public:
 
 private:
     static std::vector<HKEY> Roots() { return {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}; }
-    static std::wstring Key() { return std::wstring(L"Software\\Classes\\") + kScheme; }
+    std::wstring Key() const { return L"Software\\Classes\\" + m_scheme; }
     static void SetText(HKEY key, const wchar_t* name, const std::wstring& value)
     {
         ::RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                          static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
     }
+
+    std::wstring m_scheme;
 };
 
 TEST(Launch, AnAddressReachesItsSchemesHandlerAsWrittenAndFires)
 {
-    const CTestScheme scheme;
+    const CTestScheme scheme(L"tolvane-test", InTestFolder(L"{dir}\\record_args.exe"));
     const std::wstring address = L"tolvane-test://Host/Path/Sub?Q=Mixed&to=/y";
     const CCommandItem item = LoadButton(address);
     ASSERT_TRUE(item.IsAddress());
-    EXPECT_NE(item.GetIcon(), ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_MISSING_TARGET)));
     CRecorder recorder;
     CExecutedCounter executed;
     CErrorBoxWatcher boxes;
@@ -842,6 +841,65 @@ TEST(Launch, AnAddressReachesItsSchemesHandlerAsWrittenAndFires)
     EXPECT_TRUE(boxes.Stop().empty());
     EXPECT_EQ(executed.count, 1);
     EXPECT_EQ(recorder.Wait().commandLine, "\"" + HelperOnCommandLine() + "\" \"" + ToUtf8(address) + "\"");
+}
+
+bool OnWine()
+{
+    return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// Addresses are no file names: one longer than a path (a search with a long query) still opens
+// on Windows. Wine's shell overruns its stack on long ones, so there they are refused.
+TEST(Launch, LongAddressesOpenWhereTheShellTakesThem)
+{
+    const CTestScheme scheme(L"tolvane-test", InTestFolder(L"{dir}\\record_args.exe"));
+    const std::wstring kTooLong = L" is too long to open.";
+    struct
+    {
+        const char* name;
+        std::size_t length;
+        bool opensOnWine;
+        bool opensOnWindows;
+    } const rows[] = {
+        {"just under the path limit", 259, true, true},
+        {"past the path limit", 1500, false, true},
+        {"the longest address", 2083, false, true},
+        {"past the longest address", 2084, false, false},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const std::wstring start = L"tolvane-test://Host/search?q=";
+        const std::wstring address = start + std::wstring(row.length - start.size(), L'Q');
+        CRecorder recorder;
+        CExecutedCounter executed;
+        CErrorBoxWatcher boxes;
+        CCommandItem(L"b", address).Launch();
+        const std::vector<std::wstring> shown = boxes.Stop();
+        if (OnWine() ? row.opensOnWine : row.opensOnWindows)
+        {
+            EXPECT_TRUE(shown.empty());
+            EXPECT_EQ(executed.count, 1);
+            EXPECT_EQ(recorder.Wait().commandLine, "\"" + HelperOnCommandLine() + "\" \"" + ToUtf8(address) + "\"");
+        }
+        else
+        {
+            EXPECT_EQ(executed.count, 0);
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].rfind(L"The address (tolvane-test://Host/search?q=QQQ", 0), 0u);
+            EXPECT_EQ(shown[0].substr(shown[0].size() - kTooLong.size()), kTooLong);
+        }
+    }
+}
+
+TEST(CommandIcon, AnAddressShowsTheIconOfTheProgramThatOpensIt)
+{
+    const CTestScheme scheme(L"tolvane-icon", L"C:\\windows\\notepad.exe");
+    const HICON handlerIcon = CCommandItem(L"b", L"C:\\windows\\notepad.exe").GetIcon();
+    ASSERT_NE(handlerIcon, nullptr);
+    EXPECT_EQ(LoadButton(L"tolvane-icon:Some/Thing").GetIcon(), handlerIcon);
+    EXPECT_EQ(LoadButton(L"TOLVANE-ICON:Other").GetIcon(), handlerIcon) << "one icon per scheme, in any case";
+    EXPECT_EQ(LoadButton(L"tolvane-unregistered:x").GetIcon(), nullptr) << "no handler: the default image";
 }
 
 // Program files cut short or damaged: the system's icon reader would fault on them, so they
