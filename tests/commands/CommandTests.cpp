@@ -15,6 +15,7 @@
 #include "framework/Handles.h"
 #include "res/resource.h"
 #include "tests/config/ConfigTestSupport.h"
+#include "tests/commands/Utf8.h"
 
 namespace
 {
@@ -126,15 +127,6 @@ std::string ReadWhenWritten(const std::wstring& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string ToUtf8(const std::wstring& text)
-{
-    if (text.empty())
-        return {};
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &utf8[0], size, nullptr, nullptr);
-    return utf8;
-}
 
 // The buttons of a one-page configuration, read as Tolvane reads its file (RemoveMissing 0).
 std::vector<CCommandItem> LoadButtons(const std::wstring& buttonsXml)
@@ -194,6 +186,18 @@ private:
 std::string HelperOnCommandLine()
 {
     return ToUtf8(InTestFolder(L"{dir}\\record_args.exe"));
+}
+
+// Launches an entry that starts the recorder: it must start without a box and fire once.
+CRecorded LaunchRecorded(const CCommandItem& item)
+{
+    CRecorder recorder;
+    CExecutedCounter executed;
+    CErrorBoxWatcher boxes;
+    item.Launch();
+    EXPECT_TRUE(boxes.Stop().empty());
+    EXPECT_EQ(executed.count, 1);
+    return recorder.Wait();
 }
 
 
@@ -311,14 +315,7 @@ TEST(Launch, ProgramsGetTheirArgumentsAsWritten)
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.name);
-        const CCommandItem item = LoadButtons(row.button).at(0);
-        CRecorder recorder;
-        CExecutedCounter executed;
-        CErrorBoxWatcher boxes;
-        item.Launch();
-        EXPECT_TRUE(boxes.Stop().empty());
-        EXPECT_EQ(executed.count, 1);
-        const CRecorded recorded = recorder.Wait();
+        const CRecorded recorded = LaunchRecorded(LoadButtons(row.button).at(0));
         EXPECT_EQ(recorded.commandLine, row.commandLine);
         std::wstring expectedFolder = row.folder;
         if (expectedFolder.size() > 3 && expectedFolder.back() == L'\\')
@@ -778,14 +775,7 @@ TEST(Launch, ALongCommandWithinTheLimitArrivesWhole)
 {
     const std::wstring helper = InTestFolder(L"{dir}\\record_args.exe");
     const std::wstring arguments = L" " + std::wstring(32000 - helper.size(), L'w') + L"/End";
-    const CCommandItem item(L"b", helper + arguments);
-    CRecorder recorder;
-    CExecutedCounter executed;
-    CErrorBoxWatcher boxes;
-    item.Launch();
-    EXPECT_TRUE(boxes.Stop().empty());
-    EXPECT_EQ(executed.count, 1);
-    const std::string recorded = recorder.Wait().commandLine;
+    const std::string recorded = LaunchRecorded(CCommandItem(L"b", helper + arguments)).commandLine;
     const std::string tail = ToUtf8(arguments);
     ASSERT_GE(recorded.size(), tail.size());
     EXPECT_EQ(recorded.substr(recorded.size() - tail.size()), tail);
@@ -834,13 +824,7 @@ TEST(Launch, AnAddressReachesItsSchemesHandlerAsWrittenAndFires)
     const std::wstring address = L"tolvane-test://Host/Path/Sub?Q=Mixed&to=/y";
     const CCommandItem item = LoadButton(address);
     ASSERT_TRUE(item.IsAddress());
-    CRecorder recorder;
-    CExecutedCounter executed;
-    CErrorBoxWatcher boxes;
-    item.Launch();
-    EXPECT_TRUE(boxes.Stop().empty());
-    EXPECT_EQ(executed.count, 1);
-    EXPECT_EQ(recorder.Wait().commandLine, "\"" + HelperOnCommandLine() + "\" \"" + ToUtf8(address) + "\"");
+    EXPECT_EQ(LaunchRecorded(item).commandLine, "\"" + HelperOnCommandLine() + "\" \"" + ToUtf8(address) + "\"");
 }
 
 bool OnWine()
@@ -871,19 +855,17 @@ TEST(Launch, LongAddressesOpenWhereTheShellTakesThem)
         SCOPED_TRACE(row.name);
         const std::wstring start = L"tolvane-test://Host/search?q=";
         const std::wstring address = start + std::wstring(row.length - start.size(), L'Q');
-        CRecorder recorder;
-        CExecutedCounter executed;
-        CErrorBoxWatcher boxes;
-        CCommandItem(L"b", address).Launch();
-        const std::vector<std::wstring> shown = boxes.Stop();
+        const CCommandItem item(L"b", address);
         if (OnWine() ? row.opensOnWine : row.opensOnWindows)
         {
-            EXPECT_TRUE(shown.empty());
-            EXPECT_EQ(executed.count, 1);
-            EXPECT_EQ(recorder.Wait().commandLine, "\"" + HelperOnCommandLine() + "\" \"" + ToUtf8(address) + "\"");
+            EXPECT_EQ(LaunchRecorded(item).commandLine, "\"" + HelperOnCommandLine() + "\" \"" + ToUtf8(address) + "\"");
         }
         else
         {
+            CExecutedCounter executed;
+            CErrorBoxWatcher boxes;
+            item.Launch();
+            const std::vector<std::wstring> shown = boxes.Stop();
             EXPECT_EQ(executed.count, 0);
             ASSERT_EQ(shown.size(), 1u);
             EXPECT_EQ(shown[0].rfind(L"The address (tolvane-test://Host/search?q=QQQ", 0), 0u);
