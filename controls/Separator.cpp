@@ -2,6 +2,8 @@
 #include "controls/DrawingResources.h"
 #include "framework/Handles.h"
 #include "framework/FillSolid.h"
+#include <algorithm>
+#include <string>
 
 int CSeparator::captionHeight = 0;
 
@@ -9,6 +11,22 @@ namespace
 {
 const int kUncaptionedHeight = 5;
 const int kCaptionPadding = 3;
+// A caption never takes the whole width: this much of the line stays in sight after it.
+const int kShortestLine = 24;
+
+// As much of the caption as can show in `width` pixels, a character taking one pixel at least,
+// so that a caption of any length is measured and drawn in bounded time. A cut caption ends in
+// an ellipsis.
+std::wstring ShownCaption(const std::wstring& caption, int width)
+{
+    const size_t room = static_cast<size_t>(std::max(width, 0)) + 1;
+    if (caption.size() <= room)
+        return caption;
+    std::wstring shown = caption.substr(0, room);
+    if (!shown.empty() && shown.back() >= 0xD800 && shown.back() <= 0xDBFF)  // never half a character
+        shown.pop_back();
+    return shown + L"\x2026";
+}
 
 void MeasureCaptionHeight()
 {
@@ -65,14 +83,17 @@ LRESULT CSeparator::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
         CSelectObject font(dc, resources.separator.font);
         ::SetTextColor(dc, resources.separator.textColor);
         ::SetBkColor(dc, resources.pageBackColor);
+        const int room = client.right - kShortestLine - 2 * kCaptionPadding;
+        const std::wstring shown = ShownCaption(caption, room);
         SIZE extent{};
-        ::GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
+        ::GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &extent);
+        const LONG width = std::max<LONG>(0, std::min<LONG>(extent.cx, room));
         // Page background on both sides of the caption hides the line under it.
-        RECT captionRect{0, client.top, extent.cx + 2 * kCaptionPadding, client.bottom};
+        RECT captionRect{0, client.top, width + 2 * kCaptionPadding, client.bottom};
         FillSolid(dc, captionRect, resources.pageBackColor);
         ::InflateRect(&captionRect, -kCaptionPadding, 0);
-        ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &captionRect,
-                    DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+        ::DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &captionRect,
+                    DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_END_ELLIPSIS);
     }
     return 0;
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string>
 #include "controls/DrawingResources.h"
 #include "controls/Separator.h"
@@ -57,11 +58,14 @@ TEST(Separator, HeightIsTheCaptionHeightOrFive)
     EXPECT_EQ(MeasureAbc(), measured);
     EXPECT_GT(measured, 5);
 
+    // Later separators take the height the first one measured, whatever it was.
+    const int kept = measured + 7;
+    CSeparator::captionHeight = kept;
     struct Case { const char* name; const wchar_t* caption; int height; } cases[] = {
         {"no caption", nullptr, 5},
         {"empty caption", L"", 5},
-        {"caption", L"Tools", measured},
-        {"a long caption is no taller", L"A caption that is much wider than the separator itself", measured},
+        {"caption", L"Tools", kept},
+        {"a long caption is no taller", L"A caption that is much wider than the separator itself", kept},
     };
     for (const Case& c : cases)
     {
@@ -73,8 +77,9 @@ TEST(Separator, HeightIsTheCaptionHeightOrFive)
         EXPECT_EQ(10, rect.left) << c.name;
         EXPECT_EQ(20, rect.top) << c.name;
         EXPECT_EQ(10 + kWidth, rect.right) << c.name;
-        EXPECT_EQ(measured, CSeparator::captionHeight) << c.name << ": measured once";
+        EXPECT_EQ(kept, CSeparator::captionHeight) << c.name << ": measured once";
     }
+    CSeparator::captionHeight = measured;
 }
 
 TEST(Separator, HeightIsZeroWithoutWindow)
@@ -124,6 +129,33 @@ TEST(Separator, PaintsTheLineAndTheCaption)
         for (int x = 3; x < caption.cx + 3 && !textSeen; ++x)
             textSeen = ::GetPixel(titledDc, x, y) == kText;
     EXPECT_TRUE(textSeen) << "caption drawn in its colour between 3 and its width + 3";
+}
+
+TEST(Separator, ACaptionWiderThanTheControlEndsInAnEllipsisAndLeavesTheLine)
+{
+    Host host;
+    struct Case { const char* name; std::wstring caption; } const cases[] = {
+        {"a sentence wider than the control", L"A caption that is much wider than the separator itself"},
+        {"5,000 characters", std::wstring(5000, L'W')},
+        {"100,000 characters", std::wstring(100000, L'x')},
+    };
+    for (const Case& c : cases)
+    {
+        CSeparator separator(host.window, 0, 0, kWidth, c.caption.c_str());
+        host.Paint();
+        const int h = separator.GetHeight();
+        const int row = h / 2 - 1;
+        CWindowDC dc(separator);
+        EXPECT_EQ(kLine, ::GetPixel(dc, kWidth - 1, row)) << c.name << ": the line shows at the right end";
+        int lastText = -1;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (::GetPixel(dc, x, y) == kText)
+                    lastText = std::max(lastText, x);
+        EXPECT_GE(lastText, kWidth / 2) << c.name << ": the caption fills the room it has";
+        EXPECT_LT(lastText, kWidth - 20) << c.name << ": and stops before the line";
+        separator.DestroyWindow();
+    }
 }
 
 TEST(Separator, EraseAnswersDoneWithoutDrawing)

@@ -257,7 +257,14 @@ struct Printed
     std::vector<COLORREF> pixels;
     int width, height;
 
-    Printed(HWND window, int width, int height) : pixels(static_cast<size_t>(width * height)), width(width), height(height)
+    Printed(HWND window, int width, int height)
+        : Printed(width, height, [window](HDC dc) {
+              ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+          })
+    {
+    }
+    Printed(int width, int height, const std::function<void(HDC)>& draw)
+        : pixels(static_cast<size_t>(width * height)), width(width), height(height)
     {
         CWindowDC screen(nullptr);
         CMemoryDC memory(screen);
@@ -271,13 +278,22 @@ struct Printed
         void* bits = nullptr;
         CBitmapHandle bitmap(::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
         CSelectObject select(memory, bitmap);
-        ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(static_cast<HDC>(memory)), PRF_CLIENT);
+        draw(memory);
         ::GdiFlush();
         const auto* raw = static_cast<const DWORD*>(bits);
         for (size_t i = 0; i < pixels.size(); ++i)
             pixels[i] = RGB((raw[i] >> 16) & 0xFF, (raw[i] >> 8) & 0xFF, raw[i] & 0xFF);
     }
     COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
+    // Where the colour lies inside the rectangle, row by row.
+    std::vector<bool> Mask(const RECT& r, COLORREF colour) const
+    {
+        std::vector<bool> mask;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                mask.push_back(At(x, y) == colour);
+        return mask;
+    }
     bool Contains(const RECT& r, COLORREF colour) const
     {
         for (int y = r.top; y < r.bottom; ++y)
@@ -324,5 +340,40 @@ TEST(TabCtrl, PrintsTabsInTheirColours)
         // Nothing but background in the 6-pixel inset on the left.
         RECT inset{5, t.textArea.top, 11, t.textArea.bottom};
         EXPECT_FALSE(printed.Contains(inset, t.text)) << t.name;
+    }
+}
+
+TEST(TabCtrl, PrintsEachTabTextInItsFont)
+{
+    const CDrawingResources& resources = CDrawingResources::Instance();
+    Tabs tabs;  // Alpha selected, Beta normal
+    const Printed printed(tabs.Window(), kControlWidth, kControlHeight);
+
+    // The text as it would look in one font, drawn where the control draws it.
+    auto drawn = [&](const TabItem& item, HFONT font, COLORREF text, COLORREF back) {
+        return Printed(kControlWidth, kControlHeight, [&](HDC dc) {
+            const RECT all{0, 0, kControlWidth, kControlHeight};
+            ::SetBkColor(dc, back);
+            ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &all, nullptr, 0, nullptr);
+            ::SetBkMode(dc, TRANSPARENT);
+            ::SetTextColor(dc, text);
+            CSelectObject select(dc, font);
+            RECT textRect{item.rect.left + 6, item.rect.top, item.rect.right - 3, item.rect.bottom};
+            ::DrawTextW(dc, item.text.c_str(), static_cast<int>(item.text.size()), &textRect, DT_SINGLELINE | DT_VCENTER);
+        });
+    };
+    const HFONT upright = resources.tab.selectedFont, italic = resources.tab.font;
+    struct Case { const char* name; size_t index; HFONT font, other; COLORREF text, back; } cases[] = {
+        {"selected tab: upright", 0, upright, italic, RGB(0, 0, 0), resources.pageBackColor},
+        {"normal tab: italic", 1, italic, upright, RGB(255, 255, 255), resources.tab.backColor},
+    };
+    for (const Case& c : cases)
+    {
+        const TabItem& item = tabs.Vert().GetItems()[c.index];
+        const std::vector<bool> seen = printed.Mask(item.rect, c.text);
+        const std::vector<bool> expected = drawn(item, c.font, c.text, c.back).Mask(item.rect, c.text);
+        const std::vector<bool> other = drawn(item, c.other, c.text, c.back).Mask(item.rect, c.text);
+        ASSERT_NE(expected, other) << c.name << ": the two fonts look different";
+        EXPECT_EQ(expected, seen) << c.name;
     }
 }
