@@ -33,12 +33,10 @@ std::wstring WhyNotReadable(const std::wstring& path)
     if (!file)
     {
         const DWORD error = ::GetLastError();
-        wchar_t* text = nullptr;
-        const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                              nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+        wchar_t text[512] = {};
+        const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                                              text, static_cast<DWORD>(std::size(text)), nullptr);
         std::wstring reason = length ? std::wstring(text, length) : L"The system's error " + std::to_wstring(error) + L".";
-        if (text)
-            ::LocalFree(text);
         while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L' '))
             reason.pop_back();
         return reason.empty() ? L"It cannot be opened." : reason;

@@ -464,6 +464,7 @@ TEST(ConfigReader, ShippedExampleAndDocumentedExamplesLoad)
     for (const CCommandPage& page : config.GetPages())
         pages += page.m_name + L";";
     EXPECT_EQ(pages, L"System;Editors;Folders;Web;");
+    EXPECT_TRUE(config.GetReport().Empty());
 
     const std::string doc = ReadRepositoryFile("docs/configuration.md");
     const std::string open = "```xml\n";
@@ -474,8 +475,10 @@ TEST(ConfigReader, ShippedExampleAndDocumentedExamplesLoad)
         ++examples;
         const size_t end = doc.find("```", at);
         ASSERT_NE(end, std::string::npos);
-        const std::wstring loaded = LoadXml(doc.substr(at, end - at));
-        EXPECT_TRUE(loaded.empty() || loaded[0] != L'!') << "example " << examples << ": " << std::string(loaded.begin(), loaded.end());
+        const COutcome outcome = LoadXmlOutcome(doc.substr(at, end - at));
+        const std::wstring& loaded = outcome.text;
+        EXPECT_FALSE(outcome.threw) << "example " << examples << ": " << std::string(loaded.begin(), loaded.end());
         EXPECT_FALSE(loaded.empty()) << "example " << examples << " shows no page";
+        EXPECT_TRUE(outcome.report.Empty()) << "example " << examples << " warns";
     }
 }
