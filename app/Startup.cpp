@@ -96,7 +96,7 @@ int StartTolvane(HINSTANCE instance, int showCommand)
     catch (const CLoadError& error)
     {
         // The message stays word for word on the first line; the second says where.
-        const std::wstring text = FromAnsi(error.what()) + L"\n" + error.Where();
+        const std::wstring text = FromAnsi(error.what()) + (error.Where().empty() ? L"" : L"\n" + error.Where());
         ::MessageBoxW(nullptr, text.c_str(), L"Error", MB_ICONERROR);
         exitCode = -1;
     }

@@ -198,24 +198,25 @@ void CConfig::Load(const std::wstring& path)
     if (!ReadAll(stream, bytes))
         throw CLoadError("Errors occurred", L"In " + path + L": the file cannot be read.");
     const CPreparedInput input = PrepareInput(std::move(bytes));
+    const CLoadError notStarted("Errors occurred", L"In " + path + L": the XML reader could not be started.");
     if (input.changed)
     {
         stream.Attach(::SHCreateMemStream(reinterpret_cast<const BYTE*>(input.bytes.data()), static_cast<UINT>(input.bytes.size())));
         if (!stream)
-            ThrowReadError();
+            throw notStarted;
     }
     else
     {
         const LARGE_INTEGER start = {};
         if (FAILED(stream->Seek(start, STREAM_SEEK_SET, nullptr)))
-            ThrowReadError();
+            throw notStarted;
     }
 
     CComPtr<IXmlReader> reader;
     if (FAILED(::CreateXmlReader(__uuidof(IXmlReader), reinterpret_cast<void**>(&reader), nullptr)))
-        ThrowReadError();
+        throw notStarted;
     if (FAILED(reader->SetInput(stream)))
-        ThrowReadError();
+        throw notStarted;
 
     m_inputEnded = false;
     m_nodesWithoutProgress = 0;
