@@ -1,7 +1,12 @@
-# The release archive, Tolvane-<version>-win64.zip: the program, the example configuration
-# and the documentation. Tolvane is portable: no installer.
+# The release archive, Tolvane-<version>-win64.zip, laid out as the source tree is where the
+# README points: the program with a working configuration beside it, README.md, and the docs/ and
+# examples/ folders the README links to. No installer: Tolvane keeps no files of its own.
 install(TARGETS Tolvane RUNTIME DESTINATION .)
-install(FILES examples/Tolvane.xml README.md docs/configuration.md docs/tolvane.xsd DESTINATION .)
+install(FILES README.md DESTINATION .)
+# Beside the program, where a start without arguments looks for it; and where the README links.
+install(FILES examples/Tolvane.xml DESTINATION .)
+install(FILES examples/Tolvane.xml DESTINATION examples)
+install(DIRECTORY docs/ DESTINATION docs FILES_MATCHING PATTERN "*.md" PATTERN "*.xsd")
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME Tolvane)

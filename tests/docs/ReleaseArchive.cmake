@@ -1,0 +1,48 @@
+# Lays the release out as the archive holds it, then checks it as a user would find it: every
+# relative link of every Markdown file reaches a file of the release, and the program carries no
+# debug sections. Arguments: BUILD (the build folder), WORK (a scratch folder), OBJDUMP.
+file(REMOVE_RECURSE ${WORK})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${WORK} --config Release
+                RESULT_VARIABLE installed OUTPUT_QUIET)
+if(NOT installed EQUAL 0)
+  message(FATAL_ERROR "the release cannot be laid out: ${installed}")
+endif()
+
+set(failures "")
+file(GLOB_RECURSE pages RELATIVE ${WORK} ${WORK}/*.md)
+if(NOT pages)
+  message(FATAL_ERROR "the release holds no README")
+endif()
+foreach(page ${pages})
+  file(READ ${WORK}/${page} text)
+  # Square brackets would hold CMake's list apart: the link text's brackets become angle ones.
+  string(REPLACE "[" "<" text "${text}")
+  string(REPLACE "]" ">" text "${text}")
+  string(REPLACE ";" "," text "${text}")
+  get_filename_component(folder ${WORK}/${page} DIRECTORY)
+  # [text](target) and [text](target#anchor); addresses and anchors of the same page stand alone.
+  string(REGEX MATCHALL ">\\([^)# ]+" links "${text}")
+  foreach(link IN LISTS links)
+    string(SUBSTRING "${link}" 2 -1 target)
+    if(target MATCHES "^[a-z]+:")
+      continue()
+    endif()
+    if(NOT EXISTS ${folder}/${target})
+      string(APPEND failures "  ${page}: ${target}\n")
+    endif()
+  endforeach()
+endforeach()
+if(failures)
+  message(FATAL_ERROR "links that lead nowhere in the release:\n${failures}")
+endif()
+
+if(OBJDUMP)
+  execute_process(COMMAND ${OBJDUMP} -h ${WORK}/Tolvane.exe OUTPUT_VARIABLE sections RESULT_VARIABLE dumped)
+  if(NOT dumped EQUAL 0)
+    message(FATAL_ERROR "cannot read the program's sections")
+  endif()
+  if(sections MATCHES "\\.debug_")
+    message(FATAL_ERROR "the released program carries debug sections: it is not stripped")
+  endif()
+endif()
+message(STATUS "${pages}: every link reaches a file of the release")
