@@ -36,6 +36,8 @@ TEST(LoadWarning, BrokenFilesKeepWhatWasReadAndSayWhereAndWhy)
     } cases[] = {
         {"an & in a web address", head + "  <B name='web' cmd='http://x/?a=1&b=2'/>\n</CommandPage></Tolvane>",
          L"Tools[a=a]", 5, 0, L"&amp;", L"page \"Tools\" from that point on, and everything after it"},
+        {"an & between words", head + "  <B name='Tom & Jerry' cmd='c'/>\n</CommandPage></Tolvane>", L"Tools[a=a]", 5, 0,
+         L"&amp;", nullptr},
         {"a tag left open", head + "  <B name='b' cmd='b'>\n</CommandPage>\n<CommandPage name='Later'/></Tolvane>",
          L"Tools[a=a|b=b]", 6, 0, L"end tag", L"page \"Tools\" from that point on, and everything after it"},
         {"a quote left open", head + "  <B name='b cmd='b'/>\n</CommandPage></Tolvane>", L"Tools[a=a]", 5, 0, L"quote",
