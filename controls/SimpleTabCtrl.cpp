@@ -113,8 +113,10 @@ void CSimpleTabCtrlVert::DoPaint(HDC dc, const RECT& rect)
     const CDrawingResources::TabStyle& style = resources.tab;
 
     FillSolid(dc, rect, style.backColor);
-    // The text lies on its tab's own fill.
-    ::SetBkMode(dc, TRANSPARENT);
+    // The text lies on its tab's own fill. The device context may be a caller's (WM_PRINTCLIENT):
+    // it gets its mode and text colour back.
+    const int previousMode = ::SetBkMode(dc, TRANSPARENT);
+    const COLORREF previousText = ::GetTextColor(dc);
     CSelectObject tabFont(dc, style.font);
     for (const TabItem& item : m_items)
     {
@@ -132,6 +134,8 @@ void CSimpleTabCtrlVert::DoPaint(HDC dc, const RECT& rect)
         ::DrawTextW(dc, item.text.c_str(), static_cast<int>(item.text.size()), &textRect,
                     DT_SINGLELINE | DT_VCENTER);
     }
+    ::SetTextColor(dc, previousText);
+    ::SetBkMode(dc, previousMode);
 }
 
 size_t CSimpleTabCtrlVert::HitTest(POINT point) const

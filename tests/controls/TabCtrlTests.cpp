@@ -377,3 +377,19 @@ TEST(TabCtrl, PrintsEachTabTextInItsFont)
         EXPECT_EQ(expected, seen) << c.name;
     }
 }
+
+TEST(TabCtrl, PrintingLeavesTheCallersDeviceContextAsItWas)
+{
+    Tabs tabs;
+    int mode = 0;
+    COLORREF text = 0;
+    const Printed printed(kControlWidth, kControlHeight, [&](HDC dc) {
+        ::SetBkMode(dc, OPAQUE);
+        ::SetTextColor(dc, RGB(1, 2, 3));
+        ::SendMessageW(tabs.Window(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+        mode = ::GetBkMode(dc);
+        text = ::GetTextColor(dc);
+    });
+    EXPECT_EQ(OPAQUE, mode);
+    EXPECT_EQ(RGB(1, 2, 3), text);
+}
