@@ -19,6 +19,7 @@ public:
     // processes, a button with an icon taking two. Three pages of the largest size the
     // configuration allows (1,000 entries) always fit.
     static constexpr size_t kWindowBudget = 4000;
+    static_assert(kWindowBudget >= 3 * (1 + kMaxEntriesPerPage), "the shown, outgoing and incoming pages fit");
 
     // `configuration` is not owned and outlives the container.
     explicit CViewContainer(CConfig& configuration, size_t windowBudget = kWindowBudget);

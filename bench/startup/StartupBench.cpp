@@ -1,7 +1,10 @@
 // Starts Tolvane.exe on generated configurations and a minimal dialog program, each many times,
-// and prints the median time from process start until the main window is shown and the program
-// first waits for input, the median peak working set, and their ratios to the minimal dialog.
-// Both programs are closed with the cancel command and must end with exit code 2.
+// and prints the median time from process start until the window is first painted whole (the
+// window and every child visible with nothing left to paint, the shown page's every entry
+// there), until the program is shown and first waits for input, and the median peak working
+// set, with their ratios to the minimal dialog. Where the file has a second page, it then
+// clicks its tab and measures until the slide's first frame gives that page its width. Both
+// programs are closed with the cancel command and must end with exit code 2.
 #include <windows.h>
 #include <psapi.h>
 #include <algorithm>
@@ -18,14 +21,25 @@ namespace
 constexpr int kDefaultRuns = 15;
 constexpr int kPages = 10;
 constexpr int kButtonsPerPage = 20;
-constexpr DWORD kStartTimeoutMs = 30000;
+constexpr DWORD kStartTimeoutMs = 10000;
 constexpr DWORD kExitTimeoutMs = 10000;
 constexpr DWORD kNormalExitCode = 2;
 
-// Targets against the minimal dialog.
-constexpr double kOneButtonTimeTarget = 1.25;
-constexpr double kFullTimeTarget = 2.0;
-constexpr double kMemoryTarget = 1.5;
+// Targets against the minimal dialog (the one that loads the program's libraries for 1 x 1).
+constexpr double kOneButtonTimeTarget = 1.15;
+constexpr double kFullTimeTarget = 1.4;
+constexpr double kDocumentsPaintTarget = 1.6;
+constexpr double kMemoryTarget = 1.25;
+// The 10,000-page file against 10 x 20.
+constexpr double kManyPagesTarget = 2.0;
+// From the click on an unbuilt page's tab to the slide's first frame.
+constexpr double kFirstSwitchProgramsMs = 50.0;
+constexpr double kFirstSwitchDocumentsMs = 60.0;
+
+// The tab menu's geometry: the second tab's middle.
+constexpr int kTabX = 40;
+constexpr int kSecondTabY = 10 + 40 + 20;
+constexpr UINT kContentsId = 1001;
 
 double Milliseconds(LARGE_INTEGER from, LARGE_INTEGER to)
 {
@@ -56,14 +70,91 @@ struct Variant
     std::wstring configuration;  // empty: no argument
     const wchar_t* title;
     std::vector<double> times;
+    std::vector<double> paints;
+    std::vector<double> switches;
     std::vector<double> peaks;
+    size_t entriesShown = 0;  // on the first page: its entries, all of which must be there
     int failures = 0;
     int windowAfterIdle = 0;  // runs whose window showed only after the first idle
+    bool measureSwitch = false;
 };
 
-// One start: the time until shown and idle, and the peak working set before the close.
+// Every window of the tree is painted: none visible still has something to paint.
+BOOL CALLBACK FindUnpainted(HWND window, LPARAM found)
+{
+    if (::IsWindowVisible(window) && ::GetUpdateRect(window, nullptr, FALSE))
+    {
+        *reinterpret_cast<bool*>(found) = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+bool PaintedWhole(HWND dialog)
+{
+    if (!::IsWindowVisible(dialog) || ::GetUpdateRect(dialog, nullptr, FALSE))
+        return false;
+    bool unpainted = false;
+    ::EnumChildWindows(dialog, FindUnpainted, reinterpret_cast<LPARAM>(&unpainted));
+    return !unpainted;
+}
+
+std::vector<HWND> Children(HWND parent)
+{
+    std::vector<HWND> children;
+    for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        children.push_back(child);
+    return children;
+}
+
+// The shown page holds all its entries; always true for the minimal dialog.
+bool PageComplete(HWND dialog, size_t entries)
+{
+    if (!entries)
+        return true;
+    for (HWND view : Children(::GetDlgItem(dialog, kContentsId)))
+        if (::IsWindowVisible(view) && Children(view).size() >= entries)
+            return true;
+    return false;
+}
+
+int Width(HWND window)
+{
+    RECT rect{};
+    ::GetWindowRect(window, &rect);
+    return rect.right - rect.left;
+}
+
+// Clicks the second tab; the milliseconds until a page other than the first is visible with a
+// width, or a negative number when that does not happen within the timeout.
+double FirstSwitch(HWND dialog)
+{
+    HWND contents = ::GetDlgItem(dialog, kContentsId);
+    const std::vector<HWND> before = Children(contents);
+    HWND tabs = ::GetDlgItem(dialog, 1000);
+    const LPARAM point = MAKELPARAM(kTabX, kSecondTabY);
+    const LARGE_INTEGER start = Now();
+    ::PostMessageW(tabs, WM_MOUSEMOVE, 0, point);
+    ::PostMessageW(tabs, WM_LBUTTONDOWN, MK_LBUTTON, point);
+    ::PostMessageW(tabs, WM_LBUTTONUP, 0, point);
+    for (;;)
+    {
+        for (HWND view : Children(contents))
+            if (std::find(before.begin(), before.end(), view) == before.end() && ::IsWindowVisible(view) &&
+                Width(view) > 0)
+                return Milliseconds(start, Now());
+        if (Milliseconds(start, Now()) > kStartTimeoutMs)
+            return -1.0;
+        ::Sleep(0);
+    }
+}
+
+// One start: the time until painted whole, until shown and idle, the first switch, and the
+// peak working set before the close.
 void RunOnce(Variant& variant, bool record)
 {
+    // Every run starts on the first page, so that the second one is not built yet.
+    ::RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Quenby Works\\Tolvane", L"LastOpenedPage");
     const LARGE_INTEGER start = Now();
     CProcessDriver process(variant.configuration.empty() ? L"" : Quote(variant.configuration), variant.program);
     if (!process.Started())
@@ -71,8 +162,24 @@ void RunOnce(Variant& variant, bool record)
         ++variant.failures;
         return;
     }
+    HWND dialog = nullptr;
+    double painted = -1.0;
+    while (Milliseconds(start, Now()) < kStartTimeoutMs)
+    {
+        if (!dialog)
+            dialog = process.FindWindow(L"#32770", variant.title);
+        if (dialog && PaintedWhole(dialog) && PageComplete(dialog, variant.entriesShown))
+        {
+            painted = Milliseconds(start, Now());
+            break;
+        }
+        if (::WaitForSingleObject(process.ProcessHandle(), 0) == WAIT_OBJECT_0)
+            break;
+        ::Sleep(0);
+    }
+    if (painted < 0.0)
+        std::printf("  %s: not painted whole\n", variant.label.c_str());
     ::WaitForInputIdle(process.ProcessHandle(), kStartTimeoutMs);
-    HWND dialog = process.FindWindow(L"#32770", variant.title);
     const bool late = dialog == nullptr;
     for (DWORD waited = 0; !dialog && waited < kStartTimeoutMs; ++waited)
     {
@@ -80,6 +187,7 @@ void RunOnce(Variant& variant, bool record)
         dialog = process.FindWindow(L"#32770", variant.title);
     }
     const LARGE_INTEGER ready = Now();
+    const double switched = dialog && variant.measureSwitch ? FirstSwitch(dialog) : -1.0;
 
     PROCESS_MEMORY_COUNTERS memory{};
     memory.cb = sizeof(memory);
@@ -102,6 +210,10 @@ void RunOnce(Variant& variant, bool record)
     if (!record)
         return;
     variant.times.push_back(Milliseconds(start, ready));
+    if (painted >= 0.0)
+        variant.paints.push_back(painted);
+    if (switched >= 0.0)
+        variant.switches.push_back(switched);
     if (measured)
         variant.peaks.push_back(static_cast<double>(memory.PeakWorkingSetSize) / 1024.0);
     if (late)
@@ -202,6 +314,7 @@ void PrintRatio(const char* what, double value, double reference, double target)
 int wmain(int argc, wchar_t** argv)
 {
     const int runs = argc > 1 ? std::max(1, _wtoi(argv[1])) : kDefaultRuns;
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     const std::wstring folder = OwnFolder();
     const std::wstring tolvane = folder + L"Tolvane.exe";
     const int buttons = kPages * kButtonsPerPage;
@@ -231,11 +344,15 @@ int wmain(int argc, wchar_t** argv)
     const std::wstring different = TempFile(L"tolvane-startup-10x20-programs.xml");
     const std::wstring same = TempFile(L"tolvane-startup-10x20-one-program.xml");
     const std::wstring texts = TempFile(L"tolvane-startup-10x20-documents.xml");
+    const std::wstring manyPages = TempFile(L"tolvane-startup-10000x1.xml");
+    const std::wstring square = TempFile(L"tolvane-startup-100x100.xml");
     WriteConfiguration(empty, 0, 0, sameProgram);
     WriteConfiguration(one, 1, 1, sameProgram);
     WriteConfiguration(different, kPages, kButtonsPerPage, programs);
     WriteConfiguration(same, kPages, kButtonsPerPage, sameProgram);
     WriteConfiguration(texts, kPages, kButtonsPerPage, documents);
+    WriteConfiguration(manyPages, 10000, 1, programs);
+    WriteConfiguration(square, 100, 100, programs);
 
     const std::string programsLabel =
         "10 x 20, " + std::to_string(std::min(programs.size(), static_cast<size_t>(buttons))) + " programs";
@@ -247,8 +364,20 @@ int wmain(int argc, wchar_t** argv)
         {programsLabel, tolvane, different, L"Tolvane"},
         {"10 x 20, one program", tolvane, same, L"Tolvane"},
         {"10 x 20, 200 documents", tolvane, texts, L"Tolvane"},
+        {"10,000 pages x 1 program", tolvane, manyPages, L"Tolvane"},
+        {"100 x 100 programs", tolvane, square, L"Tolvane"},
     };
-    enum { kMinimal, kLibraries, kEmpty, kOne, kPrograms, kSame, kDocuments };
+    enum { kMinimal, kLibraries, kEmpty, kOne, kPrograms, kSame, kDocuments, kManyPages, kSquare };
+    variants[kOne].entriesShown = 1;
+    for (int v : {kPrograms, kSame, kDocuments})
+    {
+        variants[v].entriesShown = kButtonsPerPage;
+        variants[v].measureSwitch = true;
+    }
+    variants[kManyPages].entriesShown = 1;
+    variants[kManyPages].measureSwitch = true;
+    variants[kSquare].entriesShown = 100;
+    variants[kSquare].measureSwitch = true;
 
     // A first round loads everything into the caches; the runs then alternate the variants so
     // that drift in the machine's load touches all of them alike.
@@ -258,15 +387,18 @@ int wmain(int argc, wchar_t** argv)
         for (Variant& variant : variants)
             RunOnce(variant, true);
 
-    std::printf("Start-up until the window is shown and idle, medians of %d runs\n", runs);
+    auto low = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); };
+    auto high = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
+    std::printf("Medians of %d runs (ms; min-max)\n", runs);
+    std::printf("  %-36s %22s %22s %9s %s\n", "", "painted whole", "shown and idle", "peak KiB", "first switch");
     int failures = 0;
     for (const Variant& variant : variants)
     {
-        std::printf("  %-36s %7.1f ms  (min %6.1f, max %6.1f)  peak working set %7.0f KiB",
-                    variant.label.c_str(), Median(variant.times),
-                    variant.times.empty() ? 0.0 : *std::min_element(variant.times.begin(), variant.times.end()),
-                    variant.times.empty() ? 0.0 : *std::max_element(variant.times.begin(), variant.times.end()),
-                    Median(variant.peaks));
+        std::printf("  %-36s %7.1f (%5.0f-%5.0f) %7.1f (%5.0f-%5.0f) %9.0f", variant.label.c_str(),
+                    Median(variant.paints), low(variant.paints), high(variant.paints), Median(variant.times),
+                    low(variant.times), high(variant.times), Median(variant.peaks));
+        if (!variant.switches.empty())
+            std::printf(" %6.1f (%3.0f-%3.0f)", Median(variant.switches), low(variant.switches), high(variant.switches));
         if (variant.windowAfterIdle)
             std::printf("  [window after first idle in %d runs]", variant.windowAfterIdle);
         if (variant.failures)
@@ -276,24 +408,29 @@ int wmain(int argc, wchar_t** argv)
     }
 
     auto time = [&](int v) { return Median(variants[v].times); };
+    auto paint = [&](int v) { return Median(variants[v].paints); };
     auto peak = [&](int v) { return Median(variants[v].peaks); };
-    std::printf("Ratios to the minimal dialog\n");
-    PrintRatio("time, 1 page x 1 button", time(kOne), time(kMinimal), kOneButtonTimeTarget);
-    for (int v : {kPrograms, kSame, kDocuments})
+    std::printf("Ratios\n");
+    PrintRatio("time, 1 x 1 / minimal with the libraries", time(kOne), time(kLibraries), kOneButtonTimeTarget);
+    std::printf("  %-44s %6.2f\n", "time, 1 x 1 / plain minimal dialog", time(kMinimal) > 0 ? time(kOne) / time(kMinimal) : 0.0);
+    for (int v : {kPrograms, kSame})
         PrintRatio((std::string("time, ") + variants[v].label).c_str(), time(v), time(kMinimal), kFullTimeTarget);
-    for (int v : {kOne, kPrograms, kSame, kDocuments})
+    PrintRatio("painted whole, 10 x 20, 200 documents", paint(kDocuments), paint(kMinimal), kDocumentsPaintTarget);
+    PrintRatio("time, 10,000 pages / 10 x 20 programs", time(kManyPages), time(kPrograms), kManyPagesTarget);
+    std::printf("  %-44s %6.2f\n", "time, 100 x 100 / minimal dialog", time(kMinimal) > 0 ? time(kSquare) / time(kMinimal) : 0.0);
+    for (int v : {kOne, kPrograms, kSame, kDocuments, kManyPages, kSquare})
         PrintRatio((std::string("peak working set, ") + variants[v].label).c_str(), peak(v), peak(kMinimal),
                    kMemoryTarget);
-
-    const double extraButtons = buttons - 1;
-    std::printf("Cost per button, (t(10 x 20) - t(1 x 1)) / %d:", buttons - 1);
-    for (int v : {kPrograms, kSame, kDocuments})
-        std::printf("  %.2f ms (%s)", (time(v) - time(kOne)) / extraButtons, variants[v].label.substr(std::strlen("10 x 20, ")).c_str());
-    std::printf("\n");
+    auto switched = [&](int v) { return Median(variants[v].switches); };
+    std::printf("First switch to an unbuilt page, click to first frame\n");
+    std::printf("  %-44s %6.1f ms (target <= %.0f: %s)\n", "20 programs", switched(kPrograms), kFirstSwitchProgramsMs,
+                switched(kPrograms) <= kFirstSwitchProgramsMs ? "met" : "MISSED");
+    std::printf("  %-44s %6.1f ms (target <= %.0f: %s)\n", "20 documents", switched(kDocuments), kFirstSwitchDocumentsMs,
+                switched(kDocuments) <= kFirstSwitchDocumentsMs ? "met" : "MISSED");
     std::printf("Fixed cost over the minimal dialog (no page): %.1f ms, of which starting the libraries %.1f ms\n",
                 time(kEmpty) - time(kMinimal), time(kLibraries) - time(kMinimal));
 
-    for (const std::wstring& path : {empty, one, different, same, texts})
+    for (const std::wstring& path : {empty, one, different, same, texts, manyPages, square})
         ::DeleteFileW(path.c_str());
     for (const std::wstring& path : documentPaths)
         ::DeleteFileW(path.c_str());
