@@ -98,6 +98,12 @@ TEST(Corpus, CommittedFiles)
         // character in an element name.
         {L"declared-latin1-is-utf8.xml", {intlAsLatin1, 6}},
         {L"declared-utf8-is-latin1.xml", {L"", 2}},
+        {L"declared-latin1.xml", {L"Caf\u00E9[\u00C4rger=C:\\\u00FCber\\\u00E9t\u00E9.exe -\u00BD]", kWhole}},
+        {L"declared-windows1252.xml", {L"Preise \u20AC[\u201CZitat\u201D=C:\\\u0161a\\b.exe]", kWhole}},
+        {L"self-closed-sections.xml", {L"Later[];P[b=c]", kWhole}},
+        {L"amp-in-address.xml", {L"P[b=c];Web[]", 4}},
+        // XML allows the last code point; Wine's parser refuses it, the system's is expected to read it.
+        {L"charref-last-code-point.xml", {L"P[b=c];Q[]", 4}, {L"P[b=c];Q[\U0010FFFF=c]", kWhole}},
         {L"dtd-billion-laughs.xml", {L"", 2}},
         {L"dtd-external-entity.xml", {L"", 2}},
         {L"dtd-plain.xml", {L"", 2}},
