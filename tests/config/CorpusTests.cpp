@@ -36,13 +36,6 @@ std::wstring LoadBounded(const std::wstring& path)
     return outcome.threw ? L"!" + outcome.text : outcome.text;
 }
 
-// Wine tells itself by an export of its ntdll that Windows does not have.
-bool RunsOnWine()
-{
-    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-    return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
-}
-
 const wchar_t kIntlPage[] =
     L"\u00C9t\u00E9 \u4E2D\u6587 \U0001F680[\u041F\u0440\u0438\u0432\u0435\u0442=C:\\\u00FCbung\\\u03B1\u03B2\u03B3.exe "
     L"\u2013x|\u65E5\u672C=D:\\\u0634\u0639\u0631\\\U0001F600.txt]";

@@ -33,6 +33,7 @@ TEST(LoadWarning, BrokenFilesKeepWhatWasReadAndSayWhereAndWhy)
         unsigned line, column;    // 0: not checked; a column the parser names must lie on its line
         const wchar_t* inReason;  // words the reason must hold
         const wchar_t* leftOut;
+        bool onlyOnWine = false;
     } cases[] = {
         {"an & in a web address", head + "  <B name='web' cmd='http://x/?a=1&b=2'/>\n</CommandPage></Tolvane>",
          L"Tools[a=a]", 5, 0, L"&amp;", L"page \"Tools\" from that point on, and everything after it"},
@@ -48,9 +49,9 @@ TEST(LoadWarning, BrokenFilesKeepWhatWasReadAndSayWhereAndWhy)
          L"0xE9", nullptr},
         {"a NUL byte", head + std::string("  <B\0 name='b' cmd='b'/>", 24) + "</CommandPage></Tolvane>", L"Tools[a=a]", 5,
          5, L"NUL", nullptr},
-        {"a character reference the parser refuses",
+        {"a character reference Wine's parser refuses (the system's reads it)",
          head + "</CommandPage>\n<CommandPage name='Next'><B name='&#x10FFFF;' cmd='c'/></CommandPage></Tolvane>",
-         L"Tools[a=a];Next[]", 6, 0, L"&#x10FFFF;", L"page \"Next\" from that point on, and everything after it"},
+         L"Tools[a=a];Next[]", 6, 0, L"&#x10FFFF;", L"page \"Next\" from that point on, and everything after it", true},
         {"nesting past the parser's limit, after a page",
          std::string("<T>\n<CommandPage name='P'/>\n") + [] {
              std::string deep;
@@ -67,6 +68,8 @@ TEST(LoadWarning, BrokenFilesKeepWhatWasReadAndSayWhereAndWhy)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        if (c.onlyOnWine && !RunsOnWine())
+            continue;  // the corpus holds Windows' answer
         const COutcome outcome = LoadXmlOutcome(c.xml);
         EXPECT_FALSE(outcome.threw) << Narrow(outcome.text);
         EXPECT_EQ(outcome.text, c.pages);
