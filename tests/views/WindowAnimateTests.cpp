@@ -300,24 +300,22 @@ private:
     HRESULT Create(REFCLSID clsid, REFIID iid, void** out)
     {
         if (clsid == CLSID_UIAnimationTransitionLibrary)
-        {
-            CComPtr<IUIAnimationTransitionLibrary> real;
-            HRESULT hr = m_engine(clsid, __uuidof(IUIAnimationTransitionLibrary), reinterpret_cast<void**>(&real));
-            if (FAILED(hr))
-                return hr;
-            m_library = std::make_unique<CFaultyLibrary>(real, m_fault);
-            return m_library->QueryInterface(iid, out);
-        }
+            return Wrap<IUIAnimationTransitionLibrary>(clsid, iid, out, m_library);
         if (clsid == CLSID_UIAnimationTimer)
-        {
-            CComPtr<IUIAnimationTimer> real;
-            HRESULT hr = m_engine(clsid, __uuidof(IUIAnimationTimer), reinterpret_cast<void**>(&real));
-            if (FAILED(hr))
-                return hr;
-            m_timer = std::make_unique<CFaultyTimer>(real, m_fault);
-            return m_timer->QueryInterface(iid, out);
-        }
+            return Wrap<IUIAnimationTimer>(clsid, iid, out, m_timer);
         return m_engine(clsid, iid, out);
+    }
+
+    // The engine's object behind a proxy that the test owns.
+    template <class TInterface, class TProxy>
+    HRESULT Wrap(REFCLSID clsid, REFIID iid, void** out, std::unique_ptr<TProxy>& proxy)
+    {
+        CComPtr<TInterface> real;
+        const HRESULT made = m_engine(clsid, __uuidof(TInterface), reinterpret_cast<void**>(&real));
+        if (FAILED(made))
+            return made;
+        proxy = std::make_unique<TProxy>(real, m_fault);
+        return proxy->QueryInterface(iid, out);
     }
 
     Fault m_fault;
