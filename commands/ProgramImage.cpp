@@ -61,9 +61,11 @@ public:
     {
     }
 
-    bool Check() { return Directory(0, 0); }
+    bool Check() { return Directory(0, 0, 0); }
 
 private:
+    static constexpr WORD kIconType = 3;        // RT_ICON
+    static constexpr WORD kIconGroupType = 14;  // RT_GROUP_ICON
     // The type, name and language levels.
     static constexpr int kLevels = 3;
     // A damaged tree may point back into itself; this many entries is more than any program has.
@@ -74,7 +76,8 @@ private:
         return offset <= m_treeLength && length <= m_treeLength - offset;
     }
 
-    bool Directory(uint32_t offset, int level)
+    // `type` is the resource type of the subtree (0 at the root).
+    bool Directory(uint32_t offset, int level, WORD type)
     {
         IMAGE_RESOURCE_DIRECTORY directory{};
         if (!InTree(offset, sizeof(directory)) || !m_file.Read(m_treeOffset + offset, directory))
@@ -93,12 +96,14 @@ private:
             if (entry.NameIsString && !NameString(entry.NameOffset))
                 return false;
             // Only icons and icon groups are read below the root.
-            if (level == 0 && (entry.NameIsString || (entry.Id != 3 && entry.Id != 14)))
+            if (level == 0 && (entry.NameIsString || (entry.Id != kIconType && entry.Id != kIconGroupType)))
                 continue;
+            const WORD subtreeType = level == 0 ? entry.Id : type;
             const bool isDirectory = entry.DataIsDirectory != 0;
             if (isDirectory != (level + 1 < kLevels))
                 return false;
-            if (isDirectory ? !Directory(entry.OffsetToDirectory, level + 1) : !Data(entry.OffsetToData))
+            if (isDirectory ? !Directory(entry.OffsetToDirectory, level + 1, subtreeType)
+                            : !Data(entry.OffsetToData, subtreeType))
                 return false;
         }
         return true;
@@ -112,7 +117,8 @@ private:
     }
 
     // A resource's bytes are named by their address in the image: they must map into the file.
-    bool Data(uint32_t offset) const
+    // An icon group also holds its own count of pictures, which must fit its size.
+    bool Data(uint32_t offset, WORD type) const
     {
         IMAGE_RESOURCE_DATA_ENTRY data{};
         if (!InTree(offset, sizeof(data)) || !m_file.Read(m_treeOffset + offset, data))
@@ -121,8 +127,18 @@ private:
         {
             const uint64_t start = section.VirtualAddress;
             const uint64_t rawLength = section.SizeOfRawData;
-            if (data.OffsetToData >= start && uint64_t(data.OffsetToData) + data.Size <= start + rawLength)
-                return m_file.Contains(section.PointerToRawData + (data.OffsetToData - start), data.Size);
+            if (data.OffsetToData < start || uint64_t(data.OffsetToData) + data.Size > start + rawLength)
+                continue;
+            const uint64_t fileOffset = uint64_t(section.PointerToRawData) + (data.OffsetToData - start);
+            if (!m_file.Contains(fileOffset, data.Size))
+                return false;
+            if (type != kIconGroupType)
+                return true;
+            // The group's header: reserved, type, count; then 14 bytes per picture.
+            WORD header[3] = {};
+            constexpr uint64_t kGroupEntrySize = 14;
+            return data.Size >= sizeof(header) && m_file.Read(fileOffset, header) &&
+                   sizeof(header) + header[2] * kGroupEntrySize <= data.Size;
         }
         return false;
     }

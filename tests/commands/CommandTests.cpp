@@ -903,6 +903,33 @@ TEST(CommandIcon, DamagedProgramFilesGetTheRedCross)
             resourceSize = sections[i].SizeOfRawData;
         }
     ASSERT_GT(resourceSize, 0u);
+    // The first icon group's entry, walked the plain way: type, name, language, data.
+    const auto rva = [&](DWORD address) -> std::size_t {
+        for (WORD i = 0; i < nt.FileHeader.NumberOfSections; ++i)
+            if (address >= sections[i].VirtualAddress && address < sections[i].VirtualAddress + sections[i].SizeOfRawData)
+                return sections[i].PointerToRawData + (address - sections[i].VirtualAddress);
+        return 0;
+    };
+    const std::size_t tree = rva(nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_RESOURCE].VirtualAddress);
+    const auto entries = [&](std::size_t directory) {
+        return reinterpret_cast<const IMAGE_RESOURCE_DIRECTORY_ENTRY*>(notepad.data() + tree + directory +
+                                                                       sizeof(IMAGE_RESOURCE_DIRECTORY));
+    };
+    std::size_t groupType = 0;
+    const auto& root = *reinterpret_cast<const IMAGE_RESOURCE_DIRECTORY*>(notepad.data() + tree);
+    for (int i = 0; i < root.NumberOfNamedEntries + root.NumberOfIdEntries; ++i)
+        if (!entries(0)[i].NameIsString && entries(0)[i].Id == 14)
+            groupType = entries(0)[i].OffsetToDirectory;
+    ASSERT_NE(groupType, 0u);
+    const std::size_t groupLanguage = entries(groupType)[0].OffsetToDirectory;
+    const auto& groupData =
+        *reinterpret_cast<const IMAGE_RESOURCE_DATA_ENTRY*>(notepad.data() + tree + entries(groupLanguage)[0].OffsetToData);
+    const std::size_t group = rva(groupData.OffsetToData);
+    // The group claims more pictures than the whole file could hold.
+    std::string groupOverflows = notepad;
+    groupOverflows[group + 4] = '\xFF';
+    groupOverflows[group + 5] = '\x7F';
+
     std::string pointingOutside = notepad;
     reinterpret_cast<IMAGE_NT_HEADERS64*>(&pointingOutside[dos.e_lfanew])
         ->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_RESOURCE]
@@ -918,6 +945,7 @@ TEST(CommandIcon, DamagedProgramFilesGetTheRedCross)
         {"cut to its first 4 KB", notepad.substr(0, 4096), false},
         {"cut inside its resource section", notepad.substr(0, resourceStart + resourceSize / 2), false},
         {"resource directory outside the image", pointingOutside, false},
+        {"icon group counting past its end", groupOverflows, false},
         {"text named like a program", "echo this is no program", false},
         {"only the first header", notepad.substr(0, sizeof(IMAGE_DOS_HEADER)), false},
         {"empty file", "", false},
