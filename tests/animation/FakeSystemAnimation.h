@@ -227,29 +227,11 @@ public:
 
     HRESULT STDMETHODCALLTYPE CreateAnimationVariable(double initial, IUIAnimationVariable** out) override
     {
-        if (!out)
-            return E_POINTER;
-        *out = nullptr;
-        if (m_schedule->shutDown)
-            return kShutdownCalled;
-        if (m_record->failVariable)
-            return E_FAIL;
-        CComPtr<IUIAnimationVariable> variable(new CVariable(m_record, initial));
-        *out = variable.Detach();
-        return S_OK;
+        return Make(out, m_record->failVariable, [&] { return new CVariable(m_record, initial); });
     }
     HRESULT STDMETHODCALLTYPE CreateStoryboard(IUIAnimationStoryboard** out) override
     {
-        if (!out)
-            return E_POINTER;
-        *out = nullptr;
-        if (m_schedule->shutDown)
-            return kShutdownCalled;
-        if (m_record->failStoryboard)
-            return E_FAIL;
-        CComPtr<IUIAnimationStoryboard> storyboard(new CStoryboard(m_record, m_schedule));
-        *out = storyboard.Detach();
-        return S_OK;
+        return Make(out, m_record->failStoryboard, [&] { return new CStoryboard(m_record, m_schedule); });
     }
     HRESULT STDMETHODCALLTYPE Shutdown() override
     {
@@ -324,6 +306,22 @@ public:
 
 private:
     static constexpr HRESULT kShutdownCalled = static_cast<HRESULT>(0x802A0002);  // UI_E_SHUTDOWN_CALLED
+
+    // A new object through an output pointer; nothing after Shutdown or when told to fail.
+    template <class TInterface, class TMaker>
+    HRESULT Make(TInterface** out, bool fail, TMaker make)
+    {
+        if (!out)
+            return E_POINTER;
+        *out = nullptr;
+        if (m_schedule->shutDown)
+            return kShutdownCalled;
+        if (fail)
+            return E_FAIL;
+        CComPtr<TInterface> made(make());
+        *out = made.Detach();
+        return S_OK;
+    }
 
     std::shared_ptr<FakeSystemAnimation::Schedule> m_schedule = std::make_shared<FakeSystemAnimation::Schedule>();
 };
