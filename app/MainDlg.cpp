@@ -9,6 +9,7 @@
 #include "controls/SimpleTabCtrl.h"
 #include "framework/AppModule.h"
 #include "framework/FillSolid.h"
+#include "views/View.h"
 
 namespace
 {
@@ -66,7 +67,56 @@ CMainDlg::~CMainDlg() = default;
 
 BOOL CMainDlg::PreTranslateMessage(MSG* msg)
 {
+    const bool ours = msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd);
+    if (ours && msg->message == WM_KEYDOWN && PreTranslatePageKey(*msg))
+        return TRUE;
+    // Shift+F10 asks for the context menu when pressed; Wine then also opens the window menu
+    // when F10 is released, which Windows does not.
+    if (ours && msg->message == WM_SYSKEYUP && msg->wParam == VK_F10 && ::GetKeyState(VK_SHIFT) < 0)
+        return TRUE;
+    if (ours && msg->message == WM_MOUSEWHEEL)
+    {
+        // The wheel turns what is under the pointer, as on current Windows, not the focus.
+        const POINT point{static_cast<short>(LOWORD(msg->lParam)), static_cast<short>(HIWORD(msg->lParam))};
+        HWND under = ::WindowFromPoint(point);
+        if (under && under != msg->hwnd && (under == m_hWnd || ::IsChild(m_hWnd, under)))
+        {
+            ::SendMessageW(under, WM_MOUSEWHEEL, msg->wParam, msg->lParam);
+            return TRUE;
+        }
+    }
     return ::IsDialogMessageW(m_hWnd, msg);
+}
+
+bool CMainDlg::PreTranslatePageKey(const MSG& msg)
+{
+    const bool control = ::GetKeyState(VK_CONTROL) < 0;
+    const bool shift = ::GetKeyState(VK_SHIFT) < 0;
+    const bool alt = ::GetKeyState(VK_MENU) < 0;
+    if (control && !alt && tabMenu)
+    {
+        // The next and previous page, wrapping, from anywhere in the window.
+        switch (msg.wParam)
+        {
+        case VK_TAB: tabMenu->ChooseNext(shift ? -1 : 1); return true;
+        case VK_NEXT: tabMenu->ChooseNext(1); return true;
+        case VK_PRIOR: tabMenu->ChooseNext(-1); return true;
+        default: break;
+        }
+    }
+    if (control || alt || shift)
+        return false;
+    // On a page's button: Up and Down walk the buttons, past the separators, and Enter launches.
+    CView* view = viewContainer.GetCurrentView();
+    if (!view || !view->ItemFor(msg.hwnd))
+        return false;
+    switch (msg.wParam)
+    {
+    case VK_UP: view->FocusNextButton(msg.hwnd, -1); return true;
+    case VK_DOWN: view->FocusNextButton(msg.hwnd, 1); return true;
+    case VK_RETURN: ::SendMessageW(msg.hwnd, BM_CLICK, 0, 0); return true;
+    default: return false;
+    }
 }
 
 BOOL CMainDlg::OnIdle()

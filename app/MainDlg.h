@@ -67,6 +67,9 @@ public:
     CViewContainer& GetViewContainer() { return viewContainer; }
 
 private:
+    // The page and tab keys, ahead of the dialog manager's; true when the key was taken.
+    bool PreTranslatePageKey(const MSG& msg);
+
     std::unique_ptr<CSimpleTabCtrl> tabMenu;
     CViewContainer viewContainer;
     EventConnections connections;

@@ -1,5 +1,7 @@
 #include "controls/SimpleTabCtrl.h"
+#include <algorithm>
 #include "controls/DrawingResources.h"
+#include "controls/TabAccessible.h"
 #include "framework/FillSolid.h"
 
 namespace
@@ -9,6 +11,7 @@ const int kTabsTop = 10;
 const int kTabsLeft = 5;
 const int kTextInsetLeft = 6;
 const int kTextInsetRight = 3;
+const int kFocusInset = 2;
 
 POINT PointFrom(LPARAM lParam)
 {
@@ -26,13 +29,24 @@ std::unique_ptr<CSimpleTabCtrl> CSimpleTabCtrl::CreateVert(HWND parent, UINT pla
     // Without a placeholder the control has no window; adding and selecting still work.
     HWND placeholder = ::GetDlgItem(parent, static_cast<int>(placeholderId));
     if (placeholder && control->SubclassWindow(placeholder))
+    {
+        // The keyboard reaches the pages through it; screen readers read its name.
+        control->ModifyStyle(0, WS_TABSTOP);
+        control->SetWindowText(L"Pages");
         control->ShowWindow(SW_SHOW);
+    }
     return control;
 }
 
 CSimpleTabCtrlVert::CSimpleTabCtrlVert(std::function<bool(unsigned)> onSelect)
     : m_onSelect(std::move(onSelect))
 {
+}
+
+CSimpleTabCtrlVert::~CSimpleTabCtrlVert()
+{
+    if (m_accessible)
+        m_accessible->Disconnect();
 }
 
 void CSimpleTabCtrlVert::AddItem(const wchar_t* text, int value)
@@ -61,22 +75,50 @@ void CSimpleTabCtrlVert::SelectItem(unsigned index)
             m_items[k].state = TabItemState::Normal;
     }
     ReleaseCaptureWhenNothingHot();
+    ScrollSelectedIntoView();
     Redraw();
+    RaiseSelectionEvents();
+}
+
+void CSimpleTabCtrlVert::ChooseNext(int step)
+{
+    const size_t count = m_items.size();
+    if (count == 0)
+        return;
+    const size_t selected = FindFirst(TabItemState::Selected);
+    const long long from = selected == kNone ? (step > 0 ? -1 : 0) : static_cast<long long>(selected);
+    const long long n = static_cast<long long>(count);
+    ChooseItem(static_cast<size_t>(((from + step) % n + n) % n));
+}
+
+bool CSimpleTabCtrlVert::ChooseItem(size_t index)
+{
+    if (index >= m_items.size() || index == FindFirst(TabItemState::Selected))
+        return false;
+    // An empty callback throws std::bad_function_call before anything changes.
+    if (!m_onSelect(static_cast<unsigned>(index)))
+        return false;
+    for (size_t k = 0; k < m_items.size(); ++k)
+        m_items[k].state = k == index ? TabItemState::Selected : TabItemState::Normal;
+    ReleaseCaptureWhenNothingHot();
+    ScrollSelectedIntoView();
+    Redraw();
+    RaiseSelectionEvents();
+    return true;
+}
+
+RECT CSimpleTabCtrlVert::GetDrawnRect(size_t index) const
+{
+    RECT rect = m_items.at(index).rect;
+    ::OffsetRect(&rect, 0, -m_scroll);
+    return rect;
 }
 
 LRESULT CSimpleTabCtrlVert::OnLButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&)
 {
-    const size_t selected = FindFirst(TabItemState::Selected);
     const size_t target = HitTest(PointFrom(lParam));
-    if (target == kNone || target == selected)
-        return 0;
-    // An empty callback throws std::bad_function_call before anything changes.
-    if (!m_onSelect(static_cast<unsigned>(target)))
-        return 0;
-    for (size_t k = 0; k < m_items.size(); ++k)
-        m_items[k].state = k == target ? TabItemState::Selected : TabItemState::Normal;
-    ReleaseCaptureWhenNothingHot();
-    Redraw();
+    if (target != kNone)
+        ChooseItem(target);
     return 0;
 }
 
@@ -107,6 +149,81 @@ LRESULT CSimpleTabCtrlVert::OnMouseMove(UINT, WPARAM, LPARAM lParam, BOOL&)
     return 0;
 }
 
+LRESULT CSimpleTabCtrlVert::OnMouseWheel(UINT, WPARAM wParam, LPARAM, BOOL&)
+{
+    // One notch moves one tab; fine-grained wheels add up to it.
+    m_wheelRest += GET_WHEEL_DELTA_WPARAM(wParam) * kTabHeight;
+    const int pixels = m_wheelRest / WHEEL_DELTA;
+    m_wheelRest -= pixels * WHEEL_DELTA;
+    ScrollTo(m_scroll - pixels);
+    return 0;
+}
+
+LRESULT CSimpleTabCtrlVert::OnKeyDown(UINT, WPARAM wParam, LPARAM, BOOL& handled)
+{
+    const size_t count = m_items.size();
+    const size_t selected = FindFirst(TabItemState::Selected);
+    if (count == 0)
+        return 0;
+    switch (wParam)
+    {
+    case VK_UP:
+    case VK_LEFT:
+        if (selected != kNone && selected > 0)
+            ChooseItem(selected - 1);
+        else if (selected == kNone)
+            ChooseItem(0);
+        break;
+    case VK_DOWN:
+    case VK_RIGHT:
+        ChooseItem(selected == kNone ? 0 : std::min(selected + 1, count - 1));
+        break;
+    case VK_HOME: ChooseItem(0); break;
+    case VK_END: ChooseItem(count - 1); break;
+    default: handled = FALSE; return 0;
+    }
+    // A key on the selected tab shows it, should the wheel have scrolled it away.
+    ScrollSelectedIntoView();
+    return 0;
+}
+
+LRESULT CSimpleTabCtrlVert::OnFocus(UINT message, WPARAM, LPARAM, BOOL& handled)
+{
+    Redraw();
+    if (message == WM_SETFOCUS)
+        RaiseSelectionEvents();
+    handled = FALSE;
+    return 0;
+}
+
+LRESULT CSimpleTabCtrlVert::OnUpdateUiState(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    // The focus mark shows once the keyboard is used.
+    Redraw();
+    handled = FALSE;
+    return 0;
+}
+
+LRESULT CSimpleTabCtrlVert::OnSize(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    ScrollTo(m_scroll);
+    ScrollSelectedIntoView();
+    handled = FALSE;
+    return 0;
+}
+
+LRESULT CSimpleTabCtrlVert::OnGetObject(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled)
+{
+    if (static_cast<LONG>(lParam) != OBJID_CLIENT)
+    {
+        handled = FALSE;
+        return 0;
+    }
+    if (!m_accessible)
+        m_accessible.Attach(new CTabAccessible(this));
+    return ::LresultFromObject(kIID_IAccessible, wParam, m_accessible.Get());
+}
+
 void CSimpleTabCtrlVert::DoPaint(HDC dc, const RECT& rect)
 {
     const CDrawingResources& resources = CDrawingResources::Instance();
@@ -118,21 +235,35 @@ void CSimpleTabCtrlVert::DoPaint(HDC dc, const RECT& rect)
     const int previousMode = ::SetBkMode(dc, TRANSPARENT);
     const COLORREF previousText = ::GetTextColor(dc);
     CSelectObject tabFont(dc, style.font);
-    for (const TabItem& item : m_items)
+    const bool focusMark = HasFocus() && !(SendMessage(WM_QUERYUISTATE) & UISF_HIDEFOCUS);
+    for (size_t k = 0; k < m_items.size(); ++k)
     {
+        const TabItem& item = m_items[k];
+        const RECT tab = GetDrawnRect(k);
+        RECT visible{};
+        if (!::IntersectRect(&visible, &tab, &rect))
+            continue;
         const bool selected = item.state == TabItemState::Selected;
         const COLORREF back = selected ? resources.pageBackColor
                               : item.state == TabItemState::Hot ? style.hotBackColor
                                                                 : style.backColor;
-        FillSolid(dc, item.rect, back);
+        FillSolid(dc, tab, back);
         ::SetTextColor(dc, selected ? style.selectedTextColor : style.activeTextColor);
 
-        RECT textRect = item.rect;
+        RECT textRect = tab;
         textRect.left += kTextInsetLeft;
         textRect.right -= kTextInsetRight;
         CSelectObject selectedFont(dc, selected ? style.selectedFont.Get() : nullptr);
         ::DrawTextW(dc, item.text.c_str(), static_cast<int>(item.text.size()), &textRect,
                     DT_SINGLELINE | DT_VCENTER);
+        if (selected && focusMark)
+        {
+            RECT mark = tab;
+            ::InflateRect(&mark, -kFocusInset, -kFocusInset);
+            ::SetTextColor(dc, style.selectedTextColor);
+            ::SetBkColor(dc, resources.pageBackColor);
+            ::DrawFocusRect(dc, &mark);
+        }
     }
     ::SetTextColor(dc, previousText);
     ::SetBkMode(dc, previousMode);
@@ -140,6 +271,7 @@ void CSimpleTabCtrlVert::DoPaint(HDC dc, const RECT& rect)
 
 size_t CSimpleTabCtrlVert::HitTest(POINT point) const
 {
+    point.y += m_scroll;
     for (size_t k = 0; k < m_items.size(); ++k)
     {
         const RECT& r = m_items[k].rect;
@@ -170,4 +302,44 @@ void CSimpleTabCtrlVert::Redraw()
     // A null window would invalidate every window of the desktop.
     if (m_hWnd)
         ::InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+void CSimpleTabCtrlVert::ScrollTo(int offset)
+{
+    RECT client{};
+    if (m_hWnd)
+        ::GetClientRect(m_hWnd, &client);
+    // The column ends with the same margin below the last tab as above the first.
+    const int extent = m_items.empty() ? 0 : static_cast<int>(m_items.back().rect.bottom) + kTabsTop;
+    const int height = static_cast<int>(client.bottom);
+    offset = std::max(0, std::min(offset, extent - height));
+    if (offset == m_scroll)
+        return;
+    m_scroll = offset;
+    Redraw();
+}
+
+void CSimpleTabCtrlVert::ScrollSelectedIntoView()
+{
+    const size_t selected = FindFirst(TabItemState::Selected);
+    if (selected == kNone || !m_hWnd)
+        return;
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    const RECT& tab = m_items[selected].rect;
+    if (tab.top - kTabsTop < m_scroll)
+        ScrollTo(tab.top - kTabsTop);
+    else if (tab.bottom + kTabsTop > m_scroll + client.bottom)
+        ScrollTo(tab.bottom + kTabsTop - client.bottom);
+}
+
+void CSimpleTabCtrlVert::RaiseSelectionEvents()
+{
+    const size_t selected = FindFirst(TabItemState::Selected);
+    if (!m_hWnd || selected == kNone)
+        return;
+    const LONG child = CTabAccessible::ChildId(selected);
+    ::NotifyWinEvent(EVENT_OBJECT_SELECTION, m_hWnd, OBJID_CLIENT, child);
+    if (HasFocus())
+        ::NotifyWinEvent(EVENT_OBJECT_FOCUS, m_hWnd, OBJID_CLIENT, child);
 }

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 #include "framework/BufferedPaint.h"
+#include "framework/Handles.h"
+
+class CTabAccessible;
 
 // The tab menu as its owner sees it: texts in, a selection callback out.
 class CSimpleTabCtrl
@@ -16,6 +19,8 @@ public:
     virtual void AddItem(const wchar_t* text, int value) = 0;
     // Marks a tab selected without asking the callback.
     virtual void SelectItem(unsigned index) = 0;
+    // Moves the selection `step` tabs on, wrapping at either end, as a click on that tab does.
+    virtual void ChooseNext(int step) = 0;
 
     // Takes over the placeholder child `placeholderId` of `parent` and shows it. `onSelect` is
     // asked before a clicked tab becomes the selected one.
@@ -39,37 +44,73 @@ struct TabItem
 };
 
 // Tabs stacked from the top, drawn entirely by the control, driven by the mouse only.
+// Tabs stacked from the top, drawn entirely by the control. The mouse picks a tab; with the
+// focus, Up, Down, Home and End do. Tabs that do not fit scroll, keeping the selected one in view.
 class CSimpleTabCtrlVert : public CBufferedPaintWindowImpl<CSimpleTabCtrlVert>, public CSimpleTabCtrl
 {
 public:
     explicit CSimpleTabCtrlVert(std::function<bool(unsigned)> onSelect);
+    ~CSimpleTabCtrlVert() override;
 
     void AddItem(const wchar_t* text, int value) override;
     void SelectItem(unsigned index) override;
+    void ChooseNext(int step) override;
+
+    // What a click on tab `index` does: asks the callback, then selects. False when nothing changed.
+    bool ChooseItem(size_t index);
 
     const std::vector<TabItem>& GetItems() const { return m_items; }
     HWND GetHwnd() const { return m_hWnd; }
+    // Where tab `index` is drawn now, in client coordinates (the rectangle less the scroll).
+    RECT GetDrawnRect(size_t index) const;
+    // Index of the tab at a client point, or kNone.
+    size_t HitTest(POINT point) const;
+    size_t FindFirst(TabItemState state) const;
+    bool HasFocus() const { return m_hWnd && ::GetFocus() == m_hWnd; }
+    int GetScrollOffset() const { return m_scroll; }
+
+    static const size_t kNone = static_cast<size_t>(-1);
 
     BEGIN_MSG_MAP(CSimpleTabCtrlVert)
         MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
         MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
+        MESSAGE_HANDLER(WM_MOUSEWHEEL, OnMouseWheel)
+        MESSAGE_HANDLER(WM_GETDLGCODE, OnGetDlgCode)
+        MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDown)
+        MESSAGE_HANDLER(WM_SETFOCUS, OnFocus)
+        MESSAGE_HANDLER(WM_KILLFOCUS, OnFocus)
+        MESSAGE_HANDLER(WM_UPDATEUISTATE, OnUpdateUiState)
+        MESSAGE_HANDLER(WM_SIZE, OnSize)
+        MESSAGE_HANDLER(WM_GETOBJECT, OnGetObject)
         CHAIN_MSG_MAP(CBufferedPaintWindowImpl<CSimpleTabCtrlVert>)
     END_MSG_MAP()
 
     LRESULT OnLButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&);
     LRESULT OnMouseMove(UINT, WPARAM, LPARAM lParam, BOOL&);
+    LRESULT OnMouseWheel(UINT, WPARAM wParam, LPARAM, BOOL&);
+    LRESULT OnGetDlgCode(UINT, WPARAM, LPARAM, BOOL&) { return DLGC_WANTARROWS; }
+    LRESULT OnKeyDown(UINT, WPARAM wParam, LPARAM, BOOL& handled);
+    LRESULT OnFocus(UINT message, WPARAM, LPARAM, BOOL& handled);
+    LRESULT OnUpdateUiState(UINT, WPARAM, LPARAM, BOOL& handled);
+    LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL& handled);
+    LRESULT OnGetObject(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled);
 
     void DoPaint(HDC dc, const RECT& rect);
 
 private:
-    static const size_t kNone = static_cast<size_t>(-1);
-
-    size_t HitTest(POINT point) const;
-    size_t FindFirst(TabItemState state) const;
     // Capture is held only while a tab is hot, so the pointer leaving it is seen.
     void ReleaseCaptureWhenNothingHot();
     void Redraw();
+    void ScrollTo(int offset);
+    void ScrollSelectedIntoView();
+    // Tells screen readers which tab is selected, and focused when the control has the focus.
+    void RaiseSelectionEvents();
 
     std::function<bool(unsigned)> m_onSelect;
     std::vector<TabItem> m_items;
+    int m_scroll = 0;     // pixels of the tab column scrolled out above the control
+    int m_wheelRest = 0;  // wheel motion not yet worth a pixel
+    // Handed out to screen readers, made on their first request; cut off from the control when
+    // it goes, as readers may hold it longer.
+    CComPtr<CTabAccessible> m_accessible;
 };

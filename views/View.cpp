@@ -57,7 +57,8 @@ LRESULT CView::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
     if (m_area)
         MoveWindow(*m_area, FALSE);  // no children yet: nothing to lay out
     m_complete = BuildChildren();
-    return TRUE;
+    // Pages are built while another one has the keyboard: the focus stays where it is.
+    return FALSE;
 }
 
 bool CView::BuildChildren()

@@ -27,11 +27,14 @@ bool CViewContainer::CreateInPlace(CSimpleTabCtrl& tabs, HWND parent, UINT place
         return false;
     RECT rect{};
     ::GetWindowRect(placeholder, &rect);
+    // The container takes the placeholder's place in the tab order too.
+    HWND before = ::GetWindow(placeholder, GW_HWNDPREV);
     ::DestroyWindow(placeholder);
     ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
 
     if (!Create(parent, rect, L"Container", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, placeholderId))
         return false;
+    ::SetWindowPos(m_hWnd, before ? before : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
     // Never withdrawn: the loop has ended before the container goes.
     if (CMessageLoop* loop = g_module.GetMessageLoop())
@@ -144,13 +147,25 @@ bool CViewContainer::SelectPage(unsigned index)
     current = index;
     MarkShown(index);
     // The keyboard follows the page: focus left on the outgoing page would end up hidden.
-    const bool hadFocus = outgoing && ::IsChild(*outgoing, ::GetFocus()) != FALSE;
+    const HWND focus = ::GetFocus();
+    const bool hadFocus = outgoing && focus && (focus == *outgoing || ::IsChild(*outgoing, focus));
+    ::EnableWindow(*incoming, TRUE);
     if (outgoing)
         transition.Start(*outgoing, *incoming, previous < current ? SlideUp : SlideDown);
     else
         ::ShowWindow(*incoming, SW_SHOW);
     if (hadFocus && !incoming->FocusButton())
-        ::SetFocus(*incoming);
+    {
+        // Nothing to press on the page: the control before the page area (the tab menu) takes it.
+        HWND before = ::GetWindow(m_hWnd, GW_HWNDPREV);
+        while (before && (!(::GetWindowLongPtrW(before, GWL_STYLE) & WS_TABSTOP) || !::IsWindowVisible(before) ||
+                          !::IsWindowEnabled(before)))
+            before = ::GetWindow(before, GW_HWNDPREV);
+        ::SetFocus(before ? before : m_hWnd);
+    }
+    // The outgoing page takes no input while it slides away, and Tab skips it.
+    if (outgoing && outgoing != incoming)
+        ::EnableWindow(*outgoing, FALSE);
     return true;
 }
 

@@ -6,6 +6,12 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
+#include <functional>
+#include <fstream>
+#include <iterator>
+#include "controls/SimpleTabCtrl.h"
+#include "views/View.h"
 #include "app/MainDlg.h"
 #include "app/Settings.h"
 #include "commands/CommandEvents.h"
@@ -105,10 +111,11 @@ struct CDialogRun
 class MainDlgTest : public ::testing::Test
 {
 protected:
+    virtual std::string Xml() const { return kTwoPages; }
     void SetUp() override
     {
         ResetSettings();
-        file = std::make_unique<CTempConfig>(kTwoPages, L"tolvane-maindlg.xml");
+        file = std::make_unique<CTempConfig>(Xml(), L"tolvane-maindlg.xml");
         config = std::make_unique<CConfig>(file->Path());
         run = std::make_unique<CDialogRun>(*config);
         ASSERT_TRUE(run->created);
@@ -499,4 +506,189 @@ TEST(MainDlgRun, AnimationIsShutDownBeforeTheRunEndsAlsoDuringASlide)
     EXPECT_EQ(0, animation.record->live) << "every animation object released when Run returns, before COM goes";
     steps.DestroyWindow();
     ::RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
+}
+
+namespace
+{
+// Three pages: buttons with a separator between them, one button, and no button at all. The
+// buttons record how they were launched.
+std::string KeyboardXml()
+{
+    const std::wstring folder = CProcessDriver::TestFolder();  // ASCII in the test prefix
+    const std::string record = "cmd='" + std::string(folder.begin(), folder.end()) + "record_args.exe ";
+    return "<Tolvane>"
+           "<CommandPage name='First'><Button name='A' " + record + "a'/><Separator name='Tools'/>"
+           "<Button name='B' " + record + "b'/><Button name='C' " + record + "c'/></CommandPage>"
+           "<CommandPage name='Second'><Button name='D' " + record + "d'/></CommandPage>"
+           "<CommandPage name='Third'><Separator name='Nothing here'/></CommandPage>"
+           "</Tolvane>";
+}
+
+struct Key
+{
+    WORD vk;
+    bool control = false;
+    bool shift = false;
+};
+
+// A key pressed and released as the user does it: the system keeps the modifiers' state.
+void Press(const Key& key)
+{
+    std::vector<INPUT> inputs;
+    auto add = [&](WORD vk, bool up) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = vk;
+        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        inputs.push_back(input);
+    };
+    if (key.control)
+        add(VK_CONTROL, false);
+    if (key.shift)
+        add(VK_SHIFT, false);
+    add(key.vk, false);
+    add(key.vk, true);
+    if (key.shift)
+        add(VK_SHIFT, true);
+    if (key.control)
+        add(VK_CONTROL, true);
+    ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+}
+
+class KeyboardTest : public MainDlgTest
+{
+protected:
+    std::string Xml() const override { return KeyboardXml(); }
+
+    void SetUp() override
+    {
+        MainDlgTest::SetUp();
+        ::SetForegroundWindow(*dialog);
+        ::SetActiveWindow(*dialog);
+    }
+
+    // Messages as the loop hands them out: the dialog's filter first.
+    void PumpThroughFilter(DWORD milliseconds)
+    {
+        const DWORD start = ::GetTickCount();
+        MSG msg;
+        do
+        {
+            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            {
+                if (dialog->IsWindow() && dialog->PreTranslateMessage(&msg))
+                    continue;
+                ::TranslateMessage(&msg);
+                ::DispatchMessageW(&msg);
+            }
+            ::Sleep(5);
+        } while (::GetTickCount() - start < milliseconds);
+    }
+
+    CSimpleTabCtrlVert& Tabs() { return static_cast<CSimpleTabCtrlVert&>(*dialog->GetTabMenu()); }
+    // A page's window once it is built (pages are built when first shown), else null.
+    HWND Page(unsigned index)
+    {
+        CView* view = dialog->GetViewContainer().GetView(index);
+        return view ? view->m_hWnd : nullptr;
+    }
+    HWND Button(unsigned page, int position) { return ::GetDlgItem(Page(page), CView::kFirstCommandId + position); }
+    size_t SelectedTab() { return Tabs().FindFirst(TabItemState::Selected); }
+};
+
+TEST_F(KeyboardTest, KeysMovePagesFocusAndSelection)
+{
+    ::SetFocus(Button(0, 0));
+    struct Step { const char* name; Key key; size_t page; std::function<HWND()> focus; } steps[] = {
+        {"Down skips the separator", {VK_DOWN}, 0, [&] { return Button(0, 2); }},
+        {"Down to the last button", {VK_DOWN}, 0, [&] { return Button(0, 3); }},
+        {"Down on the last button stays", {VK_DOWN}, 0, [&] { return Button(0, 3); }},
+        {"Up", {VK_UP}, 0, [&] { return Button(0, 2); }},
+        {"Ctrl+Tab: next page, the focus goes along", {VK_TAB, true}, 1, [&] { return Button(1, 0); }},
+        {"Ctrl+Tab onto a page without buttons: the tab menu takes the focus", {VK_TAB, true}, 2, [&] { return Tabs().GetHwnd(); }},
+        {"Ctrl+Tab from the tab menu", {VK_TAB, true}, 0, [&] { return Tabs().GetHwnd(); }},
+        {"Tab enters the page at its first button", {VK_TAB}, 0, [&] { return Button(0, 0); }},
+        {"Ctrl+Shift+Tab wraps back", {VK_TAB, true, true}, 2, [&] { return Tabs().GetHwnd(); }},
+        {"Ctrl+Shift+Tab", {VK_TAB, true, true}, 1, [&] { return Tabs().GetHwnd(); }},
+        {"Tab into the page", {VK_TAB}, 1, [&] { return Button(1, 0); }},
+        {"Ctrl+PgUp: previous page, its last focused button", {VK_PRIOR, true}, 0, [&] { return Button(0, 0); }},
+        {"Ctrl+PgUp wraps", {VK_PRIOR, true}, 2, [&] { return Tabs().GetHwnd(); }},
+        {"Ctrl+PgDn wraps", {VK_NEXT, true}, 0, [&] { return Tabs().GetHwnd(); }},
+        {"Ctrl+PgDn: next page", {VK_NEXT, true}, 1, [&] { return Tabs().GetHwnd(); }},
+        {"Home in the tab menu", {VK_HOME}, 0, [&] { return Tabs().GetHwnd(); }},
+        {"Tab into the page again", {VK_TAB}, 0, [&] { return Button(0, 0); }},
+        {"Down", {VK_DOWN}, 0, [&] { return Button(0, 2); }},
+        {"Up to the first button", {VK_UP}, 0, [&] { return Button(0, 0); }},
+        {"Shift+Tab from the first button reaches the tab menu", {VK_TAB, false, true}, 0, [&] { return Tabs().GetHwnd(); }},
+        {"Down in the tab menu: next page, the focus stays", {VK_DOWN}, 1, [&] { return Tabs().GetHwnd(); }},
+        {"End", {VK_END}, 2, [&] { return Tabs().GetHwnd(); }},
+        {"Down on the last tab stays", {VK_DOWN}, 2, [&] { return Tabs().GetHwnd(); }},
+        {"Home", {VK_HOME}, 0, [&] { return Tabs().GetHwnd(); }},
+        {"Up on the first tab stays", {VK_UP}, 0, [&] { return Tabs().GetHwnd(); }},
+        {"Ctrl+Tab in the tab menu", {VK_TAB, true}, 1, [&] { return Tabs().GetHwnd(); }},
+        {"Tab into the page, not the one sliding away", {VK_TAB}, 1, [&] { return Button(1, 0); }},
+    };
+    for (const Step& step : steps)
+    {
+        Press(step.key);
+        PumpThroughFilter(60);
+        EXPECT_EQ(step.page, SelectedTab()) << step.name;
+        EXPECT_EQ(step.page, dialog->GetViewContainer().GetCurrent()) << step.name;
+        EXPECT_EQ(step.page, GetSettings().LastOpenedPage) << step.name << ": stored as a click stores it";
+        EXPECT_EQ(step.focus(), ::GetFocus()) << step.name;
+    }
+    PumpThroughFilter(600);
+    for (unsigned page = 0; page < 3; ++page)
+        EXPECT_EQ(page == 1, ::IsWindowVisible(Page(page)) != FALSE) << "only the selected page is left in sight";
+}
+
+TEST_F(KeyboardTest, EnterAndSpaceLaunchTheFocusedButtonAndTheMenuKeysPassOn)
+{
+    const std::wstring output = CProcessDriver::TestFolder() + L"keys_record.txt";
+    ::DeleteFileW(output.c_str());
+    ASSERT_TRUE(::SetEnvironmentVariableW(L"RECORD_ARGS_OUTPUT", output.c_str()));
+    auto recorded = [&](const char* what) {
+        for (int i = 0; i < 300; ++i)
+        {
+            PumpThroughFilter(10);
+            std::ifstream in(output.c_str(), std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (text.find(what) != std::string::npos)
+                return true;
+        }
+        return false;
+    };
+
+    ::SetFocus(Button(0, 2));
+    Press({VK_RETURN});
+    EXPECT_TRUE(recorded(" b\n")) << "Enter launches B";
+    ::SetFocus(Button(0, 3));
+    Press({VK_SPACE});
+    EXPECT_TRUE(recorded(" c\n")) << "Space launches C";
+    ::SetEnvironmentVariableW(L"RECORD_ARGS_OUTPUT", nullptr);
+    ::DeleteFileW(output.c_str());
+
+    // Shift+F10 and the menu key reach the button and its page as a context menu request.
+    static int menus = 0;
+    menus = 0;
+    auto count = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) -> LRESULT {
+        // Counted, not opened: the menu would wait for the user.
+        if (message == WM_CONTEXTMENU)
+        {
+            ++menus;
+            return 0;
+        }
+        return ::DefSubclassProc(window, message, wParam, lParam);
+    };
+    ASSERT_TRUE(::SetWindowSubclass(Page(0), count, 1, 0));
+    ::SetFocus(Button(0, 2));
+    Press({VK_F10, false, true});
+    PumpThroughFilter(100);
+    EXPECT_EQ(1, menus) << "Shift+F10";
+    Press({VK_APPS});
+    PumpThroughFilter(100);
+    EXPECT_EQ(2, menus) << "the menu key";
+    ::RemoveWindowSubclass(Page(0), count, 1);
+    EXPECT_EQ(Button(0, 2), ::GetFocus());
 }

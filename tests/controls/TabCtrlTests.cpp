@@ -1,9 +1,12 @@
+#include <windows.h>
+#include <oleacc.h>
 #include <gtest/gtest.h>
 #include <functional>
 #include <string>
 #include <vector>
 #include "controls/DrawingResources.h"
 #include "controls/SimpleTabCtrl.h"
+#include "controls/TabAccessible.h"
 #include "framework/Handles.h"
 #include "framework/PendingException.h"
 #include "framework/WindowImpl.h"
@@ -392,4 +395,109 @@ TEST(TabCtrl, PrintingLeavesTheCallersDeviceContextAsItWas)
     });
     EXPECT_EQ(OPAQUE, mode);
     EXPECT_EQ(RGB(1, 2, 3), text);
+}
+
+TEST(TabCtrl, KeysAndChooseNextSelectThroughTheCallback)
+{
+    enum Action { Key, Next };
+    struct Step { const char* name; Action action; int value; bool answer; std::vector<unsigned> calls; const char* states; } steps[] = {
+        {"Down", Key, VK_DOWN, true, {1}, "NSN"},
+        {"End", Key, VK_END, true, {2}, "NNS"},
+        {"Down on the last tab: nothing", Key, VK_DOWN, true, {}, "NNS"},
+        {"Home", Key, VK_HOME, true, {0}, "SNN"},
+        {"Up on the first tab: nothing", Key, VK_UP, true, {}, "SNN"},
+        {"Down refused: nothing changes", Key, VK_DOWN, false, {1}, "SNN"},
+        {"previous page wraps to the last", Next, -1, true, {2}, "NNS"},
+        {"next page wraps to the first", Next, 1, true, {0}, "SNN"},
+        {"two on", Next, 2, true, {2}, "NNS"},
+    };
+    Tabs tabs;
+    EXPECT_EQ(DLGC_WANTARROWS, ::SendMessageW(tabs.Window(), WM_GETDLGCODE, 0, 0)) << "the arrows are the control's";
+    EXPECT_TRUE(::GetWindowLongPtrW(tabs.Window(), GWL_STYLE) & WS_TABSTOP) << "Tab reaches it";
+    for (const Step& s : steps)
+    {
+        tabs.calls.clear();
+        tabs.answer = s.answer;
+        if (s.action == Key)
+            ::SendMessageW(tabs.Window(), WM_KEYDOWN, static_cast<WPARAM>(s.value), 0);
+        else
+            tabs.control->ChooseNext(s.value);
+        EXPECT_EQ(s.calls, tabs.calls) << s.name;
+        EXPECT_EQ(s.states, tabs.States()) << s.name;
+    }
+}
+
+TEST(TabCtrl, FocusShowsAMarkOnTheSelectedTab)
+{
+    Tabs tabs;
+    ::SetForegroundWindow(tabs.host.window);
+    // The mark's ring, 2 pixels inside the selected tab: page colour until the control has the focus.
+    const RECT ring{7, 12, kControlWidth - 2, 13};
+    const COLORREF page = CDrawingResources::Instance().pageBackColor;
+    auto ringIsPlain = [&] {
+        const Printed printed(tabs.Window(), kControlWidth, kControlHeight);
+        for (int x = ring.left; x < ring.right; ++x)
+            if (printed.At(x, ring.top) != page)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(ringIsPlain()) << "no mark without the focus";
+    ::SetFocus(tabs.Window());
+    ::SendMessageW(tabs.host.window, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    ASSERT_EQ(tabs.Window(), ::GetFocus());
+    EXPECT_FALSE(ringIsPlain()) << "the focus mark";
+    ::SetFocus(tabs.host.window);
+    EXPECT_TRUE(ringIsPlain()) << "gone with the focus";
+}
+
+TEST(TabCtrl, TabsThatDoNotFitScrollAndKeepTheSelectedOneInView)
+{
+    // Ten tabs are 420 pixels with their margins; the control is 200 high.
+    Tabs tabs({L"0", L"1", L"2", L"3", L"4", L"5", L"6", L"7", L"8", L"9"});
+    CSimpleTabCtrlVert& vert = tabs.Vert();
+    struct Step { const char* name; std::function<void()> act; int offset; } steps[] = {
+        {"the last tab selected: scrolled to the end", [&] { tabs.control->SelectItem(9); }, 220},
+        {"the wheel up one notch: one tab", [&] { ::SendMessageW(tabs.Window(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0); }, 180},
+        {"half a notch down", [&] { ::SendMessageW(tabs.Window(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA / 2)), 0); }, 200},
+        {"far up: stops at the top", [&] { ::SendMessageW(tabs.Window(), WM_MOUSEWHEEL, MAKEWPARAM(0, 10 * WHEEL_DELTA), 0); }, 0},
+        {"End by key", [&] { ::SendMessageW(tabs.Window(), WM_KEYDOWN, VK_END, 0); }, 220},
+        {"Home by key", [&] { ::SendMessageW(tabs.Window(), WM_KEYDOWN, VK_HOME, 0); }, 0},
+        {"a tab half out of sight below is brought up", [&] { tabs.control->SelectItem(4); }, 20},
+    };
+    for (const Step& s : steps)
+    {
+        s.act();
+        EXPECT_EQ(s.offset, vert.GetScrollOffset()) << s.name;
+    }
+    // What is drawn and hit follows the scroll.
+    tabs.control->SelectItem(9);
+    const RECT last = vert.GetDrawnRect(9);
+    EXPECT_EQ(190, last.bottom) << "the last tab ends 10 pixels above the bottom";
+    tabs.Move(20, 100);  // drawn tab 7: 290 - 220 = 70 to 110
+    EXPECT_EQ("NNNNNNNHNS", tabs.States());
+    tabs.calls.clear();
+    tabs.Click(20, 100);
+    EXPECT_EQ((std::vector<unsigned>{7}), tabs.calls);
+    const Printed printed(tabs.Window(), kControlWidth, kControlHeight);
+    EXPECT_EQ(CDrawingResources::Instance().pageBackColor, printed.At(kControlWidth - 2, 90)) << "tab 7, selected, drawn where it is seen";
+}
+
+TEST(TabCtrl, TheAccessibleObjectIsCutOffWhenTheControlGoes)
+{
+    Tabs tabs;
+    CComPtr<IAccessible> list;
+    ASSERT_EQ(S_OK, ::AccessibleObjectFromWindow(tabs.Window(), OBJID_CLIENT, kIID_IAccessible, reinterpret_cast<void**>(&list)));
+    VARIANT child;
+    ::VariantInit(&child);
+    child.vt = VT_I4;
+    child.lVal = 2;
+    EXPECT_EQ(S_OK, list->accDoDefaultAction(child));
+    EXPECT_EQ((std::vector<unsigned>{1}), tabs.calls) << "the default action asks the callback, as a click";
+    EXPECT_EQ("NSN", tabs.States());
+    long count = 0;
+    EXPECT_EQ(S_OK, list->get_accChildCount(&count));
+    EXPECT_EQ(3, count);
+    tabs.control.reset();
+    EXPECT_EQ(RPC_E_DISCONNECTED, list->get_accChildCount(&count));
+    EXPECT_EQ(RPC_E_DISCONNECTED, list->accDoDefaultAction(child));
 }
