@@ -161,6 +161,10 @@ LRESULT CView::OnCommand(WORD code, WORD, HWND control, BOOL&)
     {
         m_lastFocus = control;
         ScrollIntoView(control);
+        // A page sliding away or gone is disabled; the dialog may hand its button the focus
+        // back when the window is activated again.
+        if (!::IsWindowEnabled(m_hWnd))
+            ::PostMessageW(GetParent(), kFocusOnPageAway, 0, 0);
     }
     else if (code == BN_CLICKED)
     {

@@ -66,6 +66,8 @@ public:
     // The entry at position i has the command identifier kFirstCommandId + i, separators counted.
     static constexpr WORD kFirstCommandId = 40000;
     static constexpr WORD kLastCommandId = 0xFFFF;
+    // Posted to the parent when a button of a page that is not the shown one takes the focus.
+    static constexpr UINT kFocusOnPageAway = WM_APP + 2;
 
 private:
     // A child of the column: where it stands in the column and where it was last placed.

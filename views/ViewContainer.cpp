@@ -154,19 +154,33 @@ bool CViewContainer::SelectPage(unsigned index)
         transition.Start(*outgoing, *incoming, previous < current ? SlideUp : SlideDown);
     else
         ::ShowWindow(*incoming, SW_SHOW);
-    if (hadFocus && !incoming->FocusButton())
-    {
-        // Nothing to press on the page: the control before the page area (the tab menu) takes it.
-        HWND before = ::GetWindow(m_hWnd, GW_HWNDPREV);
-        while (before && (!(::GetWindowLongPtrW(before, GWL_STYLE) & WS_TABSTOP) || !::IsWindowVisible(before) ||
-                          !::IsWindowEnabled(before)))
-            before = ::GetWindow(before, GW_HWNDPREV);
-        ::SetFocus(before ? before : m_hWnd);
-    }
+    if (hadFocus)
+        FocusPage(*incoming);
     // The outgoing page takes no input while it slides away, and Tab skips it.
     if (outgoing && outgoing != incoming)
         ::EnableWindow(*outgoing, FALSE);
     return true;
+}
+
+void CViewContainer::FocusPage(CView& view)
+{
+    if (view.FocusButton())
+        return;
+    // Nothing to press on the page: the control before the page area (the tab menu) takes it.
+    HWND before = ::GetWindow(m_hWnd, GW_HWNDPREV);
+    while (before && (!(::GetWindowLongPtrW(before, GWL_STYLE) & WS_TABSTOP) || !::IsWindowVisible(before) ||
+                      !::IsWindowEnabled(before)))
+        before = ::GetWindow(before, GW_HWNDPREV);
+    ::SetFocus(before ? before : m_hWnd);
+}
+
+LRESULT CViewContainer::OnFocusOnPageAway(UINT, WPARAM, LPARAM, BOOL&)
+{
+    CView* shown = GetView(current);
+    const HWND focus = ::GetFocus();
+    if (shown && focus && ::IsChild(m_hWnd, focus) && !::IsChild(*shown, focus))
+        FocusPage(*shown);
+    return 0;
 }
 
 CView* CViewContainer::GetCurrentView() const

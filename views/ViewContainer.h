@@ -4,10 +4,10 @@
 #include "config/Config.h"
 #include "framework/MessageLoop.h"
 #include "framework/WindowImpl.h"
+#include "views/View.h"
 #include "views/WindowAnimate.h"
 
 class CSimpleTabCtrl;
-class CView;
 
 // The page area: one tab per command page, the page's view built when it is first shown, and
 // the slide between them.
@@ -38,11 +38,13 @@ public:
     BEGIN_MSG_MAP(CViewContainer)
         MESSAGE_HANDLER(WM_SIZE, OnSize)
         MESSAGE_HANDLER(kMoreIdleWork, OnMoreIdleWork)
+        MESSAGE_HANDLER(CView::kFocusOnPageAway, OnFocusOnPageAway)
     END_MSG_MAP()
 
     LRESULT OnSize(UINT, WPARAM, LPARAM lParam, BOOL&);
     // Posted while icons wait: its arrival starts another idle pass.
     LRESULT OnMoreIdleWork(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+    LRESULT OnFocusOnPageAway(UINT, WPARAM, LPARAM, BOOL&);
 
     // The page that is shown; null when there is none.
     CView* GetCurrentView() const;
@@ -54,6 +56,8 @@ public:
     size_t GetViewWindows() const;
 
 private:
+    // The focus onto the page's last focused or first button, else the control before the area.
+    void FocusPage(CView& view);
     static constexpr UINT kMoreIdleWork = WM_APP + 1;
 
     struct Page

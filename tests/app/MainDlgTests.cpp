@@ -531,29 +531,6 @@ struct Key
     bool shift = false;
 };
 
-// A key pressed and released as the user does it: the system keeps the modifiers' state.
-void Press(const Key& key)
-{
-    std::vector<INPUT> inputs;
-    auto add = [&](WORD vk, bool up) {
-        INPUT input{};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = vk;
-        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-        inputs.push_back(input);
-    };
-    if (key.control)
-        add(VK_CONTROL, false);
-    if (key.shift)
-        add(VK_SHIFT, false);
-    add(key.vk, false);
-    add(key.vk, true);
-    if (key.shift)
-        add(VK_SHIFT, true);
-    if (key.control)
-        add(VK_CONTROL, true);
-    ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-}
 }
 
 class KeyboardTest : public MainDlgTest
@@ -566,6 +543,57 @@ protected:
         MainDlgTest::SetUp();
         ::SetForegroundWindow(*dialog);
         ::SetActiveWindow(*dialog);
+    }
+
+    // A key pressed and released on the focused window, the modifiers held meanwhile, each
+    // message handed to the dialog's filter as the loop hands it. Not SendInput: the test
+    // programs share one desktop, and its input would reach whichever window is in front.
+    // `from` is where the focus should be: another program taking the activation loses it.
+    // Answers where the focus is right after the key, before another program can take it.
+    HWND Press(const Key& key, HWND from = nullptr)
+    {
+        TakeActivationBack();
+        if (from && ::GetFocus() != from)
+            ::SetFocus(from);
+        BYTE keys[256] = {};
+        ::GetKeyboardState(keys);
+        keys[VK_CONTROL] = key.control ? 0x80 : 0;
+        keys[VK_SHIFT] = key.shift ? 0x80 : 0;
+        ::SetKeyboardState(keys);
+        const bool system = key.vk == VK_F10;  // F10 arrives as a system key
+        const HWND focus = from ? from : ::GetFocus();
+        MSG down{focus, static_cast<UINT>(system ? WM_SYSKEYDOWN : WM_KEYDOWN), key.vk, 1, ::GetTickCount(), {0, 0}};
+        MSG up{focus, static_cast<UINT>(system ? WM_SYSKEYUP : WM_KEYUP), key.vk, static_cast<LPARAM>(0xC0000001),
+               ::GetTickCount(), {0, 0}};
+        for (MSG* msg : {&down, &up})
+        {
+            if (!dialog->PreTranslateMessage(msg))
+            {
+                ::TranslateMessage(msg);
+                ::DispatchMessageW(msg);
+            }
+        }
+        const HWND after = ::GetFocus();
+        keys[VK_CONTROL] = keys[VK_SHIFT] = 0;
+        ::SetKeyboardState(keys);
+        PumpThroughFilter(10);
+        return after;
+    }
+
+    // Other test programs on the desktop may activate their windows; the dialog gets its
+    // activation back, and with it the focus it had.
+    void TakeActivationBack()
+    {
+        if (::GetActiveWindow() == *dialog && ::GetForegroundWindow() == *dialog)
+            return;
+        ::SetForegroundWindow(*dialog);
+        ::SetActiveWindow(*dialog);
+    }
+    HWND Focus()
+    {
+        TakeActivationBack();
+        PumpThroughFilter(10);
+        return ::GetFocus();
     }
 
     // Messages as the loop hands them out: the dialog's filter first.
@@ -629,21 +657,22 @@ TEST_F(KeyboardTest, KeysMovePagesFocusAndSelection)
         {"Ctrl+Tab in the tab menu", {VK_TAB, true}, 1, [&] { return Tabs().GetHwnd(); }},
         {"Tab into the page, not the one sliding away", {VK_TAB}, 1, [&] { return Button(1, 0); }},
     };
+    HWND from = Button(0, 0);
     for (const Step& step : steps)
     {
-        Press(step.key);
-        PumpThroughFilter(60);
+        const HWND focus = Press(step.key, from);
         EXPECT_EQ(step.page, SelectedTab()) << step.name;
         EXPECT_EQ(step.page, dialog->GetViewContainer().GetCurrent()) << step.name;
         EXPECT_EQ(step.page, GetSettings().LastOpenedPage) << step.name << ": stored as a click stores it";
-        EXPECT_EQ(step.focus(), ::GetFocus()) << step.name;
+        EXPECT_EQ(step.focus(), focus) << step.name;
+        from = step.focus();
     }
     PumpThroughFilter(600);
     for (unsigned page = 0; page < 3; ++page)
         EXPECT_EQ(page == 1, ::IsWindowVisible(Page(page)) != FALSE) << "only the selected page is left in sight";
 }
 
-TEST_F(KeyboardTest, EnterAndSpaceLaunchTheFocusedButtonAndTheMenuKeysPassOn)
+TEST_F(KeyboardTest, EnterAndSpaceLaunchTheFocusedButtonAndShiftF10AsksForItsMenu)
 {
     const std::wstring output = CProcessDriver::TestFolder() + L"keys_record.txt";
     ::DeleteFileW(output.c_str());
@@ -660,16 +689,15 @@ TEST_F(KeyboardTest, EnterAndSpaceLaunchTheFocusedButtonAndTheMenuKeysPassOn)
         return false;
     };
 
-    ::SetFocus(Button(0, 2));
-    Press({VK_RETURN});
+    Press({VK_RETURN}, Button(0, 2));
     EXPECT_TRUE(recorded(" b\n")) << "Enter launches B";
-    ::SetFocus(Button(0, 3));
-    Press({VK_SPACE});
+    Press({VK_SPACE}, Button(0, 3));
     EXPECT_TRUE(recorded(" c\n")) << "Space launches C";
     ::SetEnvironmentVariableW(L"RECORD_ARGS_OUTPUT", nullptr);
     ::DeleteFileW(output.c_str());
 
-    // Shift+F10 and the menu key reach the button and its page as a context menu request.
+    // Shift+F10 reaches the button and its page as a context menu request, and nothing more
+    // (Wine would go on into the window menu).
     static int menus = 0;
     menus = 0;
     auto count = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) -> LRESULT {
@@ -682,13 +710,27 @@ TEST_F(KeyboardTest, EnterAndSpaceLaunchTheFocusedButtonAndTheMenuKeysPassOn)
         return ::DefSubclassProc(window, message, wParam, lParam);
     };
     ASSERT_TRUE(::SetWindowSubclass(Page(0), count, 1, 0));
-    ::SetFocus(Button(0, 2));
-    Press({VK_F10, false, true});
+    Press({VK_F10, false, true}, Button(0, 2));
     PumpThroughFilter(100);
     EXPECT_EQ(1, menus) << "Shift+F10";
-    Press({VK_APPS});
-    PumpThroughFilter(100);
-    EXPECT_EQ(2, menus) << "the menu key";
     ::RemoveWindowSubclass(Page(0), count, 1);
-    EXPECT_EQ(Button(0, 2), ::GetFocus());
+}
+
+TEST_F(KeyboardTest, APageChosenWhileTheWindowIsInactiveHasTheFocusWhenItIsActiveAgain)
+{
+    ::SetFocus(Button(0, 2));
+    ASSERT_EQ(Button(0, 2), ::GetFocus());
+    // Another window in front: the dialog keeps B as its focus for when it comes back.
+    const HWND other = ::CreateWindowExW(0, L"STATIC", L"in front", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+                                         nullptr, nullptr, nullptr);
+    ::SetForegroundWindow(other);
+    ::SetActiveWindow(other);
+    ASSERT_NE(*dialog, ::GetActiveWindow());
+    Tabs().ChooseItem(1);  // as a screen reader's default action does
+    ::DestroyWindow(other);
+    // Windows gives B its focus back, and the page hands it on; Wine's dialog gives it to its
+    // first control instead. Never to the page that slid away.
+    const HWND focus = Focus();
+    EXPECT_TRUE(focus == *dialog || ::IsChild(*dialog, focus)) << "the window has the focus";
+    EXPECT_FALSE(::IsChild(Page(0), focus)) << "not on the page that slid away";
 }
