@@ -344,6 +344,7 @@ int wmain(int argc, wchar_t** argv)
     const std::wstring different = TempFile(L"tolvane-startup-10x20-programs.xml");
     const std::wstring same = TempFile(L"tolvane-startup-10x20-one-program.xml");
     const std::wstring texts = TempFile(L"tolvane-startup-10x20-documents.xml");
+    const std::wstring onePage = TempFile(L"tolvane-startup-1x20.xml");
     const std::wstring manyPages = TempFile(L"tolvane-startup-10000x1.xml");
     const std::wstring square = TempFile(L"tolvane-startup-100x100.xml");
     WriteConfiguration(empty, 0, 0, sameProgram);
@@ -351,6 +352,7 @@ int wmain(int argc, wchar_t** argv)
     WriteConfiguration(different, kPages, kButtonsPerPage, programs);
     WriteConfiguration(same, kPages, kButtonsPerPage, sameProgram);
     WriteConfiguration(texts, kPages, kButtonsPerPage, documents);
+    WriteConfiguration(onePage, 1, kButtonsPerPage, programs);
     WriteConfiguration(manyPages, 10000, 1, programs);
     WriteConfiguration(square, 100, 100, programs);
 
@@ -361,14 +363,16 @@ int wmain(int argc, wchar_t** argv)
         {"minimal dialog, program's libraries", folder + L"MinimalDialogLibraries.exe", L"", L"Minimal"},
         {"no page", tolvane, empty, L"Tolvane"},
         {"1 page x 1 button", tolvane, one, L"Tolvane"},
+        {"1 page x 20 programs", tolvane, onePage, L"Tolvane"},
         {programsLabel, tolvane, different, L"Tolvane"},
         {"10 x 20, one program", tolvane, same, L"Tolvane"},
         {"10 x 20, 200 documents", tolvane, texts, L"Tolvane"},
         {"10,000 pages x 1 program", tolvane, manyPages, L"Tolvane"},
         {"100 x 100 programs", tolvane, square, L"Tolvane"},
     };
-    enum { kMinimal, kLibraries, kEmpty, kOne, kPrograms, kSame, kDocuments, kManyPages, kSquare };
+    enum { kMinimal, kLibraries, kEmpty, kOne, kOnePage, kPrograms, kSame, kDocuments, kManyPages, kSquare };
     variants[kOne].entriesShown = 1;
+    variants[kOnePage].entriesShown = kButtonsPerPage;
     for (int v : {kPrograms, kSame, kDocuments})
     {
         variants[v].entriesShown = kButtonsPerPage;
@@ -430,7 +434,7 @@ int wmain(int argc, wchar_t** argv)
     std::printf("Fixed cost over the minimal dialog (no page): %.1f ms, of which starting the libraries %.1f ms\n",
                 time(kEmpty) - time(kMinimal), time(kLibraries) - time(kMinimal));
 
-    for (const std::wstring& path : {empty, one, different, same, texts, manyPages, square})
+    for (const std::wstring& path : {empty, one, onePage, different, same, texts, manyPages, square})
         ::DeleteFileW(path.c_str());
     for (const std::wstring& path : documentPaths)
         ::DeleteFileW(path.c_str());
