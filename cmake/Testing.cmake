@@ -17,14 +17,33 @@ endif()
 #   RESOURCES links the program's resources (dialog templates, icons, version, manifest).
 #   NEEDS_PROGRAM builds Tolvane.exe first and copies it beside the test, for tests that start it.
 #   REGISTRY: the test uses Tolvane's registry key, so such tests never run at the same time.
+#   OWN_PREFIX: the test runs in a Wine prefix (and server) of its own, for configurations large
+#   enough to matter to a shared server's window table; its registry is its own too.
 function(tolvane_add_test name)
-  cmake_parse_arguments(T "RESOURCES;NEEDS_PROGRAM;REGISTRY" "TIMEOUT" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(T "RESOURCES;NEEDS_PROGRAM;REGISTRY;OWN_PREFIX" "TIMEOUT" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBRARIES} GTest::gtest tolvane_platform)
   if(T_RESOURCES)
     target_link_libraries(${name} PRIVATE tolvane_resources)
   endif()
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  set(_fixture wine)
+  if(T_OWN_PREFIX AND CMAKE_CROSSCOMPILING AND TOLVANE_WINE)
+    set(_prefix ${CMAKE_BINARY_DIR}/wineprefix-${name})
+    set(_fixture wine_${name})
+    add_test(NAME ${name}_prefix
+             COMMAND ${CMAKE_COMMAND} -DWINE=${TOLVANE_WINE} -DPREFIX=${_prefix}
+                     -P ${CMAKE_SOURCE_DIR}/cmake/WinePrefix.cmake)
+    set_tests_properties(${name}_prefix PROPERTIES FIXTURES_SETUP ${_fixture} TIMEOUT 300)
+    add_test(NAME ${name}_server_stop
+             COMMAND ${CMAKE_COMMAND} -DWINESERVER=${TOLVANE_WINESERVER} -DPREFIX=${_prefix}
+                     -P ${CMAKE_SOURCE_DIR}/cmake/WineServerStop.cmake)
+    set_tests_properties(${name}_server_stop PROPERTIES FIXTURES_CLEANUP ${_fixture})
+    add_test(NAME ${name}
+             COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${_prefix} WINEDEBUG=-all ${TOLVANE_WINE}
+                     $<TARGET_FILE:${name}> --gtest_color=no)
+  else()
+    add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()
@@ -39,6 +58,6 @@ function(tolvane_add_test name)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK tolvane_registry)
   endif()
   if(CMAKE_CROSSCOMPILING AND TOLVANE_WINE)
-    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED ${_fixture})
   endif()
 endfunction()
