@@ -57,6 +57,14 @@ size_t CTabAccessible::TabOf(const VARIANT& child) const
     return static_cast<size_t>(child.lVal - 1);
 }
 
+HRESULT CTabAccessible::Resolve(const VARIANT& child, size_t& tab) const
+{
+    if (!m_control)
+        return kGone;
+    tab = TabOf(child);
+    return tab == kInvalid ? E_INVALIDARG : S_OK;
+}
+
 STDMETHODIMP CTabAccessible::QueryInterface(REFIID iid, void** object)
 {
     if (!object)
@@ -145,11 +153,9 @@ STDMETHODIMP CTabAccessible::get_accName(VARIANT child, BSTR* name)
     if (!name)
         return E_POINTER;
     *name = nullptr;
-    if (!m_control)
-        return kGone;
-    const size_t tab = TabOf(child);
-    if (tab == kInvalid)
-        return E_INVALIDARG;
+    size_t tab = 0;
+    if (const HRESULT failure = Resolve(child, tab); FAILED(failure))
+        return failure;
     return ReturnText(tab == kSelf ? std::wstring(L"Pages") : NameOf(m_control->GetItems()[tab]), name);
 }
 
@@ -174,11 +180,9 @@ STDMETHODIMP CTabAccessible::get_accRole(VARIANT child, VARIANT* role)
     if (!role)
         return E_POINTER;
     ::VariantInit(role);
-    if (!m_control)
-        return kGone;
-    const size_t tab = TabOf(child);
-    if (tab == kInvalid)
-        return E_INVALIDARG;
+    size_t tab = 0;
+    if (const HRESULT failure = Resolve(child, tab); FAILED(failure))
+        return failure;
     SetChild(role, tab == kSelf ? ROLE_SYSTEM_PAGETABLIST : ROLE_SYSTEM_PAGETAB);
     return S_OK;
 }
@@ -188,11 +192,9 @@ STDMETHODIMP CTabAccessible::get_accState(VARIANT child, VARIANT* state)
     if (!state)
         return E_POINTER;
     ::VariantInit(state);
-    if (!m_control)
-        return kGone;
-    const size_t tab = TabOf(child);
-    if (tab == kInvalid)
-        return E_INVALIDARG;
+    size_t tab = 0;
+    if (const HRESULT failure = Resolve(child, tab); FAILED(failure))
+        return failure;
     const bool focused = m_control->HasFocus();
     LONG flags = STATE_SYSTEM_FOCUSABLE;
     if (tab == kSelf)
@@ -277,21 +279,17 @@ STDMETHODIMP CTabAccessible::get_accDefaultAction(VARIANT child, BSTR* action)
     if (!action)
         return E_POINTER;
     *action = nullptr;
-    if (!m_control)
-        return kGone;
-    const size_t tab = TabOf(child);
-    if (tab == kInvalid)
-        return E_INVALIDARG;
+    size_t tab = 0;
+    if (const HRESULT failure = Resolve(child, tab); FAILED(failure))
+        return failure;
     return tab == kSelf ? S_FALSE : ReturnText(L"Switch", action);
 }
 
 STDMETHODIMP CTabAccessible::accSelect(long flags, VARIANT child)
 {
-    if (!m_control)
-        return kGone;
-    const size_t tab = TabOf(child);
-    if (tab == kInvalid)
-        return E_INVALIDARG;
+    size_t tab = 0;
+    if (const HRESULT failure = Resolve(child, tab); FAILED(failure))
+        return failure;
     if (flags & SELFLAG_TAKEFOCUS)
         ::SetFocus(m_control->GetHwnd());
     if (tab != kSelf && (flags & SELFLAG_TAKESELECTION))
@@ -303,11 +301,9 @@ STDMETHODIMP CTabAccessible::accLocation(long* left, long* top, long* width, lon
 {
     if (!left || !top || !width || !height)
         return E_POINTER;
-    if (!m_control)
-        return kGone;
-    const size_t tab = TabOf(child);
-    if (tab == kInvalid)
-        return E_INVALIDARG;
+    size_t tab = 0;
+    if (const HRESULT failure = Resolve(child, tab); FAILED(failure))
+        return failure;
     RECT rect{};
     if (tab == kSelf)
         ::GetClientRect(m_control->GetHwnd(), &rect);
@@ -326,11 +322,9 @@ STDMETHODIMP CTabAccessible::accNavigate(long direction, VARIANT start, VARIANT*
     if (!end)
         return E_POINTER;
     ::VariantInit(end);
-    if (!m_control)
-        return kGone;
-    const size_t tab = TabOf(start);
-    if (tab == kInvalid)
-        return E_INVALIDARG;
+    size_t tab = 0;
+    if (const HRESULT failure = Resolve(start, tab); FAILED(failure))
+        return failure;
     const size_t count = m_control->GetItems().size();
     size_t target = kInvalid;
     if (tab == kSelf)
@@ -372,11 +366,9 @@ STDMETHODIMP CTabAccessible::accHitTest(long x, long y, VARIANT* child)
 
 STDMETHODIMP CTabAccessible::accDoDefaultAction(VARIANT child)
 {
-    if (!m_control)
-        return kGone;
-    const size_t tab = TabOf(child);
-    if (tab == kInvalid)
-        return E_INVALIDARG;
+    size_t tab = 0;
+    if (const HRESULT failure = Resolve(child, tab); FAILED(failure))
+        return failure;
     if (tab == kSelf)
         return DISP_E_MEMBERNOTFOUND;
     // As a click on the tab: the page slides in.

@@ -62,6 +62,8 @@ private:
 
     // The tab a child identifier names: kSelf for the list, kInvalid for none.
     size_t TabOf(const VARIANT& child) const;
+    // The tab of `child` for a method to act on, or the failure it answers.
+    HRESULT Resolve(const VARIANT& child, size_t& tab) const;
     static const size_t kSelf = static_cast<size_t>(-1);
     static const size_t kInvalid = static_cast<size_t>(-2);
 
