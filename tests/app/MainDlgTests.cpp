@@ -277,14 +277,20 @@ TEST_F(MainDlgTest, AutoCloseLabelIsWhiteOnTheColumnUnderVisualStyles)
         ::DeleteDC(memory);
     }
 
-    // And what the user sees: the same white on the column colour.
+    // And the control's own painting, as the user sees it (printed, so that another test's window
+    // in front cannot change the pixels): the same white on the column colour.
     ::SendMessageW(box, BM_SETCHECK, BST_CHECKED, 0);
-    ::RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
-    PumpFor(50);
-    HDC dc = ::GetDC(box);
-    EXPECT_GT(CountPixels(dc, label, white), 20);
-    EXPECT_EQ(4 * client.bottom, CountPixels(dc, farRight, column));
-    ::ReleaseDC(box, dc);
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ previous = ::SelectObject(memory, bitmap);
+    ASSERT_TRUE(::PrintWindow(box, memory, PW_CLIENTONLY));
+    EXPECT_GT(CountPixels(memory, label, white), 20);
+    EXPECT_EQ(4 * client.bottom, CountPixels(memory, farRight, column));
+    ::SelectObject(memory, previous);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
 }
 
 TEST_F(MainDlgTest, EveryClosePathSavesTheSettingsAndEndsWithTwo)
