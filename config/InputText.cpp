@@ -230,6 +230,47 @@ bool EndsBeforeAnyElement(const std::string& bytes, size_t start)
     const size_t element = bytes.find('<', close);
     return element == std::string::npos || element >= end;
 }
+// Ends the input before a processing instruction ("<?name ...") that the file leaves open at its
+// end. Wine's parser ends the process on one that follows an end tag straight away, instead of
+// reporting it. `unit` is 1 for 8-bit text and 2 for UTF-16 little-endian.
+void EndBeforeOpenInstruction(CPreparedInput& input, size_t start, size_t unit)
+{
+    std::string& bytes = input.bytes;
+    const auto pattern = [unit](const char* ascii) {
+        std::string units;
+        for (; *ascii; ++ascii)
+            units.append(1, *ascii).append(unit - 1, '\0');
+        return units;
+    };
+    size_t open = bytes.rfind(pattern("<?"));
+    while (open != std::string::npos && (open < start || (open - start) % unit != 0))
+        open = open == 0 ? std::string::npos : bytes.rfind(pattern("<?"), open - 1);
+    // A "<?" inside a comment or a CDATA section that ends later is text, not an instruction.
+    if (open == std::string::npos || open == start || bytes.find(pattern("?>"), open) != std::string::npos ||
+        bytes.find(pattern("-->"), open) != std::string::npos || bytes.find(pattern("]]>"), open) != std::string::npos)
+        return;
+
+    unsigned line = 1, column = 1;
+    for (size_t at = start; at + unit <= open; at += unit)
+    {
+        const unsigned char low = static_cast<unsigned char>(bytes[at]);
+        const bool ascii = unit == 1 ? low < 0x80 : bytes[at + 1] == '\0' && low < 0x80;
+        if (ascii && low == '\n')
+        {
+            ++line;
+            column = 1;
+        }
+        else if (unit == 2 || low < 0x80 || low >= 0xC0)  // UTF-8: continuation bytes add nothing
+        {
+            column += unit == 1 && low >= 0xF0 ? 2 : 1;
+        }
+    }
+    input.stopLine = line;
+    input.stopColumn = column;
+    input.stopReason = L"a processing instruction (\"<?...\") left open at the end of the file";
+    bytes.resize(open);
+    input.changed = true;
+}
 }
 
 CPreparedInput PrepareInput(std::string fileBytes)
@@ -240,11 +281,15 @@ CPreparedInput PrepareInput(std::string fileBytes)
 
     // UTF-16: little-endian is the parser's to read; big-endian is turned around first.
     if (StartsWith(bytes, 0, "\xFF\xFE", 2) || StartsWith(bytes, 0, "<\0", 2))
+    {
+        EndBeforeOpenInstruction(input, bytes[0] == '<' ? 0 : 2, 2);
         return input;
+    }
     if (StartsWith(bytes, 0, "\xFE\xFF", 2) || StartsWith(bytes, 0, "\0<", 2))
     {
         input.bytes = SwapToLittleEndian(bytes, bytes[0] == '\0' ? 0 : 2);
         input.changed = true;
+        EndBeforeOpenInstruction(input, 2, 2);
         return input;
     }
 
@@ -260,6 +305,8 @@ CPreparedInput PrepareInput(std::string fileBytes)
     }
     if (byteOrderMark || IsUtf8(declared.name) || input.changed)
         EndAtUnreadableText(input, start);
+    if (!input.stopLine)
+        EndBeforeOpenInstruction(input, start, 1);
     input.nothingToRead = EndsBeforeAnyElement(input.bytes, start);
     return input;
 }

@@ -116,6 +116,11 @@ TEST(Corpus, CommittedFiles)
         {L"nul-in-declaration.xml", {L"", 1}},
         {L"nul-after-declaration.xml", {L"", 1}},
         {L"nul-after-bom.xml", {L"", 1}},
+        // An instruction left open at the end, straight after an end tag (Wine's parser used to
+        // end the process on these): cut before it.
+        {L"instruction-open-at-end.xml", {L"P[b=c]", 4}},
+        {L"instruction-open-at-end-utf16le.xml", {L"\u00C9t\u00E9[b=c]", 4}},
+        {L"instruction-open-after-comment.xml", {L"P[b=c];Q[d=e]", 5}},
     };
     const bool onWine = RunsOnWine();
     std::printf("outcomes held to %s's\n", onWine ? "Wine" : "Windows");
@@ -128,7 +133,9 @@ TEST(Corpus, CommittedFiles)
         // A warning also tells a file that stops early from a loader that reads nothing.
         EXPECT_EQ(outcome.report.StoppedEarly(), expected.warningLine != kWhole) << Narrow(outcome.report.Text());
         if (expected.warningLine > 0)
+        {
             EXPECT_EQ(outcome.report.line, static_cast<unsigned>(expected.warningLine));
+        }
     }
 }
 

@@ -19,6 +19,15 @@ size_t LineLength(const std::string& text, unsigned line)
     return (end == std::string::npos ? text.size() : end) - start;
 }
 
+// ASCII text as UTF-16 little-endian bytes with their byte order mark.
+std::string AsUtf16(const std::string& ascii)
+{
+    std::string bytes("\xFF\xFE", 2);
+    for (const char c : ascii)
+        bytes.append(1, c).append(1, '\0');
+    return bytes;
+}
+
 const char kKeepMissing[] = "<Config><S k='RemoveMissing' v='0'/></Config>\n";
 }
 
@@ -64,6 +73,11 @@ TEST(LoadWarning, BrokenFilesKeepWhatWasReadAndSayWhereAndWhy)
          L"everything from that point on (no page was read before it)"},
         {"the Config section cut", "<T>\n<Config>\n<S k='a' v='b'/>\n<S k='c' v=", L"", 4, 0, L"",
          L"the rest of the Config section, and everything after it"},
+        // Wine's parser ends the process on these instead of reporting them.
+        {"an instruction left open straight after the last end tag", head + "</CommandPage></Tolvane><?pi",
+         L"Tools[a=a]", 5, 25, L"processing instruction", nullptr},
+        {"the same in UTF-16", AsUtf16(head + "</CommandPage></Tolvane><?xml-stylesheet href='x'"), L"Tools[a=a]", 5,
+         25, L"processing instruction", nullptr},
     };
     for (const Case& c : cases)
     {
