@@ -242,12 +242,42 @@ void EndBeforeOpenInstruction(CPreparedInput& input, size_t start, size_t unit)
             units.append(1, *ascii).append(unit - 1, '\0');
         return units;
     };
-    size_t open = bytes.rfind(pattern("<?"));
-    while (open != std::string::npos && (open < start || (open - start) % unit != 0))
-        open = open == 0 ? std::string::npos : bytes.rfind(pattern("<?"), open - 1);
-    // A "<?" inside a comment or a CDATA section that ends later is text, not an instruction.
-    if (open == std::string::npos || open == start || bytes.find(pattern("?>"), open) != std::string::npos ||
-        bytes.find(pattern("-->"), open) != std::string::npos || bytes.find(pattern("]]>"), open) != std::string::npos)
+    const std::string kOpen = pattern("<"), kComment = pattern("<!--"), kCommentEnd = pattern("-->"),
+                      kCData = pattern("<![CDATA["), kCDataEnd = pattern("]]>"), kInstruction = pattern("<?"),
+                      kInstructionEnd = pattern("?>");
+    const auto find = [&](const std::string& units, size_t from) {
+        size_t at = bytes.find(units, from);
+        while (at != std::string::npos && (at - start) % unit != 0)
+            at = bytes.find(units, at + 1);
+        return at;
+    };
+    const auto startsAt = [&](size_t at, const std::string& units) { return bytes.compare(at, units.size(), units) == 0; };
+
+    // Markup is followed from the start, so that "<?" inside a comment or a CDATA section, or
+    // "?>" inside either, is taken for the text it is.
+    size_t open = std::string::npos;
+    for (size_t at = find(kOpen, start); at != std::string::npos; at = find(kOpen, at))
+    {
+        const std::string* end = startsAt(at, kComment)       ? &kCommentEnd
+                                 : startsAt(at, kCData)       ? &kCDataEnd
+                                 : startsAt(at, kInstruction) ? &kInstructionEnd
+                                                              : nullptr;
+        if (!end)
+        {
+            at += unit;
+            continue;
+        }
+        const size_t close = find(*end, at + 2 * unit);
+        if (close == std::string::npos)
+        {
+            // A comment or CDATA section left open is the parser's to report.
+            if (end == &kInstructionEnd && at != start)
+                open = at;
+            break;
+        }
+        at = close + end->size();
+    }
+    if (open == std::string::npos)
         return;
 
     unsigned line = 1, column = 1;
@@ -305,8 +335,7 @@ CPreparedInput PrepareInput(std::string fileBytes)
     }
     if (byteOrderMark || IsUtf8(declared.name) || input.changed)
         EndAtUnreadableText(input, start);
-    if (!input.stopLine)
-        EndBeforeOpenInstruction(input, start, 1);
+    EndBeforeOpenInstruction(input, start, 1);
     input.nothingToRead = EndsBeforeAnyElement(input.bytes, start);
     return input;
 }

@@ -121,6 +121,9 @@ TEST(Corpus, CommittedFiles)
         {L"instruction-open-at-end.xml", {L"P[b=c]", 4}},
         {L"instruction-open-at-end-utf16le.xml", {L"\u00C9t\u00E9[b=c]", 4}},
         {L"instruction-open-after-comment.xml", {L"P[b=c];Q[d=e]", 5}},
+        {L"instruction-open-then-not-utf8.xml", {L"P[b=c]", 4}},
+        {L"instruction-open-twice.xml", {L"P[b=c]", 4}},
+        {L"instruction-open-with-cdata-end.xml", {L"P[b=c]", 4}},
     };
     const bool onWine = RunsOnWine();
     std::printf("outcomes held to %s's\n", onWine ? "Wine" : "Windows");
