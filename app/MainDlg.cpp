@@ -154,6 +154,17 @@ LRESULT CMainDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
     SendDlgItemMessage(IDC_AUTOCLOSE, BM_SETCHECK, settings.ExitOnCommand ? BST_CHECKED : BST_UNCHECKED);
     UIAddChildWindowContainer(m_hWnd);
     CWindowPlacement(m_hWnd).ApplyText(settings.WindowPlacement);
+
+    // The keyboard starts on the shown page, so that Enter launches its first button instead of
+    // quitting; on a page without buttons it starts on the tab menu.
+    CView* page = viewContainer.GetCurrentView();
+    if (page && page->FocusButton())
+        return FALSE;
+    if (HWND tabs = GetDlgItem(IDC_TABMENU))
+    {
+        ::SetFocus(tabs);
+        return FALSE;
+    }
     return TRUE;
 }
 

@@ -33,7 +33,8 @@ std::string Config()
 {
     std::string xml = "<?xml version='1.0' encoding='utf-8'?><Tolvane>";
     for (const std::wstring& name : kNames)
-        xml += "<CommandPage name='" + Utf8(name) + "'><Separator name='" + Utf8(name) + "'/></CommandPage>";
+        xml += "<CommandPage name='" + Utf8(name) + "'><Separator name='" + Utf8(name) +
+               "'/><Button name='Notepad' cmd='notepad.exe'/></CommandPage>";
     return xml + "</Tolvane>";
 }
 

@@ -631,6 +631,18 @@ protected:
     size_t SelectedTab() { return Tabs().FindFirst(TabItemState::Selected); }
 };
 
+TEST_F(KeyboardTest, TheWindowOpensWithTheKeyboardOnTheShownPage)
+{
+    EXPECT_EQ(Button(0, 0), Focus()) << "Enter launches the first button, not Quit";
+
+    run.reset();
+    GetSettings().LastOpenedPage = 2;  // a page without buttons
+    run = std::make_unique<CDialogRun>(*config);
+    ASSERT_TRUE(run->created);
+    dialog = &run->dialog;
+    EXPECT_EQ(Tabs().GetHwnd(), Focus());
+}
+
 TEST_F(KeyboardTest, KeysMovePagesFocusAndSelection)
 {
     ::SetFocus(Button(0, 0));
