@@ -633,14 +633,23 @@ protected:
 
 TEST_F(KeyboardTest, TheWindowOpensWithTheKeyboardOnTheShownPage)
 {
-    EXPECT_EQ(Button(0, 0), Focus()) << "Enter launches the first button, not Quit";
-
-    run.reset();
-    GetSettings().LastOpenedPage = 2;  // a page without buttons
-    run = std::make_unique<CDialogRun>(*config);
-    ASSERT_TRUE(run->created);
-    dialog = &run->dialog;
-    EXPECT_EQ(Tabs().GetHwnd(), Focus());
+    // Read as the window opens: once another test program has taken the activation, Wine's
+    // dialog gives the focus back to its first control. A window that opened inactive is made again.
+    const auto openingFocus = [&](unsigned lastOpened) -> HWND {
+        for (int attempt = 0; attempt < 10; ++attempt)
+        {
+            run.reset();
+            GetSettings().LastOpenedPage = lastOpened;
+            run = std::make_unique<CDialogRun>(*config);
+            dialog = &run->dialog;
+            if (run->created && ::GetActiveWindow() == *dialog)
+                return ::GetFocus();
+            ::Sleep(50);
+        }
+        return nullptr;
+    };
+    EXPECT_EQ(Button(0, 0), openingFocus(0)) << "Enter launches the first button, not Quit";
+    EXPECT_EQ(Tabs().GetHwnd(), openingFocus(2)) << "a page without buttons: the tab menu";
 }
 
 TEST_F(KeyboardTest, KeysMovePagesFocusAndSelection)

@@ -23,15 +23,17 @@ public:
 
     // A visible top-level window of the process with that class (null: any) and title, or null.
     HWND FindWindow(const wchar_t* className, const wchar_t* title) const;
-    // The same, waiting for it; null after the timeout or when the process has ended.
-    HWND WaitForWindow(const wchar_t* className, const wchar_t* title, DWORD timeoutMs = 10000) const;
+    // The same, waiting for it; null after the timeout or when the process has ended. The
+    // timeouts are generous: a Wine start on a busy machine can take seconds, and a wait that
+    // succeeds returns at once.
+    HWND WaitForWindow(const wchar_t* className, const wchar_t* title, DWORD timeoutMs = 30000) const;
     // The texts of a message box: its caption and its message line.
     static std::wstring MessageBoxText(HWND box);
     // Presses the box's OK (or its only) button.
     static void CloseMessageBox(HWND box);
 
     // The exit code, or STILL_ACTIVE after the timeout (the process is then killed).
-    DWORD WaitForExit(DWORD timeoutMs = 10000);
+    DWORD WaitForExit(DWORD timeoutMs = 30000);
 
 private:
     PROCESS_INFORMATION m_process{};
