@@ -5,6 +5,7 @@
 #include <vector>
 #include "commands/CommandEvents.h"
 #include "config/CommandItem.h"
+#include "framework/RunsOnWine.h"
 
 namespace
 {
@@ -116,9 +117,7 @@ constexpr std::size_t kAddressCapacity = 2084;
 // characters; there addresses keep to the path limit.
 std::size_t AddressCapacity()
 {
-    static const bool onWine =
-        ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-    return onWine ? kPathCapacity : kAddressCapacity;
+    return RunsOnWine() ? kPathCapacity : kAddressCapacity;
 }
 
 const wchar_t kAddressTooLong[] = L"The address (%s) is too long to open.";

@@ -13,6 +13,7 @@
 #include "config/CommandItem.h"
 #include "framework/AsciiCase.h"
 #include "framework/Handles.h"
+#include "framework/RunsOnWine.h"
 #include "res/resource.h"
 #include "tests/config/ConfigTestSupport.h"
 #include "tests/commands/Utf8.h"
@@ -827,11 +828,6 @@ TEST(Launch, AnAddressReachesItsSchemesHandlerAsWrittenAndFires)
     EXPECT_EQ(LaunchRecorded(item).commandLine, "\"" + HelperOnCommandLine() + "\" \"" + ToUtf8(address) + "\"");
 }
 
-bool OnWine()
-{
-    return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
-
 // Addresses are no file names: one longer than a path (a search with a long query) still opens
 // on Windows. Wine's shell overruns its stack on long ones, so there they are refused.
 TEST(Launch, LongAddressesOpenWhereTheShellTakesThem)
@@ -856,7 +852,7 @@ TEST(Launch, LongAddressesOpenWhereTheShellTakesThem)
         const std::wstring start = L"tolvane-test://Host/search?q=";
         const std::wstring address = start + std::wstring(row.length - start.size(), L'Q');
         const CCommandItem item(L"b", address);
-        if (OnWine() ? row.opensOnWine : row.opensOnWindows)
+        if (RunsOnWine() ? row.opensOnWine : row.opensOnWindows)
         {
             EXPECT_EQ(LaunchRecorded(item).commandLine, "\"" + HelperOnCommandLine() + "\" \"" + ToUtf8(address) + "\"");
         }

@@ -10,6 +10,7 @@
 #include <string>
 #include "config/Config.h"
 #include "framework/Handles.h"
+#include "framework/RunsOnWine.h"
 
 namespace configtest
 {
@@ -173,14 +174,6 @@ inline std::string ReadFileBytes(const std::wstring& path)
 inline std::wstring Widen(const std::string& text)
 {
     return std::wstring(text.begin(), text.end());
-}
-
-// Wine tells itself by an export of its ntdll that Windows does not have: where the parsers
-// decide differently, each platform is held to its own answer.
-inline bool RunsOnWine()
-{
-    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-    return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
 }
 
 // The test's source folder (set by CTest), or the current folder.
