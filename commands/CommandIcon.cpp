@@ -25,15 +25,6 @@ HICON MissingTargetIcon()
     return ::LoadIconW(g_module.GetResourceInstance(), MAKEINTRESOURCEW(IDI_MISSING_TARGET));
 }
 
-// An address's scheme without its colon ("https" for "https://..."), quotes and blanks before
-// it left out.
-std::wstring SchemeOf(const std::wstring& address)
-{
-    const size_t start = address.find_first_not_of(L" \t\r\n\v\f\"");
-    const size_t colon = address.find(L':');
-    return start < colon && colon != std::wstring::npos ? address.substr(start, colon - start) : std::wstring();
-}
-
 // The program that opens an address's scheme, or empty. Web addresses without a handler of
 // their own fall back on the web page's.
 std::wstring AddressHandler(const std::wstring& scheme)
@@ -56,8 +47,8 @@ std::wstring AddressHandler(const std::wstring& scheme)
 
 // The icons handed out to buttons, fetched once and destroyed at process exit. Many buttons
 // may show the same picture and the page views never destroy icons, so the cache is their one
-// owner. A target without an icon is remembered too. Page views may be built on another
-// thread than the window's, so every use goes through the lock; nothing here touches a window.
+// owner. A target without an icon is remembered too. GetIcon may be called from any thread with
+// COM, so every use goes through the lock; nothing here touches a window.
 class CIconCache
 {
 public:
@@ -68,11 +59,12 @@ public:
         return ProgramLocked(path);
     }
 
-    // The icon of the program that opens an address, one per scheme; none without a handler.
-    HICON Address(const std::wstring& address)
+    // The icon of the program that opens an address's scheme, one per scheme; none without a
+    // handler.
+    HICON Address(const std::wstring& addressScheme)
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        const std::wstring scheme = AsciiCase::ToLower(SchemeOf(address));
+        const std::wstring scheme = AsciiCase::ToLower(addressScheme);
         auto known = m_schemes.find(scheme);
         if (known == m_schemes.end())
         {
@@ -167,7 +159,7 @@ HICON CCommandItem::GetIcon() const
     {
     case ShellItem:
         if (IsAddress())
-            return Icons().Address(m_operand);
+            return Icons().Address(Scheme());
         if (!Exists())
             return MissingTargetIcon();
         return Icons().Shell(m_operand);

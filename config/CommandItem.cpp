@@ -199,6 +199,17 @@ bool CCommandItem::IsAddress() const
     return m_kind == ShellItem && SchemeLength(m_operand) != 0;
 }
 
+std::wstring CCommandItem::Scheme() const
+{
+    const size_t length = m_kind == ShellItem ? SchemeLength(m_operand) : 0;
+    if (!length)
+        return std::wstring();
+    size_t start = 0;
+    while (IsBlankOrQuote(m_operand[start]))
+        ++start;
+    return m_operand.substr(start, length - 1 - start);
+}
+
 std::wstring CCommandItem::TargetPath() const
 {
     if (m_kind == ProgramItem)

@@ -26,6 +26,8 @@ public:
 
     // A shell item that is an address (a scheme such as "https:" or "mailto:"), not a file.
     bool IsAddress() const;
+    // An address's scheme without its colon ("https"), as written; empty for anything else.
+    std::wstring Scheme() const;
     // The file or folder on disk that the entry starts; a program named without a folder is
     // looked up where the shell finds it. Empty when there is none: missing, an address, a
     // separator.
