@@ -43,10 +43,7 @@ void MeasureCaptionHeight()
 
 CSeparator::CSeparator(HWND parent, int x, int y, int width, const wchar_t* caption)
 {
-    if (captionHeight == 0)
-        MeasureCaptionHeight();
-    const bool hasCaption = caption && *caption;
-    const int height = hasCaption ? captionHeight : kUncaptionedHeight;
+    const int height = HeightFor(caption && *caption);
     RECT rect{x, y, x + width, y + height};
     if (Create(parent, rect, nullptr, WS_CHILD | WS_VISIBLE))
     {
@@ -63,14 +60,27 @@ int CSeparator::GetHeight() const
     return client.bottom - client.top;
 }
 
+int CSeparator::HeightFor(bool hasCaption)
+{
+    if (!hasCaption)
+        return kUncaptionedHeight;
+    if (captionHeight == 0)
+        MeasureCaptionHeight();
+    return captionHeight;
+}
+
 LRESULT CSeparator::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
 {
-    const CDrawingResources& resources = CDrawingResources::Instance();
     CPaintDC dc(m_hWnd);
-    const std::wstring caption = GetWindowText();
     RECT client{};
     GetClientRect(&client);
+    Draw(dc, client, GetWindowText());
+    return 0;
+}
 
+void CSeparator::Draw(HDC dc, const RECT& client, const std::wstring& caption)
+{
+    const CDrawingResources& resources = CDrawingResources::Instance();
     FillSolid(dc, client, resources.pageBackColor);
     {
         CSelectObject pen(dc, resources.separator.linePen);
@@ -83,17 +93,16 @@ LRESULT CSeparator::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
         CSelectObject font(dc, resources.separator.font);
         ::SetTextColor(dc, resources.separator.textColor);
         ::SetBkColor(dc, resources.pageBackColor);
-        const int room = client.right - kShortestLine - 2 * kCaptionPadding;
+        const int room = client.right - client.left - kShortestLine - 2 * kCaptionPadding;
         const std::wstring shown = ShownCaption(caption, room);
         SIZE extent{};
         ::GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &extent);
         const LONG width = std::max<LONG>(0, std::min<LONG>(extent.cx, room));
         // Page background on both sides of the caption hides the line under it.
-        RECT captionRect{0, client.top, width + 2 * kCaptionPadding, client.bottom};
+        RECT captionRect{client.left, client.top, client.left + width + 2 * kCaptionPadding, client.bottom};
         FillSolid(dc, captionRect, resources.pageBackColor);
         ::InflateRect(&captionRect, -kCaptionPadding, 0);
         ::DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &captionRect,
                     DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_END_ELLIPSIS);
     }
-    return 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <windows.h>
+#include <string>
 #include "framework/WindowImpl.h"
 
 // A thin horizontal line across the window, broken at the left by its caption when it has one.
@@ -17,6 +18,12 @@ public:
 
     // The height of a captioned separator, measured once by the first separator.
     static int captionHeight;
+
+    // The height a separator takes, with or without a caption.
+    static int HeightFor(bool hasCaption);
+    // Paints a separator into `rect` of `dc`, over the page background: what the window shows,
+    // for a page that draws its separators itself.
+    static void Draw(HDC dc, const RECT& rect, const std::wstring& caption);
 
     BEGIN_MSG_MAP(CSeparator)
         MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
