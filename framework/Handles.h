@@ -13,50 +13,118 @@ struct HandleCounts
     static std::atomic<long>& User();  // icons
 };
 
-// A GDI object (font, pen, brush, bitmap) that deletes itself. The handle is cleared only
-// when the deletion succeeds.
-template <class THandle>
-class CGdiObject
+// Which of the counts above a kind of handle keeps.
+enum class HandleCount
+{
+    None,
+    Gdi,
+    User,
+};
+
+// Owns one handle and frees it with Free when it leaves scope or is reset, on every path.
+// Free is the system's own function (DeleteObject, DestroyMenu, LocalFree...).
+template <class THandle, auto Free, HandleCount Count = HandleCount::None>
+class CUniqueHandle
 {
 public:
-    CGdiObject() = default;
-    explicit CGdiObject(THandle handle) : m_handle(handle) { if (m_handle) ++HandleCounts::Gdi(); }
-    ~CGdiObject() { Delete(); }
-    CGdiObject(const CGdiObject&) = delete;
-    CGdiObject& operator=(const CGdiObject&) = delete;
-    CGdiObject(CGdiObject&& other) noexcept : m_handle(std::exchange(other.m_handle, nullptr)) {}
-    CGdiObject& operator=(CGdiObject&& other) noexcept
+    CUniqueHandle() = default;
+    explicit CUniqueHandle(THandle handle) : m_handle(handle) { Counted(+1); }
+    ~CUniqueHandle() { Reset(); }
+    CUniqueHandle(const CUniqueHandle&) = delete;
+    CUniqueHandle& operator=(const CUniqueHandle&) = delete;
+    CUniqueHandle(CUniqueHandle&& other) noexcept : m_handle(std::exchange(other.m_handle, THandle{})) {}
+    CUniqueHandle& operator=(CUniqueHandle&& other) noexcept
     {
-        if (this != &other) { Delete(); m_handle = std::exchange(other.m_handle, nullptr); }
+        if (this != &other)
+        {
+            Reset();
+            m_handle = std::exchange(other.m_handle, THandle{});
+        }
         return *this;
     }
 
-    void Reset(THandle handle)
+    void Reset(THandle handle = THandle{})
     {
-        Delete();
-        m_handle = handle;
-        if (m_handle) ++HandleCounts::Gdi();
-    }
-    bool Delete()
-    {
-        if (m_handle && ::DeleteObject(m_handle))
+        if (m_handle)
         {
-            m_handle = nullptr;
-            --HandleCounts::Gdi();
+            Counted(-1);
+            Free(m_handle);
         }
-        return m_handle == nullptr;
+        m_handle = handle;
+        Counted(+1);
+    }
+    // Gives the handle up without freeing it, to whoever takes it over (the clipboard...).
+    THandle Detach()
+    {
+        Counted(-1);
+        return std::exchange(m_handle, THandle{});
     }
     THandle Get() const { return m_handle; }
     operator THandle() const { return m_handle; }
+    explicit operator bool() const { return m_handle != THandle{}; }
 
 private:
-    THandle m_handle = nullptr;
+    void Counted(long change) const
+    {
+        if (!m_handle)
+            return;
+        if constexpr (Count == HandleCount::Gdi)
+            HandleCounts::Gdi() += change;
+        else if constexpr (Count == HandleCount::User)
+            HandleCounts::User() += change;
+    }
+
+    THandle m_handle = THandle{};
 };
+
+// Runs an action when it leaves scope, on every path, unless dismissed first. The action must
+// not throw: it may run while an exception unwinds.
+template <class TAction>
+class CScopeExit
+{
+public:
+    explicit CScopeExit(TAction action) : m_action(std::move(action)) {}
+    ~CScopeExit()
+    {
+        if (m_armed)
+            m_action();
+    }
+    CScopeExit(const CScopeExit&) = delete;
+    CScopeExit& operator=(const CScopeExit&) = delete;
+    void Dismiss() { m_armed = false; }
+
+private:
+    TAction m_action;
+    bool m_armed = true;
+};
+
+// const auto undo = ScopeExit([&] { ... });
+template <class TAction>
+[[nodiscard]] CScopeExit<TAction> ScopeExit(TAction action)
+{
+    return CScopeExit<TAction>(std::move(action));
+}
+
+// A GDI object (font, pen, brush, bitmap) that deletes itself.
+template <class THandle>
+using CGdiObject = CUniqueHandle<THandle, &::DeleteObject, HandleCount::Gdi>;
 
 using CFontHandle = CGdiObject<HFONT>;
 using CPenHandle = CGdiObject<HPEN>;
 using CBrushHandle = CGdiObject<HBRUSH>;
 using CBitmapHandle = CGdiObject<HBITMAP>;
+
+// An icon that is destroyed with its owner.
+using CIconHandle = CUniqueHandle<HICON, &::DestroyIcon, HandleCount::User>;
+
+// A popup menu of our own (a menu given to a window is destroyed with it).
+using CMenuHandle = CUniqueHandle<HMENU, &::DestroyMenu>;
+
+// A top-level or message-only window of our own; a child goes with its parent instead.
+using CWindowHandle = CUniqueHandle<HWND, &::DestroyWindow>;
+
+// A module loaded for a while (LoadLibrary / FreeLibrary).
+using CLibrary = CUniqueHandle<HMODULE, &::FreeLibrary>;
 
 // Selects an object into a device context and puts the previous one back when it leaves scope.
 class CSelectObject
@@ -105,45 +173,10 @@ private:
 };
 
 // CreateCompatibleDC / DeleteDC.
-class CMemoryDC
+class CMemoryDC : public CUniqueHandle<HDC, &::DeleteDC, HandleCount::Gdi>
 {
 public:
-    explicit CMemoryDC(HDC compatible) : m_dc(::CreateCompatibleDC(compatible)) { if (m_dc) ++HandleCounts::Gdi(); }
-    ~CMemoryDC() { if (m_dc) { ::DeleteDC(m_dc); --HandleCounts::Gdi(); } }
-    CMemoryDC(const CMemoryDC&) = delete;
-    CMemoryDC& operator=(const CMemoryDC&) = delete;
-    operator HDC() const { return m_dc; }
-
-private:
-    HDC m_dc;
-};
-
-// An icon that is destroyed with its owner.
-class CIconHandle
-{
-public:
-    CIconHandle() = default;
-    explicit CIconHandle(HICON icon) : m_icon(icon) { if (m_icon) ++HandleCounts::User(); }
-    ~CIconHandle() { Reset(nullptr); }
-    CIconHandle(const CIconHandle&) = delete;
-    CIconHandle& operator=(const CIconHandle&) = delete;
-    CIconHandle(CIconHandle&& other) noexcept : m_icon(std::exchange(other.m_icon, nullptr)) {}
-    CIconHandle& operator=(CIconHandle&& other) noexcept
-    {
-        if (this != &other) { Reset(nullptr); m_icon = std::exchange(other.m_icon, nullptr); }
-        return *this;
-    }
-    void Reset(HICON icon)
-    {
-        if (m_icon) { ::DestroyIcon(m_icon); --HandleCounts::User(); }
-        m_icon = icon;
-        if (m_icon) ++HandleCounts::User();
-    }
-    HICON Get() const { return m_icon; }
-    operator HICON() const { return m_icon; }
-
-private:
-    HICON m_icon = nullptr;
+    explicit CMemoryDC(HDC compatible) : CUniqueHandle(::CreateCompatibleDC(compatible)) {}
 };
 
 // A registry key that is closed when it leaves scope.
@@ -176,32 +209,11 @@ private:
 };
 
 // A kernel handle (file, process, thread, event) that is closed when it leaves scope.
-class CHandle
+class CHandle : public CUniqueHandle<HANDLE, &::CloseHandle>
 {
 public:
-    explicit CHandle(HANDLE handle = nullptr) : m_handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
-    ~CHandle() { if (m_handle) ::CloseHandle(m_handle); }
-    CHandle(const CHandle&) = delete;
-    CHandle& operator=(const CHandle&) = delete;
-    HANDLE Get() const { return m_handle; }
-    explicit operator bool() const { return m_handle != nullptr; }
-
-private:
-    HANDLE m_handle;
-};
-
-// A module loaded for a while (LoadLibrary / FreeLibrary).
-class CLibrary
-{
-public:
-    explicit CLibrary(HMODULE module = nullptr) : m_module(module) {}
-    ~CLibrary() { if (m_module) ::FreeLibrary(m_module); }
-    CLibrary(const CLibrary&) = delete;
-    CLibrary& operator=(const CLibrary&) = delete;
-    operator HMODULE() const { return m_module; }
-
-private:
-    HMODULE m_module;
+    // Functions that answer INVALID_HANDLE_VALUE for a failure give an empty owner.
+    explicit CHandle(HANDLE handle = nullptr) : CUniqueHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
 };
 
 // A COM reference that is released when it leaves scope.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 #include "framework/AppModule.h"
+#include "framework/Handles.h"
 #include "framework/MessageLoop.h"
 #include "framework/ResultException.h"
 #include "framework/WindowImpl.h"
@@ -315,4 +316,66 @@ TEST(WindowImpl, CenterWindowCentresOnTheWorkAreaAndStaysInside)
         EXPECT_EQ(width, after.right - after.left) << c.name;
     }
     window.DestroyWindow();
+}
+
+TEST(UniqueHandle, FreesEachHandleOnceWhetherMovedResetOrGivenUp)
+{
+    const HMENU first = ::CreatePopupMenu();
+    const HMENU second = ::CreatePopupMenu();
+    HMENU kept = nullptr;
+    {
+        CMenuHandle owner(first);
+        CMenuHandle moved(std::move(owner));
+        EXPECT_FALSE(owner);
+        EXPECT_EQ(first, moved.Get());
+        moved = CMenuHandle(second);
+        EXPECT_FALSE(::IsMenu(first)) << "the replaced handle is freed";
+        EXPECT_TRUE(::IsMenu(second));
+
+        CMenuHandle given(::CreatePopupMenu());
+        kept = given.Detach();
+    }
+    EXPECT_FALSE(::IsMenu(second)) << "freed when its owner leaves scope";
+    EXPECT_TRUE(::IsMenu(kept)) << "a handle given up is not freed";
+    ::DestroyMenu(kept);
+}
+
+TEST(UniqueHandle, CountedKindsKeepTheLiveCountThroughMovesResetsAndDetach)
+{
+    const long baseline = HandleCounts::Gdi();
+    {
+        CBrushHandle brush(::CreateSolidBrush(RGB(1, 2, 3)));
+        EXPECT_EQ(baseline + 1, HandleCounts::Gdi());
+        CBrushHandle moved(std::move(brush));
+        EXPECT_EQ(baseline + 1, HandleCounts::Gdi()) << "a move keeps one live object";
+        moved.Reset(::CreateSolidBrush(RGB(4, 5, 6)));
+        EXPECT_EQ(baseline + 1, HandleCounts::Gdi()) << "a reset frees the old one";
+        ::DeleteObject(moved.Detach());
+        EXPECT_EQ(baseline, HandleCounts::Gdi()) << "a handle given up is no longer ours";
+        moved.Reset(::CreateSolidBrush(RGB(7, 8, 9)));
+    }
+    EXPECT_EQ(baseline, HandleCounts::Gdi());
+}
+
+TEST(ScopeExit, RunsOnEveryWayOutUnlessDismissed)
+{
+    int runs = 0;
+    {
+        const auto undo = ScopeExit([&] { ++runs; });
+    }
+    EXPECT_EQ(1, runs) << "normal exit";
+    try
+    {
+        const auto undo = ScopeExit([&] { ++runs; });
+        throw std::runtime_error("leaving");
+    }
+    catch (const std::runtime_error&)
+    {
+    }
+    EXPECT_EQ(2, runs) << "exit by an exception";
+    {
+        auto undo = ScopeExit([&] { ++runs; });
+        undo.Dismiss();
+    }
+    EXPECT_EQ(2, runs) << "dismissed";
 }
