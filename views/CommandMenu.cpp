@@ -2,9 +2,9 @@
 #include <windowsx.h>
 #include <cstring>
 #include <string>
-#include <utility>
 #include "commands/Launch.h"
 #include "config/CommandItem.h"
+#include "framework/Handles.h"
 
 namespace
 {
@@ -20,67 +20,30 @@ enum MenuCommand : UINT
 // Where a menu asked for by the keyboard opens: over the button's icon, by its left edge.
 constexpr int kKeyboardMenuInset = 16;
 
-class CMenuHandle
+using CGlobalMemory = CUniqueHandle<HGLOBAL, &::GlobalFree>;
+
+// The text in moveable global memory, as the clipboard takes it; none when out of memory.
+CGlobalMemory GlobalText(const std::wstring& text)
 {
-public:
-    CMenuHandle() : m_menu(::CreatePopupMenu()) {}
-    ~CMenuHandle() { if (m_menu) ::DestroyMenu(m_menu); }
-    CMenuHandle(const CMenuHandle&) = delete;
-    CMenuHandle& operator=(const CMenuHandle&) = delete;
-    operator HMENU() const { return m_menu; }
-
-private:
-    HMENU m_menu;
-};
-
-// Global memory that is freed unless the clipboard has taken it over.
-class CGlobalText
-{
-public:
-    explicit CGlobalText(const std::wstring& text)
-        : m_memory(::GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t)))
-    {
-        if (void* data = m_memory ? ::GlobalLock(m_memory) : nullptr)
-        {
-            std::memcpy(data, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-            ::GlobalUnlock(m_memory);
-        }
-        else if (m_memory)
-        {
-            ::GlobalFree(std::exchange(m_memory, nullptr));
-        }
-    }
-    ~CGlobalText() { if (m_memory) ::GlobalFree(m_memory); }
-    CGlobalText(const CGlobalText&) = delete;
-    CGlobalText& operator=(const CGlobalText&) = delete;
-    HGLOBAL Get() const { return m_memory; }
-    void HandOver() { m_memory = nullptr; }
-
-private:
-    HGLOBAL m_memory;
-};
-
-class CClipboardScope
-{
-public:
-    explicit CClipboardScope(HWND owner) : m_open(::OpenClipboard(owner) != FALSE) {}
-    ~CClipboardScope() { if (m_open) ::CloseClipboard(); }
-    CClipboardScope(const CClipboardScope&) = delete;
-    CClipboardScope& operator=(const CClipboardScope&) = delete;
-    bool IsOpen() const { return m_open; }
-
-private:
-    bool m_open;
-};
+    const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    CGlobalMemory memory(::GlobalAlloc(GMEM_MOVEABLE, bytes));
+    void* data = memory ? ::GlobalLock(memory) : nullptr;
+    if (!data)
+        return {};
+    std::memcpy(data, text.c_str(), bytes);
+    ::GlobalUnlock(memory);
+    return memory;
+}
 
 void CopyToClipboard(HWND owner, const std::wstring& text)
 {
-    CGlobalText memory(text);
-    if (!memory.Get())
+    CGlobalMemory memory = GlobalText(text);
+    if (!memory || !::OpenClipboard(owner))
         return;
-    CClipboardScope clipboard(owner);
-    if (clipboard.IsOpen() && ::EmptyClipboard() && ::SetClipboardData(CF_UNICODETEXT, memory.Get()))
-        memory.HandOver();
+    const auto close = ScopeExit([] { ::CloseClipboard(); });
+    // Once the clipboard has taken the memory, it frees it.
+    if (::EmptyClipboard() && ::SetClipboardData(CF_UNICODETEXT, memory))
+        memory.Detach();
 }
 
 POINT MenuPoint(HWND button, LPARAM where)
@@ -96,7 +59,7 @@ POINT MenuPoint(HWND button, LPARAM where)
 
 void ShowCommandMenu(HWND button, const CCommandItem& item, LPARAM where)
 {
-    CMenuHandle menu;
+    const CMenuHandle menu(::CreatePopupMenu());
     if (!menu)
         return;
     ::AppendMenuW(menu, MF_STRING, kOpen, L"&Open");
