@@ -14,14 +14,6 @@ namespace
 {
 const size_t kPathCapacity = MAX_PATH;  // 259 characters and the terminator
 
-// LocalFree for the argument vector.
-struct CArgv
-{
-    int count = 0;
-    wchar_t** values = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-    ~CArgv() { if (values) ::LocalFree(values); }
-};
-
 // A message of the narrow code page, as the narrow message box would show it.
 std::wstring FromAnsi(const char* text)
 {
@@ -37,10 +29,11 @@ std::wstring FromAnsi(const char* text)
 std::wstring GetConfigPath()
 {
     wchar_t path[kPathCapacity] = {};
-    CArgv argv;
-    if (argv.values && argv.count == 2)
+    int count = 0;
+    const CUniqueHandle<wchar_t**, &::LocalFree> argv(::CommandLineToArgvW(::GetCommandLineW(), &count));
+    if (argv && count == 2)
     {
-        const std::wstring argument = argv.values[1];
+        const std::wstring argument = argv.Get()[1];
         if (argument.size() >= kPathCapacity)
             throw std::runtime_error("Configuration path too long");
         argument.copy(path, argument.size());
