@@ -27,28 +27,6 @@ HFONT CreateVersionFont()
     lstrcpynW(font.lfFaceName, L"Arial", LF_FACESIZE);
     return ::CreateFontIndirectW(&font);
 }
-
-// Registers with the thread's message loop for the life of the object, so Run unregisters on
-// every path.
-class CLoopRegistration
-{
-public:
-    explicit CLoopRegistration(CMessageLoop* loop) { g_module.AddMessageLoop(loop); }
-    ~CLoopRegistration() { g_module.RemoveMessageLoop(); }
-    CLoopRegistration(const CLoopRegistration&) = delete;
-    CLoopRegistration& operator=(const CLoopRegistration&) = delete;
-};
-
-// Shuts the thread's animation down when the run ends, on every path: after the dialog and its
-// slide have let go of their animation objects, before start-up uninitialises COM.
-class CAnimationShutdown
-{
-public:
-    CAnimationShutdown() = default;
-    ~CAnimationShutdown() { ShutdownAnimationService(); }
-    CAnimationShutdown(const CAnimationShutdown&) = delete;
-    CAnimationShutdown& operator=(const CAnimationShutdown&) = delete;
-};
 }
 
 CMainDlg::CMainDlg(CConfig* config)
@@ -264,8 +242,11 @@ void CMainDlg::Abandon()
 int Run(CConfig& config, int showCommand)
 {
     CMessageLoop loop;
-    CLoopRegistration registration(&loop);
-    CAnimationShutdown animationShutdown;
+    g_module.AddMessageLoop(&loop);
+    const auto unregister = ScopeExit([] { g_module.RemoveMessageLoop(); });
+    // After the dialog and its slide have let go of their animation objects, before start-up
+    // uninitialises COM.
+    const auto shutDownAnimation = ScopeExit(&ShutdownAnimationService);
 
     CMainDlg dialog(&config);
     if (!dialog.Create(nullptr))
