@@ -1,20 +1,16 @@
 #include "framework/AppModule.h"
+#include "framework/Handles.h"
 
 CAppModule g_module;
 
 namespace
 {
-class CLock
+// Holds the section until the scope ends.
+[[nodiscard]] auto Lock(CRITICAL_SECTION& section)
 {
-public:
-    explicit CLock(CRITICAL_SECTION& section) : m_section(section) { ::EnterCriticalSection(&m_section); }
-    ~CLock() { ::LeaveCriticalSection(&m_section); }
-    CLock(const CLock&) = delete;
-    CLock& operator=(const CLock&) = delete;
-
-private:
-    CRITICAL_SECTION& m_section;
-};
+    ::EnterCriticalSection(&section);
+    return ScopeExit([&section] { ::LeaveCriticalSection(&section); });
+}
 }
 
 CAppModule::CAppModule()
@@ -37,25 +33,25 @@ HRESULT CAppModule::Init(HINSTANCE instance)
 
 void CAppModule::Term()
 {
-    CLock lock(m_lock);
+    const auto lock = Lock(m_lock);
     m_loops.clear();
 }
 
 BOOL CAppModule::AddMessageLoop(CMessageLoop* loop)
 {
-    CLock lock(m_lock);
+    const auto lock = Lock(m_lock);
     return m_loops.emplace(::GetCurrentThreadId(), loop).second;
 }
 
 BOOL CAppModule::RemoveMessageLoop()
 {
-    CLock lock(m_lock);
+    const auto lock = Lock(m_lock);
     return m_loops.erase(::GetCurrentThreadId()) != 0;
 }
 
 CMessageLoop* CAppModule::GetMessageLoop(DWORD threadId) const
 {
-    CLock lock(m_lock);
+    const auto lock = Lock(m_lock);
     auto it = m_loops.find(threadId);
     return it == m_loops.end() ? nullptr : it->second;
 }
