@@ -629,13 +629,6 @@ public:
     }
 };
 
-// Destroys a window of the engine's own.
-struct WindowDestroyer
-{
-    void operator()(HWND window) const { ::DestroyWindow(window); }
-};
-using CWindowHandle = std::unique_ptr<std::remove_pointer_t<HWND>, WindowDestroyer>;
-
 class CSystemFrames : public CFrameSource
 {
 public:
@@ -649,14 +642,14 @@ public:
         ::QueryPerformanceFrequency(&m_frequency);
         static const wchar_t* const className = RegisterFrameWindowClass();
         if (className)
-            m_window.reset(::CreateWindowExW(0, className, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+            m_window.Reset(::CreateWindowExW(0, className, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                              ::GetModuleHandleW(nullptr), nullptr));
         if (m_window)
-            ::SetWindowLongPtrW(m_window.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+            ::SetWindowLongPtrW(m_window.Get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     }
     ~CSystemFrames() override { Stop(); }
 
-    bool IsReady() const { return m_window != nullptr; }
+    bool IsReady() const { return m_window.Get() != nullptr; }
 
     double Now() override
     {
@@ -667,12 +660,12 @@ public:
     void Start(std::function<void()> frame) override
     {
         m_frame = std::move(frame);
-        ::SetTimer(m_window.get(), kTimerId, kFrameInterval, nullptr);
+        ::SetTimer(m_window.Get(), kTimerId, kFrameInterval, nullptr);
     }
     void Stop() override
     {
         if (m_window)
-            ::KillTimer(m_window.get(), kTimerId);
+            ::KillTimer(m_window.Get(), kTimerId);
         m_frame = nullptr;
     }
 
