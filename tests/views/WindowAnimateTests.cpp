@@ -2,10 +2,10 @@
 #include <windows.h>
 #include <memory>
 #include <ostream>
-#include <type_traits>
 #include <vector>
 #include "animation/AnimationEngine.h"
 #include "animation/AnimationService.h"
+#include "framework/Handles.h"
 #include "tests/animation/FakeSystemAnimation.h"
 #include "tests/views/RectText.h"
 #include "tests/views/TestAnimation.h"
@@ -15,12 +15,6 @@
 namespace
 {
 using AnimationEngine::CManualFrames;
-
-struct WindowDestroyer
-{
-    void operator()(HWND window) const { ::DestroyWindow(window); }
-};
-using CWindowHandle = std::unique_ptr<std::remove_pointer_t<HWND>, WindowDestroyer>;
 
 constexpr RECT kReference{0, 0, 400, 300};
 constexpr double kStart = 10.0;
@@ -41,14 +35,14 @@ public:
     {
         return ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | (visible ? WS_VISIBLE : 0), kReference.left,
                                  kReference.top, kReference.right - kReference.left,
-                                 kReference.bottom - kReference.top, m_parent.get(), nullptr, nullptr, nullptr);
+                                 kReference.bottom - kReference.top, m_parent.Get(), nullptr, nullptr, nullptr);
     }
 
     RECT RectOf(HWND page) const
     {
         RECT rect{};
         ::GetWindowRect(page, &rect);
-        ::MapWindowPoints(nullptr, m_parent.get(), reinterpret_cast<POINT*>(&rect), 2);
+        ::MapWindowPoints(nullptr, m_parent.Get(), reinterpret_cast<POINT*>(&rect), 2);
         return rect;
     }
 
