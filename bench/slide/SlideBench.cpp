@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <vector>
 #include "config/CommandPage.h"
 #include "animation/AnimationEngine.h"
@@ -82,11 +81,6 @@ public:
         return CWindowAnimate::OnPostUpdate();
     }
 };
-
-struct WindowDestroyer
-{
-    void operator()(HWND window) const { ::DestroyWindow(window); }
-};
 }
 
 int wmain()
@@ -96,12 +90,12 @@ int wmain()
     ::InitCommonControlsEx(&controls);
     g_module.Init(::GetModuleHandleW(nullptr));
 
-    std::unique_ptr<std::remove_pointer_t<HWND>, WindowDestroyer> parent(
+    const CWindowHandle parent(
         ::CreateWindowExW(0, L"STATIC", L"Slide", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 40, 40,
                           kArea.right + 40, kArea.bottom + 60, nullptr, nullptr, nullptr, nullptr));
     CView first(MakePage(L"First"));
     CView second(MakePage(L"Second"));
-    HWND pages[] = {first.Create(parent.get()), second.Create(parent.get())};
+    HWND pages[] = {first.Create(parent.Get()), second.Create(parent.Get())};
     if (!pages[0] || !pages[1])
     {
         std::printf("cannot create the page views\n");
@@ -110,7 +104,7 @@ int wmain()
     for (HWND page : pages)
         ::MoveWindow(page, kArea.left, kArea.top, kArea.right, kArea.bottom, TRUE);
     ::ShowWindow(pages[0], SW_SHOW);
-    ::UpdateWindow(parent.get());
+    ::UpdateWindow(parent.Get());
     PumpPending();
 
     CAnimationService system([](REFCLSID clsid, REFIID iid, void** out) {
@@ -139,7 +133,7 @@ int wmain()
                 const double begin = Now();
                 frames->Step(clock + kSlideSeconds * f / kFramesPerSteppedSlide);
                 const double moved = Now();
-                ::UpdateWindow(parent.get());
+                ::UpdateWindow(parent.Get());
                 PumpPending();
                 const double painted = Now();
                 frameOnly.push_back((moved - begin) * 1000.0);
