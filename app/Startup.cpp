@@ -2,8 +2,6 @@
 #include <commctrl.h>
 #include <shellapi.h>
 #include <shlwapi.h>
-#include <algorithm>
-#include <cstring>
 #include <stdexcept>
 #include <vector>
 #include "app/MainDlg.h"
@@ -13,17 +11,6 @@
 namespace
 {
 const size_t kPathCapacity = MAX_PATH;  // 259 characters and the terminator
-
-// A message of the narrow code page, as the narrow message box would show it.
-std::wstring FromAnsi(const char* text)
-{
-    const int length = static_cast<int>(strlen(text));
-    const int size = length ? ::MultiByteToWideChar(CP_ACP, 0, text, length, nullptr, 0) : 0;
-    std::wstring result(static_cast<size_t>(std::max(size, 0)), L'\0');
-    if (size > 0)
-        ::MultiByteToWideChar(CP_ACP, 0, text, length, &result[0], size);
-    return result;
-}
 }
 
 std::wstring GetConfigPath()
@@ -89,7 +76,7 @@ int StartTolvane(HINSTANCE instance, int showCommand)
     catch (const CLoadError& error)
     {
         // The message stays word for word on the first line; the second says where.
-        const std::wstring text = FromAnsi(error.what()) + (error.Where().empty() ? L"" : L"\n" + error.Where());
+        const std::wstring text = error.Message() + (error.Where().empty() ? L"" : L"\n" + error.Where());
         ::MessageBoxW(nullptr, text.c_str(), L"Error", MB_ICONERROR);
         exitCode = -1;
     }

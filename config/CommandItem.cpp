@@ -75,24 +75,24 @@ size_t ProgramEnd(const std::wstring& command, bool& quoted)
     return 0;
 }
 
-// The length of an address's scheme with its colon ("https:" gives 6), or zero. A scheme is a
-// letter and then letters, digits, "+", "-" or "."; two characters at least, so that a drive
-// letter is no scheme.
-size_t SchemeLength(const std::wstring& text)
+// An address's scheme without its colon ("https" of "https://..."), after any blanks or quotes
+// before it; empty when the text is no address. A scheme is a letter and then letters, digits,
+// "+", "-" or "."; two characters at least, so that a drive letter is no scheme.
+std::wstring SchemeOf(const std::wstring& text)
 {
     size_t start = 0;
     while (start < text.size() && IsBlankOrQuote(text[start]))
         ++start;
     if (start == text.size() || !IsAsciiLetter(text[start]))
-        return 0;
+        return std::wstring();
     size_t at = start + 1;
     while (at < text.size() && (IsAsciiLetter(text[at]) || (text[at] >= L'0' && text[at] <= L'9') ||
                                 text[at] == L'+' || text[at] == L'-' || text[at] == L'.'))
         ++at;
     constexpr size_t kShortestScheme = 2;
     if (at == text.size() || text[at] != L':' || at - start < kShortestScheme)
-        return 0;
-    return at + 1;
+        return std::wstring();
+    return text.substr(start, at - start);
 }
 
 bool IsFile(const std::wstring& path)
@@ -165,7 +165,8 @@ CCommandItem::CCommandItem(std::wstring caption, std::wstring command, std::wstr
     }
 
     // An address goes to the shell exactly as written.
-    if (SchemeLength(m_command))
+    m_scheme = SchemeOf(m_command);
+    if (!m_scheme.empty())
     {
         m_operand = m_command;
         return;
@@ -192,22 +193,6 @@ CCommandItem CCommandItem::Separator(std::wstring title)
     item.m_kind = SeparatorItem;
     item.m_name = std::move(title);
     return item;
-}
-
-bool CCommandItem::IsAddress() const
-{
-    return m_kind == ShellItem && SchemeLength(m_operand) != 0;
-}
-
-std::wstring CCommandItem::Scheme() const
-{
-    const size_t length = m_kind == ShellItem ? SchemeLength(m_operand) : 0;
-    if (!length)
-        return std::wstring();
-    size_t start = 0;
-    while (IsBlankOrQuote(m_operand[start]))
-        ++start;
-    return m_operand.substr(start, length - 1 - start);
 }
 
 std::wstring CCommandItem::TargetPath() const

@@ -25,9 +25,9 @@ public:
     static CCommandItem Separator(std::wstring title);
 
     // A shell item that is an address (a scheme such as "https:" or "mailto:"), not a file.
-    bool IsAddress() const;
+    bool IsAddress() const { return !m_scheme.empty(); }
     // An address's scheme without its colon ("https"), as written; empty for anything else.
-    std::wstring Scheme() const;
+    const std::wstring& Scheme() const { return m_scheme; }
     // The file or folder on disk that the entry starts; a program named without a folder is
     // looked up where the shell finds it. Empty when there is none: missing, an address, a
     // separator.
@@ -51,4 +51,6 @@ public:
 
 private:
     CCommandItem() = default;
+
+    std::wstring m_scheme;  // decided when the command is classified
 };

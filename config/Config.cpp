@@ -1,4 +1,5 @@
 #include "config/Config.h"
+#include "config/ConfigReader.h"
 #include "framework/AsciiCase.h"
 #include <boost/lexical_cast.hpp>
 #include <algorithm>
@@ -145,26 +146,9 @@ void ExpandEnvironment(std::wstring& text)
 }
 }
 
-bool EqualsIgnoreAsciiCase(const std::wstring& a, const std::wstring& b)
-{
-    return AsciiCase::Equal(a, b);
-}
-
-size_t HashIgnoreAsciiCase(const std::wstring& name)
-{
-    // FNV-1a over the folded characters.
-    size_t hash = static_cast<size_t>(14695981039346656037ull);
-    for (wchar_t c : name)
-    {
-        hash ^= static_cast<size_t>(AsciiCase::ToLower(c));
-        hash *= static_cast<size_t>(1099511628211ull);
-    }
-    return hash;
-}
-
 CConfig::CConfig(const std::wstring& path) : m_computerName(ReadComputerName())
 {
-    Load(path);
+    CConfigReader(*this, path).Read();
 }
 
 CConfig::CConfig(EmptyTag, std::wstring computerName) : m_computerName(std::move(computerName))
@@ -185,8 +169,8 @@ bool CConfig::AppliesToComputer(const AttributeList& attributes) const
 {
     static const std::wstring kComputer = L"Computer";
     for (const auto& attribute : attributes)
-        if (EqualsIgnoreAsciiCase(attribute.first, kComputer))
-            return !attribute.second.empty() && EqualsIgnoreAsciiCase(attribute.second, m_computerName);
+        if (AsciiCase::Equal(attribute.first, kComputer))
+            return !attribute.second.empty() && AsciiCase::Equal(attribute.second, m_computerName);
     return true;
 }
 

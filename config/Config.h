@@ -8,8 +8,6 @@
 #include "config/LoadReport.h"
 #include "config/NamedList.h"
 
-struct IXmlReader;
-
 // The attributes of one element: (local name, value) in document order.
 using AttributeList = std::vector<std::pair<std::wstring, std::wstring>>;
 
@@ -24,11 +22,11 @@ public:
     CTextTooLong() : std::length_error("Expanded text too long") {}
 };
 
-// The configuration document. The constructor reads the file and either returns a document
-// or throws a std::exception whose message is fit to show to the user (a CLoadError, with
-// where in the file, for a file that holds something it refuses). A file that stops being
-// readable part way gives what was read before, and GetReport says what was left out.
-// Never changed afterwards.
+// The configuration document. The constructor reads the file (through CConfigReader) and either
+// returns a document or throws a std::exception whose message is fit to show to the user (a
+// CLoadError, with where in the file, for a file that holds something it refuses). A file that
+// stops being readable part way gives what was read before, and GetReport says what was left
+// out. Never changed afterwards.
 class CConfig
 {
 public:
@@ -54,51 +52,12 @@ protected:
     CConfig(EmptyTag, std::wstring computerName);
 
 private:
-    void Load(const std::wstring& path);
-    void ReadDocument();
-    void ReportStop();
-    // The attributes of the current element, in a list reused from element to element (so a
-    // load does not allocate per entry); valid until the next call.
-    const AttributeList& ReadAttributes();
-    // A section written as one self-closing tag (empty) ends where it stands.
-    template <class Handler>
-    bool ReadSection(const wchar_t* sectionName, bool empty, Handler&& handler);
-    void ReadSettingsSection(bool empty);
-    void ReadDefinesSection(bool empty);
-    void ReadCommandPage(bool empty);
-    CCommandItem MakeItem(const std::wstring& localName, const AttributeList& attributes) const;
-    // NormaliseText, its length refused with a load message naming whose text it is.
-    template <class Whose>
-    std::wstring Normalise(const std::wstring& text, Whose&& whose) const;
-    // The second line of a load message about the element at the current position.
-    std::wstring Where(const std::wstring& what) const;
-    std::wstring Where(unsigned line, unsigned column, const std::wstring& what) const;
-    // Read with a guard: false at the end of the input, on a document that stops being
-    // well-formed, and on a parser that keeps yielding nodes without moving on.
-    bool ReadNode(int& nodeType);
+    // Fills the lists while the constructor runs; the rules above apply as it reads.
+    friend class CConfigReader;
 
     std::wstring m_computerName;
     CNamedList<CNamedValue> m_settings;
     CNamedList<CNamedValue> m_defines;
     CNamedList<CCommandPage> m_pages;
-
     CLoadReport m_report;
-    // Where each setting was read, in the order of m_settings: a refused value is told there.
-    std::vector<std::pair<unsigned, unsigned>> m_settingPlaces;
-
-    IXmlReader* m_reader = nullptr;  // only while loading; owned by Load
-    AttributeList m_attributes;      // see ReadAttributes
-    std::wstring m_entryName;        // the current entry's local name, reused likewise
-    std::vector<CCommandItem> m_pageItems;  // the entries of the page being read
-    bool m_inputEnded = false;
-    unsigned m_lastLine = 0;  // of the node the parser stands on
-    unsigned m_lastColumn = 0;
-    unsigned m_nodesWithoutProgress = 0;
-    // How the parser's input ended: its result, and where.
-    HRESULT m_endResult = S_FALSE;
-    unsigned m_endLine = 0;
-    unsigned m_endColumn = 0;
-    bool m_endedWithoutProgress = false;
-    const wchar_t* m_openSection = nullptr;  // the section being read, for the report
-    std::wstring m_pageName;                 // of the page being read, or the last one read
 };

@@ -1,5 +1,4 @@
-// Reading the configuration file into the document: one pass of the XmlLite pull parser.
-#include "config/Config.h"
+#include "config/ConfigReader.h"
 #include "config/InputText.h"
 #include <objidl.h>
 #include <shlwapi.h>
@@ -13,7 +12,6 @@
 #include <stdexcept>
 #include <string>
 #include "framework/AsciiCase.h"
-#include "framework/Handles.h"
 
 namespace
 {
@@ -52,6 +50,9 @@ struct CParserReason
     HRESULT code;
     const wchar_t* reason;
 };
+
+// The parser met the end of its input inside the document.
+constexpr HRESULT kInputEndsEarly = static_cast<HRESULT>(0xC00CEE01);
 
 const CParserReason kParserReasons[] = {
     {static_cast<HRESULT>(0xC00CEE01), L"the file ends in the middle of the document (it may be cut short)"},
@@ -107,19 +108,7 @@ std::wstring DescribeParserError(HRESULT code, const std::wstring& encoding)
 // Load gives the message its place.
 [[noreturn]] void ThrowReadError()
 {
-    throw CLoadError("Errors occurred", std::wstring());
-}
-
-std::string ToAnsi(const std::wstring& text)
-{
-    if (text.empty())
-        return std::string();
-    const int length = static_cast<int>(text.size());
-    const int size = ::WideCharToMultiByte(CP_ACP, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-    std::string result(static_cast<size_t>(std::max(size, 0)), '\0');
-    if (size > 0)
-        ::WideCharToMultiByte(CP_ACP, 0, text.data(), length, &result[0], size, nullptr, nullptr);
-    return result;
+    throw CLoadError(L"Errors occurred", std::wstring());
 }
 
 // A name as the parser hands it out: not null-terminated by contract, so with its length.
@@ -165,40 +154,62 @@ bool ReadAll(IStream* stream, std::string& bytes)
     }
 }
 
+// The system's own messages (of a conversion, of a length) are ASCII.
+std::wstring FromAscii(const char* text)
+{
+    return std::wstring(text, text + strlen(text));
+}
+
 std::wstring Quoted(const std::wstring& text)
 {
     return L"\"" + text + L"\"";
 }
-
-// The reader exists only while loading: cleared on every way out of Load.
-class CReaderScope
-{
-public:
-    CReaderScope(IXmlReader*& slot, IXmlReader* reader) : m_slot(slot) { m_slot = reader; }
-    ~CReaderScope() { m_slot = nullptr; }
-    CReaderScope(const CReaderScope&) = delete;
-    CReaderScope& operator=(const CReaderScope&) = delete;
-
-private:
-    IXmlReader*& m_slot;
-};
 }
 
-void CConfig::Load(const std::wstring& path)
+CConfigReader::CConfigReader(CConfig& document, const std::wstring& path) : m_document(document), m_path(path)
 {
-    m_report = CLoadReport();
-    m_report.file = path;
+}
+
+CConfigReader::~CConfigReader() = default;
+
+void CConfigReader::Read()
+{
+    CLoadReport& report = m_document.m_report;
+    report = CLoadReport();
+    report.file = m_path;
+    const CPreparedInput input = OpenInput();
+    if (!input.nothingToRead)
+    {
+        try
+        {
+            ReadDocument();
+        }
+        catch (const CLoadError& error)
+        {
+            if (!error.Where().empty())
+                throw;
+            throw CLoadError(error.Message(), Where(L"the XML reader could not hand out a name or a value."));
+        }
+    }
+    report.stop = FirstStop(input.stop, m_parserStop);
+    if (report.StoppedEarly())
+        report.leftOut = LeftOut();
+}
+
+CPreparedInput CConfigReader::OpenInput()
+{
     CComPtr<IStream> stream;
-    std::wstring unreadable = WhyNotReadable(path);
-    if (unreadable.empty() && FAILED(::SHCreateStreamOnFileW(path.c_str(), STGM_READ | STGM_SHARE_DENY_NONE, &stream)))
+    std::wstring unreadable = WhyNotReadable(m_path);
+    if (unreadable.empty() && FAILED(::SHCreateStreamOnFileW(m_path.c_str(), STGM_READ | STGM_SHARE_DENY_NONE, &stream)))
         unreadable = L"It cannot be opened.";
     if (!unreadable.empty())
-        throw CLoadError((boost::format("File '%1%' not found") % ToAnsi(path)).str(), path + L": " + unreadable);
+        throw CLoadError((boost::wformat(L"File '%1%' not found") % m_path).str(), m_path + L": " + unreadable);
     std::string bytes;
     if (!ReadAll(stream, bytes))
-        throw CLoadError("Errors occurred", L"In " + path + L": the file cannot be read.");
-    const CPreparedInput input = PrepareInput(std::move(bytes));
-    const CLoadError notStarted("Errors occurred", L"In " + path + L": the XML reader could not be started.");
+        throw CLoadError(L"Errors occurred", L"In " + m_path + L": the file cannot be read.");
+    CPreparedInput input = PrepareInput(std::move(bytes));
+    m_encoding = input.encoding;
+    const CLoadError notStarted(L"Errors occurred", L"In " + m_path + L": the XML reader could not be started.");
     if (input.changed)
     {
         stream.Attach(::SHCreateMemStream(reinterpret_cast<const BYTE*>(input.bytes.data()), static_cast<UINT>(input.bytes.size())));
@@ -211,61 +222,13 @@ void CConfig::Load(const std::wstring& path)
         if (FAILED(stream->Seek(start, STREAM_SEEK_SET, nullptr)))
             throw notStarted;
     }
-
-    CComPtr<IXmlReader> reader;
-    if (FAILED(::CreateXmlReader(__uuidof(IXmlReader), reinterpret_cast<void**>(&reader), nullptr)))
+    if (FAILED(::CreateXmlReader(__uuidof(IXmlReader), reinterpret_cast<void**>(&m_reader), nullptr)) ||
+        FAILED(m_reader->SetInput(stream)))
         throw notStarted;
-    if (FAILED(reader->SetInput(stream)))
-        throw notStarted;
-
-    m_inputEnded = false;
-    m_nodesWithoutProgress = 0;
-    m_endResult = S_FALSE;
-    m_endedWithoutProgress = false;
-    m_openSection = nullptr;
-    m_pageName.clear();
-    if (!input.nothingToRead)
-    {
-        CReaderScope scope(m_reader, reader);
-        try
-        {
-            ReadDocument();
-        }
-        catch (const CLoadError& error)
-        {
-            if (!error.Where().empty())
-                throw;
-            throw CLoadError(error.what(), Where(L"the XML reader could not hand out a name or a value."));
-        }
-    }
-
-    // The parser read to its end: the text was cut there, or the parser found a fault.
-    if (input.stopLine)
-    {
-        // The parser's own fault stands, when it lies before the place the text was cut.
-        constexpr HRESULT kInputEnd = static_cast<HRESULT>(0xC00CEE01);
-        const bool parserFaultFirst = FAILED(m_endResult) && m_endResult != kInputEnd && !m_endedWithoutProgress &&
-                                      (m_endLine < input.stopLine || (m_endLine == input.stopLine && m_endColumn < input.stopColumn));
-        if (!parserFaultFirst)
-        {
-            m_report.line = input.stopLine;
-            m_report.column = input.stopColumn;
-            m_report.reason = input.stopReason;
-        }
-    }
-    if (!m_report.StoppedEarly() && (FAILED(m_endResult) || m_endedWithoutProgress))
-    {
-        m_report.line = std::max(m_endLine, 1u);
-        m_report.column = std::max(m_endColumn, 1u);
-        m_report.reason = FAILED(m_endResult) ? DescribeParserError(m_endResult, input.encoding)
-                                              // the parser stopped yielding anything new
-                                              : L"the file ends before the elements open there are closed (it may be cut short)";
-    }
-    if (m_report.StoppedEarly())
-        ReportStop();
+    return input;
 }
 
-void CConfig::ReadDocument()
+void CConfigReader::ReadDocument()
 {
     int nodeType = XmlNodeType_None;
     while (ReadNode(nodeType))
@@ -283,19 +246,18 @@ void CConfig::ReadDocument()
     }
 }
 
-void CConfig::ReportStop()
+std::wstring CConfigReader::LeftOut() const
 {
     if (m_openSection && NameView{m_openSection, static_cast<UINT>(wcslen(m_openSection))}.Is(L"CommandPage"))
-        m_report.leftOut = L"page " + Quoted(m_pageName) + L" from that point on, and everything after it";
-    else if (m_openSection)
-        m_report.leftOut = std::wstring(L"the rest of the ") + m_openSection + L" section, and everything after it";
-    else if (!m_pageName.empty())
-        m_report.leftOut = L"everything after page " + Quoted(m_pageName);
-    else
-        m_report.leftOut = L"everything from that point on (no page was read before it)";
+        return L"page " + Quoted(m_pageName) + L" from that point on, and everything after it";
+    if (m_openSection)
+        return std::wstring(L"the rest of the ") + m_openSection + L" section, and everything after it";
+    if (!m_pageName.empty())
+        return L"everything after page " + Quoted(m_pageName);
+    return L"everything from that point on (no page was read before it)";
 }
 
-bool CConfig::ReadNode(int& nodeType)
+bool CConfigReader::ReadNode(int& nodeType)
 {
     if (m_inputEnded)
         return false;
@@ -307,28 +269,33 @@ bool CConfig::ReadNode(int& nodeType)
     {
         // The end, or a document that stops being well-formed: what was read stays.
         m_inputEnded = true;
-        m_endResult = hr;
-        m_endLine = placed ? line : m_lastLine;
-        m_endColumn = placed ? column : m_lastColumn;
+        if (FAILED(hr))
+        {
+            m_parserStop.line = placed ? line : m_line;
+            m_parserStop.column = placed ? column : m_column;
+            m_parserStop.reason = DescribeParserError(hr, m_encoding);
+            m_parserStop.inputEnd = hr == kInputEndsEarly;
+        }
         return false;
     }
     if (placed)
     {
-        if (line == m_lastLine && column == m_lastColumn)
+        if (line == m_line && column == m_column)
         {
             if (++m_nodesWithoutProgress >= kMaxNodesWithoutProgress)
             {
                 m_inputEnded = true;
-                m_endedWithoutProgress = true;
-                m_endLine = line;
-                m_endColumn = column;
+                m_parserStop.line = line;
+                m_parserStop.column = column;
+                m_parserStop.reason = L"the file ends before the elements open there are closed (it may be cut short)";
+                m_parserStop.inputEnd = true;
                 return false;
             }
         }
         else
         {
-            m_lastLine = line;
-            m_lastColumn = column;
+            m_line = line;
+            m_column = column;
             m_nodesWithoutProgress = 0;
         }
     }
@@ -336,7 +303,7 @@ bool CConfig::ReadNode(int& nodeType)
     return true;
 }
 
-const AttributeList& CConfig::ReadAttributes()
+const AttributeList& CConfigReader::ReadAttributes()
 {
     size_t count = 0;
     HRESULT hr = m_reader->MoveToFirstAttribute();
@@ -359,34 +326,34 @@ const AttributeList& CConfig::ReadAttributes()
     return m_attributes;
 }
 
-std::wstring CConfig::Where(const std::wstring& what) const
+std::wstring CConfigReader::Where(const std::wstring& what) const
 {
-    return Where(m_lastLine, m_lastColumn, what);
+    return Where(m_line, m_column, what);
 }
 
-std::wstring CConfig::Where(unsigned line, unsigned column, const std::wstring& what) const
+std::wstring CConfigReader::Where(unsigned line, unsigned column, const std::wstring& what) const
 {
-    return L"In " + m_report.file + L", line " + std::to_wstring(line) + L", column " + std::to_wstring(column) + L": " + what;
+    return L"In " + m_path + L", line " + std::to_wstring(line) + L", column " + std::to_wstring(column) + L": " + what;
 }
 
 template <class Whose>
-std::wstring CConfig::Normalise(const std::wstring& text, Whose&& whose) const
+std::wstring CConfigReader::Normalise(const std::wstring& text, Whose&& whose) const
 {
     try
     {
-        return NormaliseText(text);
+        return m_document.NormaliseText(text);
     }
     catch (const CTextTooLong& error)
     {
-        throw CLoadError(error.what(), Where(whose() + L" grows past " + std::to_wstring(kMaxExpandedLength) +
+        throw CLoadError(FromAscii(error.what()), Where(whose() + L" grows past " + std::to_wstring(kMaxExpandedLength) +
                                              L" characters when its definitions and environment variables are put in."));
     }
 }
 
 template <class Handler>
-bool CConfig::ReadSection(const wchar_t* sectionName, bool empty, Handler&& handler)
+bool CConfigReader::ReadSection(const wchar_t* sectionName, bool empty, Handler&& handler)
 {
-    const bool applies = AppliesToComputer(ReadAttributes());
+    const bool applies = m_document.AppliesToComputer(ReadAttributes());
     if (empty)
         return applies;
     m_openSection = sectionName;
@@ -422,31 +389,31 @@ std::wstring AttributeCount(size_t count)
 }
 }
 
-void CConfig::ReadSettingsSection(bool empty)
+void CConfigReader::ReadSettingsSection(bool empty)
 {
     ReadSection(L"Config", empty, [this](const std::wstring& localName, const AttributeList& attributes) {
         if (attributes.size() != 2)
-            throw CLoadError("Invalid Config Item",
+            throw CLoadError(L"Invalid Config Item",
                              Where(L"the setting <" + localName + L"> has " + AttributeCount(attributes.size()) +
                                    L"; a setting has exactly two, its key and its value."));
-        if (m_settings.AddIfAbsent(CNamedValue(attributes[0].second, attributes[1].second)))
-            m_settingPlaces.emplace_back(m_lastLine, m_lastColumn);
+        if (m_document.m_settings.AddIfAbsent(CNamedValue(attributes[0].second, attributes[1].second)))
+            m_settingPlaces.emplace_back(m_line, m_column);
     });
 }
 
-void CConfig::ReadDefinesSection(bool empty)
+void CConfigReader::ReadDefinesSection(bool empty)
 {
     ReadSection(L"Defines", empty, [this](const std::wstring& localName, const AttributeList& attributes) {
         if (attributes.size() != 2)
-            throw CLoadError("Invalid Define Item",
+            throw CLoadError(L"Invalid Define Item",
                              Where(L"the definition <" + localName + L"> has " + AttributeCount(attributes.size()) +
                                    L"; a definition has exactly two, its name and its value."));
         std::wstring value = Normalise(attributes[1].second, [&] { return L"the definition " + Quoted(attributes[0].second); });
-        m_defines.AddIfAbsent(CNamedValue(L"%" + attributes[0].second + L"%", std::move(value)));
+        m_document.m_defines.AddIfAbsent(CNamedValue(L"%" + attributes[0].second + L"%", std::move(value)));
     });
 }
 
-void CConfig::ReadCommandPage(bool empty)
+void CConfigReader::ReadCommandPage(bool empty)
 {
     CCommandPage page;
     bool named = false;
@@ -457,7 +424,7 @@ void CConfig::ReadCommandPage(bool empty)
             named = true;
         }
     if (page.m_name.empty())
-        throw CLoadError("Missing command page name",
+        throw CLoadError(L"Missing command page name",
                          Where(named ? L"a CommandPage has an empty name." : L"a CommandPage has no name attribute."));
     m_pageName = page.m_name;
 
@@ -470,21 +437,7 @@ void CConfig::ReadCommandPage(bool empty)
     if (!applies)
         return;
 
-    bool removeMissing = true;
-    try
-    {
-        removeMissing = GetBoolSetting(L"RemoveMissing", true);
-    }
-    catch (const std::exception& error)
-    {
-        // Told where the setting stands, not at the page that found it.
-        const CNamedValue* setting = m_settings.Find(L"RemoveMissing");
-        const auto& place = m_settingPlaces[static_cast<size_t>(setting - &m_settings[0])];
-        throw CLoadError(error.what(), Where(place.first, place.second,
-                                             L"the setting " + Quoted(setting->first) + L" has the value " +
-                                                 Quoted(setting->second) + L"; the values accepted are 0 and 1."));
-    }
-    if (removeMissing)
+    if (RemoveMissing())
         items.erase(std::remove_if(items.begin(), items.end(), [](const CCommandItem& item) { return !item.Exists(); }),
                     items.end());
     items.erase(std::unique(items.begin(), items.end(),
@@ -494,14 +447,32 @@ void CConfig::ReadCommandPage(bool empty)
                 items.end());
     if (items.size() > kMaxEntriesPerPage)
     {
-        m_report.cutPages.push_back({page.m_name, items.size(), kMaxEntriesPerPage});
+        m_document.m_report.cutPages.push_back({page.m_name, items.size(), kMaxEntriesPerPage});
         items.erase(items.begin() + kMaxEntriesPerPage, items.end());
     }
     page.m_items.assign(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
-    m_pages.AddIfAbsent(std::move(page));
+    m_document.m_pages.AddIfAbsent(std::move(page));
 }
 
-CCommandItem CConfig::MakeItem(const std::wstring& localName, const AttributeList& attributes) const
+bool CConfigReader::RemoveMissing() const
+{
+    try
+    {
+        return m_document.GetBoolSetting(L"RemoveMissing", true);
+    }
+    catch (const std::exception& error)
+    {
+        // Told where the setting stands, not at the page that found it.
+        const CNamedList<CNamedValue>& settings = m_document.m_settings;
+        const CNamedValue* setting = settings.Find(L"RemoveMissing");
+        const auto& place = m_settingPlaces[static_cast<size_t>(setting - &settings[0])];
+        throw CLoadError(FromAscii(error.what()), Where(place.first, place.second,
+                                                        L"the setting " + Quoted(setting->first) + L" has the value " +
+                                                            Quoted(setting->second) + L"; the values accepted are 0 and 1."));
+    }
+}
+
+CCommandItem CConfigReader::MakeItem(const std::wstring& localName, const AttributeList& attributes) const
 {
     const std::wstring* caption = nullptr;
     const std::wstring* command = nullptr;
@@ -523,9 +494,9 @@ CCommandItem CConfig::MakeItem(const std::wstring& localName, const AttributeLis
                L" on page " + Quoted(m_pageName);
     };
     if (!caption || caption->empty())
-        throw CLoadError("Invalid Button data", Where(button() + (caption ? L" has an empty name." : L" has no name attribute.")));
+        throw CLoadError(L"Invalid Button data", Where(button() + (caption ? L" has an empty name." : L" has no name attribute.")));
     if (!command || command->empty())
-        throw CLoadError("Invalid Button data", Where(button() + (command ? L" has an empty cmd." : L" has no cmd attribute.")));
+        throw CLoadError(L"Invalid Button data", Where(button() + (command ? L" has an empty cmd." : L" has no cmd attribute.")));
     return CCommandItem(*caption, Normalise(*command, [&] { return L"the command of " + button(); }),
                         folder ? Normalise(*folder, [&] { return L"the dir of " + button(); }) : std::wstring());
 }

@@ -8,6 +8,47 @@ namespace
 {
 const char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
 
+// Lines and columns of a place in the text, as the parser counts them: columns in UTF-16 units.
+// `unit` is 1 for UTF-8 (a sequence's first byte counts, and a four-byte one counts two) and
+// 2 for UTF-16 little-endian.
+class CTextCursor
+{
+public:
+    explicit CTextCursor(size_t unit) : m_unit(unit) {}
+
+    // Moves over the text from `from` up to `to`.
+    void Advance(const std::string& bytes, size_t from, size_t to)
+    {
+        for (size_t at = from; at + m_unit <= to; at += m_unit)
+        {
+            const unsigned char low = static_cast<unsigned char>(bytes[at]);
+            const bool ascii = low < 0x80 && (m_unit == 1 || bytes[at + 1] == '\0');
+            if (ascii && low == '\n')
+            {
+                ++m_line;
+                m_column = 1;
+            }
+            else if (m_unit == 2 || low < 0x80 || low >= 0xC0)  // UTF-8: continuation bytes add nothing
+            {
+                m_column += m_unit == 1 && low >= 0xF0 ? 2 : 1;
+            }
+        }
+    }
+
+    // Ends the input at the place reached, for the reason given.
+    void StopHere(CPreparedInput& input, std::wstring reason) const
+    {
+        input.stop.line = m_line;
+        input.stop.column = m_column;
+        input.stop.reason = std::move(reason);
+    }
+
+private:
+    size_t m_unit;
+    unsigned m_line = 1;
+    unsigned m_column = 1;
+};
+
 bool StartsWith(const std::string& text, size_t at, const char* prefix, size_t length)
 {
     return text.size() >= at + length && text.compare(at, length, prefix, length) == 0;
@@ -168,46 +209,36 @@ size_t Utf8SequenceLength(const std::string& bytes, size_t at)
 void EndAtUnreadableText(CPreparedInput& input, size_t start)
 {
     const std::string& bytes = input.bytes;
-    unsigned line = 1, column = 1;
+    CTextCursor cursor(1);
+    size_t counted = start;  // the cursor stands here
     for (size_t at = start; at < bytes.size();)
     {
         const unsigned char byte = static_cast<unsigned char>(bytes[at]);
         if (byte > 0 && byte < 0x80)  // most of any file
         {
-            if (byte == '\n')
-            {
-                ++line;
-                column = 1;
-            }
-            else
-            {
-                ++column;
-            }
             ++at;
             continue;
         }
         const size_t length = byte ? Utf8SequenceLength(bytes, at) : 0;
         if (length == 0)
         {
-            input.stopLine = line;
-            input.stopColumn = column;
+            cursor.Advance(bytes, counted, at);
             if (byte == 0)
             {
-                input.stopReason = L"a NUL character, which no text file holds";
+                cursor.StopHere(input, L"a NUL character, which no text file holds");
             }
             else
             {
                 wchar_t hex[8] = {};
                 std::swprintf(hex, 8, L"0x%02X", byte);
-                input.stopReason = std::wstring(L"a byte (") + hex +
-                                   L") that is not UTF-8 text; if the file is saved in another encoding, name it in its "
-                                   L"first line, as in <?xml version=\"1.0\" encoding=\"windows-1252\"?>";
+                cursor.StopHere(input, std::wstring(L"a byte (") + hex +
+                                           L") that is not UTF-8 text; if the file is saved in another encoding, name it "
+                                           L"in its first line, as in <?xml version=\"1.0\" encoding=\"windows-1252\"?>");
             }
             input.bytes.resize(at);
             input.changed = true;
             return;
         }
-        column += length == 4 ? 2 : 1;  // columns count UTF-16 units
         at += length;
     }
 }
@@ -280,24 +311,9 @@ void EndBeforeOpenInstruction(CPreparedInput& input, size_t start, size_t unit)
     if (open == std::string::npos)
         return;
 
-    unsigned line = 1, column = 1;
-    for (size_t at = start; at + unit <= open; at += unit)
-    {
-        const unsigned char low = static_cast<unsigned char>(bytes[at]);
-        const bool ascii = unit == 1 ? low < 0x80 : bytes[at + 1] == '\0' && low < 0x80;
-        if (ascii && low == '\n')
-        {
-            ++line;
-            column = 1;
-        }
-        else if (unit == 2 || low < 0x80 || low >= 0xC0)  // UTF-8: continuation bytes add nothing
-        {
-            column += unit == 1 && low >= 0xF0 ? 2 : 1;
-        }
-    }
-    input.stopLine = line;
-    input.stopColumn = column;
-    input.stopReason = L"a processing instruction (\"<?...\") left open at the end of the file";
+    CTextCursor cursor(unit);
+    cursor.Advance(bytes, start, open);
+    cursor.StopHere(input, L"a processing instruction (\"<?...\") left open at the end of the file");
     bytes.resize(open);
     input.changed = true;
 }

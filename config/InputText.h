@@ -2,6 +2,7 @@
 // The configuration file's bytes made fit for the XML parser: encodings it may not read are
 // converted first, and text that is not what the file says it is ends the input there.
 #include <string>
+#include "config/ReadStop.h"
 
 struct CPreparedInput
 {
@@ -9,10 +10,7 @@ struct CPreparedInput
     bool changed = false;      // bytes differ from the file's
     bool nothingToRead = false;  // no element can follow: not handed to the parser at all
     std::wstring encoding;     // as named in the XML declaration, empty when none is named
-    // Where the text stops being readable (the input ends there); line 0 when it does not.
-    unsigned stopLine = 0;
-    unsigned stopColumn = 0;
-    std::wstring stopReason;
+    CReadStop stop;            // where the text stops being readable: the input ends there
 };
 
 CPreparedInput PrepareInput(std::string fileBytes);

@@ -19,8 +19,8 @@ std::wstring CLoadReport::Text() const
     std::wstring text = L"Tolvane could not show all of " + file + L".\n";
     if (StoppedEarly())
     {
-        text += L"\nReading stopped at line " + std::to_wstring(line) + L", column " + std::to_wstring(column) + L": " +
-                reason + L".\nLeft out: " + leftOut + L".\n";
+        text += L"\nReading stopped at line " + std::to_wstring(stop.line) + L", column " + std::to_wstring(stop.column) +
+                L": " + stop.reason + L".\nLeft out: " + leftOut + L".\n";
     }
     for (const CCutPage& page : cutPages)
     {

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <string>
 #include <vector>
+#include "config/ReadStop.h"
 
 // What a load that succeeded left out of the file, to be told before the window opens.
 struct CLoadReport
@@ -15,14 +16,11 @@ struct CLoadReport
     };
 
     std::wstring file;
-    // Where reading stopped before the end of the file; line 0 when it read to the end.
-    unsigned line = 0;
-    unsigned column = 0;
-    std::wstring reason;   // in plain words
+    CReadStop stop;        // where reading stopped before the end of the file, if it did
     std::wstring leftOut;  // what of the file that cost
     std::vector<CCutPage> cutPages;
 
-    bool StoppedEarly() const { return line != 0; }
+    bool StoppedEarly() const { return stop.Stopped(); }
     bool Empty() const { return !StoppedEarly() && cutPages.empty(); }
     // The warning's text; empty when nothing was left out.
     std::wstring Text() const;

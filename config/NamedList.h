@@ -4,12 +4,21 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+#include "framework/AsciiCase.h"
 
-// Names from the configuration compare ignoring the case of A to Z only; every other
-// character must match exactly.
-bool EqualsIgnoreAsciiCase(const std::wstring& a, const std::wstring& b);
-// A hash that agrees with EqualsIgnoreAsciiCase.
-size_t HashIgnoreAsciiCase(const std::wstring& name);
+// Names from the configuration compare ignoring the case of A to Z only (AsciiCase::Equal);
+// every other character must match exactly. A hash that agrees with that comparison: FNV-1a
+// over the folded characters.
+inline size_t HashIgnoreAsciiCase(const std::wstring& name)
+{
+    size_t hash = static_cast<size_t>(14695981039346656037ull);
+    for (wchar_t c : name)
+    {
+        hash ^= static_cast<size_t>(AsciiCase::ToLower(c));
+        hash *= static_cast<size_t>(1099511628211ull);
+    }
+    return hash;
+}
 
 // A settings or definitions entry: name (key) and value.
 using CNamedValue = std::pair<std::wstring, std::wstring>;
@@ -45,7 +54,7 @@ private:
     {
         const auto range = m_index.equal_range(hash);
         for (auto entry = range.first; entry != range.second; ++entry)
-            if (EqualsIgnoreAsciiCase(NameOf(m_elements[entry->second]), name))
+            if (AsciiCase::Equal(NameOf(m_elements[entry->second]), name))
                 return &m_elements[entry->second];
         return nullptr;
     }

@@ -137,7 +137,7 @@ TEST(Corpus, CommittedFiles)
         EXPECT_EQ(outcome.report.StoppedEarly(), expected.warningLine != kWhole) << Narrow(outcome.report.Text());
         if (expected.warningLine > 0)
         {
-            EXPECT_EQ(outcome.report.line, static_cast<unsigned>(expected.warningLine));
+            EXPECT_EQ(outcome.report.stop.line, static_cast<unsigned>(expected.warningLine));
         }
     }
 }
@@ -243,6 +243,16 @@ TEST(Corpus, CharactersOutsideTheAnsiCodePage)
     EXPECT_EQ(message.substr(message.size() - 11), L"' not found");
     EXPECT_NE(message.find(L"tolvane-"), std::wstring::npos);
     EXPECT_EQ(message.find(L'\0'), std::wstring::npos);
+    // The box is given the message whole.
+    try
+    {
+        const CConfig missing(path);
+        ADD_FAILURE() << "no message";
+    }
+    catch (const CLoadError& error)
+    {
+        EXPECT_EQ(error.Message(), L"File '" + path + L"' not found");
+    }
 
     const CBareConfig config(L"\u4E2D\u6587-PC");
     EXPECT_TRUE(config.AppliesToComputer({{L"Computer", L"\u4E2D\u6587-pc"}}));

@@ -192,11 +192,11 @@ TEST(ConfigFuzz, MutatedFilesEndInADocumentOrAMessage)
             {
                 ++warnings;
                 // A parser error without a reason in words: worth adding to the table.
-                const size_t unknown = report.reason.find(L"XML reader's error ");
+                const size_t unknown = report.stop.reason.find(L"XML reader's error ");
                 if (unknown != std::wstring::npos)
-                    unknownCodes.insert(report.reason.substr(unknown + 19));
+                    unknownCodes.insert(report.stop.reason.substr(unknown + 19));
             }
-            if (report.StoppedEarly() == !report.reason.empty() && report.StoppedEarly() == !report.leftOut.empty())
+            if (report.StoppedEarly() == !report.stop.reason.empty() && report.StoppedEarly() == !report.leftOut.empty())
                 continue;
             ADD_FAILURE() << "run " << g_run << ": a warning without its place, reason or what it left out";
             if (++failures >= 10)

@@ -56,6 +56,9 @@ TEST(LoadWarning, BrokenFilesKeepWhatWasReadAndSayWhereAndWhy)
         {"a file cut between entries", head + "  ", L"Tools[a=a]", 0, 0, L"cut short", nullptr},
         {"a byte that is not UTF-8", head + "  <B name='Caf\xE9' cmd='c'/>\n</CommandPage></Tolvane>", L"Tools[a=a]", 5, 15,
          L"0xE9", nullptr},
+        {"a fault of the XML before a byte that is not UTF-8: the first is told",
+         head + "  <B name='Tom & Jerry' cmd='c'/>\n  <B name='Caf\xE9' cmd='c'/>\n</CommandPage></Tolvane>", L"Tools[a=a]", 5,
+         0, L"&amp;", nullptr},
         {"a NUL byte", head + std::string("  <B\0 name='b' cmd='b'/>", 24) + "</CommandPage></Tolvane>", L"Tools[a=a]", 5,
          5, L"NUL", nullptr},
         {"a character reference Wine's parser refuses (the system's reads it)",
@@ -90,20 +93,26 @@ TEST(LoadWarning, BrokenFilesKeepWhatWasReadAndSayWhereAndWhy)
         const CLoadReport& report = outcome.report;
         ASSERT_TRUE(report.StoppedEarly());
         if (c.line)
-            EXPECT_EQ(report.line, c.line);
+        {
+            EXPECT_EQ(report.stop.line, c.line);
+        }
         // Where on the line a parser notices a fault is its own matter: Tolvane's own checks
         // are pinned, the parser's must name a place on the line.
         if (c.column)
-            EXPECT_EQ(report.column, c.column);
-        EXPECT_GE(report.column, 1u);
-        EXPECT_LE(report.column, LineLength(c.xml, report.line) + 1);
-        EXPECT_NE(report.reason.find(c.inReason), std::wstring::npos) << Narrow(report.reason);
-        EXPECT_EQ(report.reason.find(L"XML reader's error"), std::wstring::npos) << Narrow(report.reason);
+        {
+            EXPECT_EQ(report.stop.column, c.column);
+        }
+        EXPECT_GE(report.stop.column, 1u);
+        EXPECT_LE(report.stop.column, LineLength(c.xml, report.stop.line) + 1);
+        EXPECT_NE(report.stop.reason.find(c.inReason), std::wstring::npos) << Narrow(report.stop.reason);
+        EXPECT_EQ(report.stop.reason.find(L"XML reader's error"), std::wstring::npos) << Narrow(report.stop.reason);
         if (c.leftOut)
+        {
             EXPECT_EQ(report.leftOut, c.leftOut);
+        }
         const std::wstring text = report.Text();
         EXPECT_NE(text.find(L"$FILE"), std::wstring::npos);
-        EXPECT_NE(text.find(L"line " + std::to_wstring(report.line) + L", column " + std::to_wstring(report.column)),
+        EXPECT_NE(text.find(L"line " + std::to_wstring(report.stop.line) + L", column " + std::to_wstring(report.stop.column)),
                   std::wstring::npos)
             << Narrow(text);
     }
