@@ -13,6 +13,9 @@
 
 namespace
 {
+const int kVersionMarginRight = 6;
+const int kVersionMarginBottom = 1;
+
 HFONT CreateVersionFont()
 {
     LOGFONTW font{};
@@ -190,7 +193,11 @@ LRESULT CMainDlg::OnEraseBkgnd(UINT, WPARAM wParam, LPARAM, BOOL&)
     {
         CSelectObject font(dc, versionFont);
         const COLORREF previous = ::SetBkColor(dc, resources.pageBackColor);
-        ::DrawTextW(dc, line->c_str(), -1, &pageSide, DT_SINGLELINE | DT_BOTTOM | DT_RIGHT);
+        // Clear of the window's edges, and unclipped: the italic's last letter leans past its advance.
+        RECT lineRect = pageSide;
+        lineRect.right -= kVersionMarginRight;
+        lineRect.bottom -= kVersionMarginBottom;
+        ::DrawTextW(dc, line->c_str(), -1, &lineRect, DT_SINGLELINE | DT_BOTTOM | DT_RIGHT | DT_NOPREFIX | DT_NOCLIP);
         ::SetBkColor(dc, previous);
     }
     return 1;

@@ -2,6 +2,7 @@
 #include <uxtheme.h>
 #include <vssym32.h>
 #include <string>
+#include "controls/FocusFrame.h"
 #include "framework/FillSolid.h"
 #include "framework/Handles.h"
 
@@ -10,9 +11,8 @@ namespace
 // The box of a check box without a theme part size to go by.
 constexpr LONG kDefaultBoxSize = 13;
 
-int BoxState(HWND box, UINT itemState)
+int BoxState(LRESULT check, UINT itemState)
 {
-    const LRESULT check = ::SendMessageW(box, BM_GETCHECK, 0, 0);
     const int first = check == BST_CHECKED ? CBS_CHECKEDNORMAL
                     : check == BST_INDETERMINATE ? CBS_MIXEDNORMAL
                                                  : CBS_UNCHECKEDNORMAL;
@@ -26,6 +26,20 @@ int BoxState(HWND box, UINT itemState)
     return first;
 }
 
+UINT ClassicBoxState(LRESULT check, UINT itemState)
+{
+    UINT state = DFCS_BUTTONCHECK;
+    if (check == BST_CHECKED)
+        state |= DFCS_CHECKED;
+    else if (check == BST_INDETERMINATE)
+        state = DFCS_BUTTON3STATE | DFCS_CHECKED;
+    if (itemState & CDIS_DISABLED)
+        state |= DFCS_INACTIVE;
+    if (itemState & CDIS_SELECTED)
+        state |= DFCS_PUSHED;
+    return state;
+}
+
 std::wstring WindowText(HWND window)
 {
     std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
@@ -36,23 +50,34 @@ std::wstring WindowText(HWND window)
 
 LRESULT DrawCheckBoxInColours(const NMCUSTOMDRAW& draw, COLORREF textColour, COLORREF backColour)
 {
-    HWND box = draw.hdr.hwndFrom;
-    HTHEME theme = ::GetWindowTheme(box); // not owned: the control keeps it
-    if (draw.dwDrawStage != CDDS_PREPAINT || !theme)
-        return CDRF_DODEFAULT;
+    // Not owned: the control keeps it.
+    return DrawCheckBoxInColours(draw, ::GetWindowTheme(draw.hdr.hwndFrom), textColour, backColour);
+}
 
+LRESULT DrawCheckBoxInColours(const NMCUSTOMDRAW& draw, HTHEME theme, COLORREF textColour, COLORREF backColour)
+{
+    if (draw.dwDrawStage != CDDS_PREPAINT)
+        return CDRF_DODEFAULT;
+    HWND box = draw.hdr.hwndFrom;
     HDC dc = draw.hdc;
     const RECT& client = draw.rc;
     FillSolid(dc, client, backColour);
 
-    const int state = BoxState(box, draw.uItemState);
+    const LRESULT check = ::SendMessageW(box, BM_GETCHECK, 0, 0);
     SIZE size{kDefaultBoxSize, kDefaultBoxSize};
-    if (FAILED(::GetThemePartSize(theme, dc, BP_CHECKBOX, state, nullptr, TS_DRAW, &size)) || size.cx <= 0 ||
-        size.cy <= 0)
-        size = {kDefaultBoxSize, kDefaultBoxSize};
+    if (theme)
+    {
+        const int state = BoxState(check, draw.uItemState);
+        if (FAILED(::GetThemePartSize(theme, dc, BP_CHECKBOX, state, nullptr, TS_DRAW, &size)) || size.cx <= 0 ||
+            size.cy <= 0)
+            size = {kDefaultBoxSize, kDefaultBoxSize};
+    }
     const LONG top = client.top + (client.bottom - client.top - size.cy) / 2;
-    const RECT boxRect{client.left, top, client.left + size.cx, top + size.cy};
-    ::DrawThemeBackground(theme, dc, BP_CHECKBOX, state, &boxRect, nullptr);
+    RECT boxRect{client.left, top, client.left + size.cx, top + size.cy};
+    if (theme)
+        ::DrawThemeBackground(theme, dc, BP_CHECKBOX, BoxState(check, draw.uItemState), &boxRect, nullptr);
+    else
+        ::DrawFrameControl(dc, &boxRect, DFC_BUTTON, ClassicBoxState(check, draw.uItemState));
 
     // The label starts where the system's own check box starts it: a third of a box beyond it.
     RECT label{boxRect.right + size.cx / 3, client.top, client.right, client.bottom};
@@ -74,7 +99,7 @@ LRESULT DrawCheckBoxInColours(const NMCUSTOMDRAW& draw, COLORREF textColour, COL
         focus.bottom = focus.top + height;
         ::InflateRect(&focus, 1, 1);
         ::IntersectRect(&focus, &focus, &client);
-        ::DrawFocusRect(dc, &focus);
+        DrawFocusFrame(dc, focus, textColour);
     }
     ::SetBkMode(dc, previousMode);
     ::SetTextColor(dc, previousText);

@@ -1,5 +1,6 @@
 #include "controls/Separator.h"
 #include "controls/DrawingResources.h"
+#include "controls/ShortenedText.h"
 #include "framework/Handles.h"
 #include "framework/FillSolid.h"
 #include <algorithm>
@@ -13,20 +14,6 @@ const int kUncaptionedHeight = 5;
 const int kCaptionPadding = 3;
 // A caption never takes the whole width: this much of the line stays in sight after it.
 const int kShortestLine = 24;
-
-// As much of the caption as can show in `width` pixels, a character taking one pixel at least,
-// so that a caption of any length is measured and drawn in bounded time. A cut caption ends in
-// an ellipsis.
-std::wstring ShownCaption(const std::wstring& caption, int width)
-{
-    const size_t room = static_cast<size_t>(std::max(width, 0)) + 1;
-    if (caption.size() <= room)
-        return caption;
-    std::wstring shown = caption.substr(0, room);
-    if (!shown.empty() && shown.back() >= 0xD800 && shown.back() <= 0xDBFF)  // never half a character
-        shown.pop_back();
-    return shown + L"\x2026";
-}
 
 void MeasureCaptionHeight()
 {
@@ -94,7 +81,7 @@ void CSeparator::Draw(HDC dc, const RECT& client, const std::wstring& caption)
         ::SetTextColor(dc, resources.separator.textColor);
         ::SetBkColor(dc, resources.pageBackColor);
         const int room = client.right - client.left - kShortestLine - 2 * kCaptionPadding;
-        const std::wstring shown = ShownCaption(caption, room);
+        const std::wstring shown = Shortened(caption, static_cast<size_t>(std::max(room, 0)) + 1);
         SIZE extent{};
         ::GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &extent);
         const LONG width = std::max<LONG>(0, std::min<LONG>(extent.cx, room));
@@ -103,6 +90,6 @@ void CSeparator::Draw(HDC dc, const RECT& client, const std::wstring& caption)
         FillSolid(dc, captionRect, resources.pageBackColor);
         ::InflateRect(&captionRect, -kCaptionPadding, 0);
         ::DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &captionRect,
-                    DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_END_ELLIPSIS);
+                    DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
     }
 }

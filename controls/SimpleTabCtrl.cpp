@@ -1,6 +1,9 @@
 #include "controls/SimpleTabCtrl.h"
+#include <commctrl.h>
 #include <algorithm>
 #include "controls/DrawingResources.h"
+#include "controls/FocusFrame.h"
+#include "controls/ShortenedText.h"
 #include "controls/TabAccessible.h"
 #include "framework/FillSolid.h"
 
@@ -12,6 +15,22 @@ const int kTabsLeft = 5;
 const int kTextInsetLeft = 6;
 const int kTextInsetRight = 3;
 const int kFocusInset = 2;
+// A tooltip holds this much of a name at most, and wraps it at this width.
+const size_t kLongestTip = 1000;
+const int kTipWidth = 400;
+// Names are drawn as written: an ampersand is no mnemonic.
+const UINT kTextFormat = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+
+// Whether `name` fits in `width` pixels of the font selected into `dc`. A character takes a pixel
+// at least, so a name longer than the width in characters is not measured.
+bool FitsIn(HDC dc, const std::wstring& name, int width)
+{
+    if (width < 0 || name.size() > static_cast<size_t>(width))
+        return name.empty();
+    SIZE extent{};
+    ::GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &extent);
+    return extent.cx <= width;
+}
 
 POINT PointFrom(LPARAM lParam)
 {
@@ -21,6 +40,11 @@ POINT PointFrom(LPARAM lParam)
 }
 
 CSimpleTabCtrl::~CSimpleTabCtrl() = default;
+
+std::wstring TabItem::Name() const
+{
+    return !text.empty() && text.back() == L' ' ? text.substr(0, text.size() - 1) : text;
+}
 
 std::unique_ptr<CSimpleTabCtrl> CSimpleTabCtrl::CreateVert(HWND parent, UINT placeholderId,
                                                            std::function<bool(unsigned)> onSelect)
@@ -76,6 +100,8 @@ void CSimpleTabCtrlVert::SelectItem(unsigned index)
     }
     ReleaseCaptureWhenNothingHot();
     ScrollSelectedIntoView();
+    // The selected font is bolder: what fits may have changed.
+    ShowWholeNameOf(kNone);
     Redraw();
     RaiseSelectionEvents();
 }
@@ -102,6 +128,7 @@ bool CSimpleTabCtrlVert::ChooseItem(size_t index)
         m_items[k].state = k == index ? TabItemState::Selected : TabItemState::Normal;
     ReleaseCaptureWhenNothingHot();
     ScrollSelectedIntoView();
+    ShowWholeNameOf(kNone);
     Redraw();
     RaiseSelectionEvents();
     return true;
@@ -114,18 +141,21 @@ RECT CSimpleTabCtrlVert::GetDrawnRect(size_t index) const
     return rect;
 }
 
-LRESULT CSimpleTabCtrlVert::OnLButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&)
+LRESULT CSimpleTabCtrlVert::OnLButtonDown(UINT message, WPARAM wParam, LPARAM lParam, BOOL&)
 {
+    RelayToToolTip(message, wParam, lParam);
     const size_t target = HitTest(PointFrom(lParam));
     if (target != kNone)
         ChooseItem(target);
     return 0;
 }
 
-LRESULT CSimpleTabCtrlVert::OnMouseMove(UINT, WPARAM, LPARAM lParam, BOOL&)
+LRESULT CSimpleTabCtrlVert::OnMouseMove(UINT message, WPARAM wParam, LPARAM lParam, BOOL&)
 {
     const size_t hot = FindFirst(TabItemState::Hot);
     const size_t target = HitTest(PointFrom(lParam));
+    ShowWholeNameOf(target);
+    RelayToToolTip(message, wParam, lParam);
     if (hot == target)
         return 0;
     if (hot != kNone)
@@ -212,6 +242,14 @@ LRESULT CSimpleTabCtrlVert::OnSize(UINT, WPARAM, LPARAM, BOOL& handled)
     return 0;
 }
 
+LRESULT CSimpleTabCtrlVert::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    m_tip.reset();
+    m_tipTab = kNone;
+    handled = FALSE;
+    return 0;
+}
+
 LRESULT CSimpleTabCtrlVert::OnGetObject(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled)
 {
     if (static_cast<LONG>(lParam) != OBJID_CLIENT)
@@ -250,19 +288,23 @@ void CSimpleTabCtrlVert::DoPaint(HDC dc, const RECT& rect)
         FillSolid(dc, tab, back);
         ::SetTextColor(dc, selected ? style.selectedTextColor : style.activeTextColor);
 
-        RECT textRect = tab;
-        textRect.left += kTextInsetLeft;
-        textRect.right -= kTextInsetRight;
+        RECT textRect = TextRect(k);
         CSelectObject selectedFont(dc, selected ? style.selectedFont.Get() : nullptr);
-        ::DrawTextW(dc, item.text.c_str(), static_cast<int>(item.text.size()), &textRect,
-                    DT_SINGLELINE | DT_VCENTER);
+        // A cut name ends in an ellipsis; the tooltip shows it whole.
+        const int width = static_cast<int>(textRect.right - textRect.left);
+        const std::wstring name = item.Name();
+        if (FitsIn(dc, name, width))
+            ::DrawTextW(dc, item.text.c_str(), static_cast<int>(item.text.size()), &textRect, kTextFormat);
+        else
+        {
+            const std::wstring shown = Shortened(name, static_cast<size_t>(std::max(width, 0)) + 1);
+            ::DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &textRect, kTextFormat | DT_END_ELLIPSIS);
+        }
         if (selected && focusMark)
         {
             RECT mark = tab;
             ::InflateRect(&mark, -kFocusInset, -kFocusInset);
-            ::SetTextColor(dc, style.selectedTextColor);
-            ::SetBkColor(dc, resources.pageBackColor);
-            ::DrawFocusRect(dc, &mark);
+            DrawFocusFrame(dc, mark, style.selectedTextColor);
         }
     }
     ::SetTextColor(dc, previousText);
@@ -316,6 +358,8 @@ void CSimpleTabCtrlVert::ScrollTo(int offset)
     if (offset == m_scroll)
         return;
     m_scroll = offset;
+    // The tab under the pointer has moved away; the next mouse move finds the new one.
+    ShowWholeNameOf(kNone);
     Redraw();
 }
 
@@ -342,4 +386,64 @@ void CSimpleTabCtrlVert::RaiseSelectionEvents()
     ::NotifyWinEvent(EVENT_OBJECT_SELECTION, m_hWnd, OBJID_CLIENT, child);
     if (HasFocus())
         ::NotifyWinEvent(EVENT_OBJECT_FOCUS, m_hWnd, OBJID_CLIENT, child);
+}
+
+RECT CSimpleTabCtrlVert::TextRect(size_t index) const
+{
+    RECT rect = GetDrawnRect(index);
+    rect.left += kTextInsetLeft;
+    rect.right -= kTextInsetRight;
+    return rect;
+}
+
+bool CSimpleTabCtrlVert::NameFits(size_t index) const
+{
+    const CDrawingResources::TabStyle& style = CDrawingResources::Instance().tab;
+    const TabItem& item = m_items.at(index);
+    CWindowDC dc(m_hWnd);
+    CSelectObject font(dc, item.state == TabItemState::Selected ? style.selectedFont : style.font);
+    const RECT text = TextRect(index);
+    return FitsIn(dc, item.Name(), static_cast<int>(text.right - text.left));
+}
+
+void CSimpleTabCtrlVert::ShowWholeNameOf(size_t index)
+{
+    const size_t tab = index != kNone && m_hWnd && !NameFits(index) ? index : kNone;
+    if (tab == m_tipTab)
+        return;
+    TOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.hwnd = m_hWnd;
+    if (m_tip && m_tipTab != kNone)
+    {
+        tool.uId = m_tipTab + 1;
+        ::SendMessageW(m_tip.get(), TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    m_tipTab = kNone;
+    if (tab == kNone)
+        return;
+    if (!m_tip)
+    {
+        m_tip.reset(::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr,
+                                      nullptr, nullptr));
+        if (!m_tip)
+            return;
+        ::SendMessageW(m_tip.get(), TTM_SETMAXTIPWIDTH, 0, kTipWidth);
+    }
+    std::wstring name = Shortened(m_items[tab].Name(), kLongestTip);
+    tool.uId = tab + 1;
+    tool.rect = GetDrawnRect(tab);
+    tool.lpszText = &name[0];
+    if (::SendMessageW(m_tip.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)))
+        m_tipTab = tab;
+}
+
+void CSimpleTabCtrlVert::RelayToToolTip(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!m_tip)
+        return;
+    MSG msg{m_hWnd, message, wParam, lParam, static_cast<DWORD>(::GetMessageTime()), {}};
+    ::GetCursorPos(&msg.pt);
+    ::SendMessageW(m_tip.get(), TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
 }

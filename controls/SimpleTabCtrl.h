@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 #include "framework/BufferedPaint.h"
 #include "framework/Handles.h"
@@ -41,6 +42,9 @@ struct TabItem
     RECT rect;          // fixed when the tab is added
     TabItemState state;
     int32_t value;      // the owner's, never interpreted
+
+    // The text as given, without the space appended for drawing.
+    std::wstring Name() const;
 };
 
 // Tabs stacked from the top, drawn entirely by the control, driven by the mouse only.
@@ -68,6 +72,10 @@ public:
     size_t FindFirst(TabItemState state) const;
     bool HasFocus() const { return m_hWnd && ::GetFocus() == m_hWnd; }
     int GetScrollOffset() const { return m_scroll; }
+    // Whether tab `index` shows its whole name, in the font it is drawn in.
+    bool NameFits(size_t index) const;
+    // The tooltip that shows the whole name of a cut tab under the pointer; null until one is needed.
+    HWND GetToolTip() const { return m_tip.get(); }
 
     static const size_t kNone = static_cast<size_t>(-1);
 
@@ -82,11 +90,12 @@ public:
         MESSAGE_HANDLER(WM_UPDATEUISTATE, OnUpdateUiState)
         MESSAGE_HANDLER(WM_SIZE, OnSize)
         MESSAGE_HANDLER(WM_GETOBJECT, OnGetObject)
+        MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
         CHAIN_MSG_MAP(CBufferedPaintWindowImpl<CSimpleTabCtrlVert>)
     END_MSG_MAP()
 
-    LRESULT OnLButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&);
-    LRESULT OnMouseMove(UINT, WPARAM, LPARAM lParam, BOOL&);
+    LRESULT OnLButtonDown(UINT message, WPARAM wParam, LPARAM lParam, BOOL&);
+    LRESULT OnMouseMove(UINT message, WPARAM wParam, LPARAM lParam, BOOL&);
     LRESULT OnMouseWheel(UINT, WPARAM wParam, LPARAM, BOOL&);
     LRESULT OnGetDlgCode(UINT, WPARAM, LPARAM, BOOL&) { return DLGC_WANTARROWS; }
     LRESULT OnKeyDown(UINT, WPARAM wParam, LPARAM, BOOL& handled);
@@ -94,6 +103,7 @@ public:
     LRESULT OnUpdateUiState(UINT, WPARAM, LPARAM, BOOL& handled);
     LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL& handled);
     LRESULT OnGetObject(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled);
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled);
 
     void DoPaint(HDC dc, const RECT& rect);
 
@@ -105,6 +115,16 @@ private:
     void ScrollSelectedIntoView();
     // Tells screen readers which tab is selected, and focused when the control has the focus.
     void RaiseSelectionEvents();
+    // The text rectangle of tab `index` as drawn.
+    RECT TextRect(size_t index) const;
+    // Gives the tooltip the whole name of tab `index` when it is cut; none for kNone or a name that fits.
+    void ShowWholeNameOf(size_t index);
+    void RelayToToolTip(UINT message, WPARAM wParam, LPARAM lParam);
+
+    struct WindowDestroyer
+    {
+        void operator()(HWND window) const { ::DestroyWindow(window); }
+    };
 
     std::function<bool(unsigned)> m_onSelect;
     std::vector<TabItem> m_items;
@@ -113,4 +133,7 @@ private:
     // Handed out to screen readers, made on their first request; cut off from the control when
     // it goes, as readers may hold it longer.
     CComPtr<CTabAccessible> m_accessible;
+    // Made on first need; it goes with the control's window or with the control.
+    std::unique_ptr<std::remove_pointer_t<HWND>, WindowDestroyer> m_tip;
+    size_t m_tipTab = kNone;  // the tab whose whole name the tooltip holds
 };

@@ -20,15 +20,6 @@ void SetChild(VARIANT* out, LONG id)
     out->vt = VT_I4;
     out->lVal = id;
 }
-
-// A tab's text less the space the control appends for drawing.
-std::wstring NameOf(const TabItem& item)
-{
-    std::wstring name = item.text;
-    if (!name.empty() && name.back() == L' ')
-        name.pop_back();
-    return name;
-}
 }
 
 CTabAccessible::CTabAccessible(CSimpleTabCtrlVert* control) : m_control(control)
@@ -156,7 +147,7 @@ STDMETHODIMP CTabAccessible::get_accName(VARIANT child, BSTR* name)
     size_t tab = 0;
     if (const HRESULT failure = Resolve(child, tab); FAILED(failure))
         return failure;
-    return ReturnText(tab == kSelf ? std::wstring(L"Pages") : NameOf(m_control->GetItems()[tab]), name);
+    return ReturnText(tab == kSelf ? std::wstring(L"Pages") : m_control->GetItems()[tab].Name(), name);
 }
 
 STDMETHODIMP CTabAccessible::get_accValue(VARIANT, BSTR* value)

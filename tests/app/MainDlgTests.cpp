@@ -20,6 +20,7 @@
 #include "framework/WindowImpl.h"
 #include "tests/animation/FakeSystemAnimation.h"
 #include "tests/app/ProcessDriver.h"
+#include "tests/controls/Printed.h"
 
 namespace
 {
@@ -223,6 +224,27 @@ TEST_F(MainDlgTest, TheTwoSidesHaveTheirColours)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.colour, PixelAt(*dialog, c.x, c.y)) << c.name;
+}
+
+TEST_F(MainDlgTest, TheVersionLineKeepsClearOfTheWindowsEdges)
+{
+    RECT client{};
+    dialog->GetClientRect(&client);
+    const RECT pages = ChildRect(*dialog, IDC_CONTENTS);
+    const COLORREF page = RGB(251, 251, 252);
+    // The dialog's own painting, printed, so that no other window in front changes the pixels.
+    const Printed printed(client.right, client.bottom, [&](HDC dc) { ::PrintWindow(*dialog, dc, PW_CLIENTONLY); });
+    const auto inked = [&](const RECT& area) {
+        int count = 0;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+                count += printed.At(x, y) != page ? 1 : 0;
+        return count;
+    };
+    const RECT strip{client.right / 2, pages.bottom, client.right, client.bottom};
+    ASSERT_GT(inked(strip), 50) << "the version line is drawn below the page area";
+    EXPECT_EQ(0, inked(RECT{client.right - 3, pages.bottom, client.right, client.bottom})) << "a margin on the right";
+    EXPECT_EQ(0, inked(RECT{client.right / 2, client.bottom - 1, client.right, client.bottom})) << "and below";
 }
 
 namespace

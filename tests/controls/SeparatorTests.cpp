@@ -6,6 +6,8 @@
 #include "framework/Handles.h"
 #include "framework/WindowImpl.h"
 #include "tests/controls/HostWindow.h"
+#include "tests/controls/Printed.h"
+#include "tests/controls/WrittenNames.h"
 
 namespace
 {
@@ -169,4 +171,27 @@ TEST(Separator, EraseAnswersDoneWithoutDrawing)
     ::SetPixel(memory, 1, 1, RGB(255, 0, 0));
     EXPECT_EQ(1, ::SendMessageW(separator, WM_ERASEBKGND, reinterpret_cast<WPARAM>(static_cast<HDC>(memory)), 0));
     EXPECT_EQ(RGB(255, 0, 0), ::GetPixel(memory, 1, 1));
+}
+
+TEST(Separator, CaptionsAreDrawnAsWrittenWhereTheyAreMeasured)
+{
+    const CDrawingResources& resources = CDrawingResources::Instance();
+    const int h = CSeparator::HeightFor(true);
+    const RECT all{0, 0, kWidth, h};
+    for (const WrittenName& name : kWrittenNames)
+    {
+        const std::wstring caption = name.text;
+        SIZE extent{};
+        {
+            CWindowDC screen(nullptr);
+            CSelectObject font(screen, resources.separator.font);
+            ::GetTextExtentPoint32W(screen, caption.c_str(), static_cast<int>(caption.size()), &extent);
+        }
+        // The caption centred in the width it measures, 3 pixels in.
+        const RECT captionRect{3, 0, 3 + extent.cx, h};
+        const Printed expected = DrawnText(kWidth, h, resources.separator.font, caption, captionRect,
+                                           DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX, kText, kPage);
+        const Printed printed(kWidth, h, [&](HDC dc) { CSeparator::Draw(dc, all, caption); });
+        EXPECT_EQ(expected.Mask(all, kText), printed.Mask(all, kText)) << name.why;
+    }
 }

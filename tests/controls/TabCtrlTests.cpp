@@ -1,5 +1,6 @@
 #include <windows.h>
 #include <oleacc.h>
+#include <commctrl.h>
 #include <gtest/gtest.h>
 #include <functional>
 #include <string>
@@ -11,6 +12,8 @@
 #include "framework/PendingException.h"
 #include "framework/WindowImpl.h"
 #include "tests/controls/HostWindow.h"
+#include "tests/controls/Printed.h"
+#include "tests/controls/WrittenNames.h"
 
 namespace
 {
@@ -72,6 +75,28 @@ struct Tabs
 bool SameRect(const RECT& a, const RECT& b)
 {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// Where and how a tab's text is drawn: inset 6 on the left and 3 on the right, as written.
+const UINT kTabTextFormat = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+RECT TextRect(const TabItem& item)
+{
+    return RECT{item.rect.left + 6, item.rect.top, item.rect.right - 3, item.rect.bottom};
+}
+
+// The text the tooltip holds, or nothing when it has no tool.
+std::wstring TipText(HWND tip)
+{
+    if (!tip || ::SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0) == 0)
+        return L"";
+    std::wstring buffer(4096, L'\0');
+    TOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.lpszText = &buffer[0];
+    if (!::SendMessageW(tip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool)))
+        return L"";
+    // Windows copies the text into the buffer; Wine hands back its own copy.
+    return tool.lpszText ? std::wstring(tool.lpszText) : std::wstring();
 }
 }
 
@@ -252,62 +277,6 @@ TEST(TabCtrl, DestroyingTheControlBeforeItsWindowHandsTheWindowBack)
     EXPECT_FALSE(PendingException::Any());
 }
 
-namespace
-{
-// The control printed into a 32-bit top-down bitmap; pixels read as colour references.
-struct Printed
-{
-    std::vector<COLORREF> pixels;
-    int width, height;
-
-    Printed(HWND window, int width, int height)
-        : Printed(width, height, [window](HDC dc) {
-              ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-          })
-    {
-    }
-    Printed(int width, int height, const std::function<void(HDC)>& draw)
-        : pixels(static_cast<size_t>(width * height)), width(width), height(height)
-    {
-        CWindowDC screen(nullptr);
-        CMemoryDC memory(screen);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        CBitmapHandle bitmap(::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-        CSelectObject select(memory, bitmap);
-        draw(memory);
-        ::GdiFlush();
-        const auto* raw = static_cast<const DWORD*>(bits);
-        for (size_t i = 0; i < pixels.size(); ++i)
-            pixels[i] = RGB((raw[i] >> 16) & 0xFF, (raw[i] >> 8) & 0xFF, raw[i] & 0xFF);
-    }
-    COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
-    // Where the colour lies inside the rectangle, row by row.
-    std::vector<bool> Mask(const RECT& r, COLORREF colour) const
-    {
-        std::vector<bool> mask;
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x)
-                mask.push_back(At(x, y) == colour);
-        return mask;
-    }
-    bool Contains(const RECT& r, COLORREF colour) const
-    {
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x)
-                if (At(x, y) == colour)
-                    return true;
-        return false;
-    }
-};
-}
-
 TEST(TabCtrl, PrintsTabsInTheirColours)
 {
     const CDrawingResources& resources = CDrawingResources::Instance();
@@ -354,16 +323,7 @@ TEST(TabCtrl, PrintsEachTabTextInItsFont)
 
     // The text as it would look in one font, drawn where the control draws it.
     auto drawn = [&](const TabItem& item, HFONT font, COLORREF text, COLORREF back) {
-        return Printed(kControlWidth, kControlHeight, [&](HDC dc) {
-            const RECT all{0, 0, kControlWidth, kControlHeight};
-            ::SetBkColor(dc, back);
-            ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &all, nullptr, 0, nullptr);
-            ::SetBkMode(dc, TRANSPARENT);
-            ::SetTextColor(dc, text);
-            CSelectObject select(dc, font);
-            RECT textRect{item.rect.left + 6, item.rect.top, item.rect.right - 3, item.rect.bottom};
-            ::DrawTextW(dc, item.text.c_str(), static_cast<int>(item.text.size()), &textRect, DT_SINGLELINE | DT_VCENTER);
-        });
+        return DrawnText(kControlWidth, kControlHeight, font, item.text, TextRect(item), kTabTextFormat, text, back);
     };
     const HFONT upright = resources.tab.selectedFont, italic = resources.tab.font;
     struct Case { const char* name; size_t index; HFONT font, other; COLORREF text, back; } cases[] = {
@@ -378,6 +338,64 @@ TEST(TabCtrl, PrintsEachTabTextInItsFont)
         const std::vector<bool> other = drawn(item, c.other, c.text, c.back).Mask(item.rect, c.text);
         ASSERT_NE(expected, other) << c.name << ": the two fonts look different";
         EXPECT_EQ(expected, seen) << c.name;
+    }
+}
+
+TEST(TabCtrl, NamesAreDrawnAsWritten)
+{
+    const CDrawingResources& resources = CDrawingResources::Instance();
+    struct Look { const char* name; size_t index; HFONT font; COLORREF text, back; } const looks[] = {
+        {"selected tab", 0, resources.tab.selectedFont, resources.tab.selectedTextColor, resources.pageBackColor},
+        {"normal tab", 1, resources.tab.font, resources.tab.activeTextColor, resources.tab.backColor},
+    };
+    for (const WrittenName& name : kWrittenNames)
+    {
+        Tabs tabs({name.text, name.text});
+        const Printed printed(tabs.Window(), kControlWidth, kControlHeight);
+        for (const Look& look : looks)
+        {
+            const TabItem& item = tabs.Vert().GetItems()[look.index];
+            const Printed expected = DrawnText(kControlWidth, kControlHeight, look.font, item.text, TextRect(item),
+                                               kTabTextFormat, look.text, look.back);
+            EXPECT_EQ(expected.Mask(item.rect, look.text), printed.Mask(item.rect, look.text))
+                << name.why << ", " << look.name;
+        }
+    }
+}
+
+TEST(TabCtrl, ACutNameEndsInAnEllipsisAndTheTooltipShowsItWhole)
+{
+    const std::wstring cut = L"A page name far too long for its tab";
+    Tabs tabs({L"Alpha", cut.c_str(), L"Gamma", std::wstring(100000, L'x').c_str()});
+    CSimpleTabCtrlVert& vert = tabs.Vert();
+    EXPECT_TRUE(vert.NameFits(0));
+    EXPECT_FALSE(vert.NameFits(1));
+
+    const CDrawingResources& resources = CDrawingResources::Instance();
+    const TabItem& item = vert.GetItems()[1];
+    const COLORREF white = resources.tab.activeTextColor, back = resources.tab.backColor;
+    const Printed printed(tabs.Window(), kControlWidth, kControlHeight);
+    const auto drawn = [&](UINT format) {
+        return DrawnText(kControlWidth, kControlHeight, resources.tab.font, item.text, TextRect(item), format, white, back)
+            .Mask(item.rect, white);
+    };
+    ASSERT_NE(drawn(kTabTextFormat), drawn(kTabTextFormat | DT_END_ELLIPSIS));
+    EXPECT_EQ(drawn(kTabTextFormat | DT_END_ELLIPSIS), printed.Mask(item.rect, white)) << "ends in an ellipsis";
+
+    struct Step { const char* name; std::function<void()> act; std::wstring tip; } const steps[] = {
+        {"over the cut name", [&] { tabs.Move(20, 70); }, cut},
+        {"over a name that fits", [&] { tabs.Move(20, 110); }, L""},
+        {"back over the cut name", [&] { tabs.Move(20, 75); }, cut},
+        {"outside the control", [&] { tabs.Move(-5, -5); }, L""},
+        {"the cut tab selected, in its bolder font", [&] { tabs.Click(20, 70); tabs.Move(20, 71); }, cut},
+        {"over the fitting selected tab", [&] { tabs.Move(20, 30); }, L""},
+        {"a name of 100,000 characters: the tip holds its start",
+         [&] { tabs.Move(20, 150); }, std::wstring(1000, L'x') + L"\x2026"},
+    };
+    for (const Step& s : steps)
+    {
+        s.act();
+        EXPECT_EQ(s.tip, TipText(vert.GetToolTip())) << s.name;
     }
 }
 
