@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 #include "framework/AppModule.h"
+#include "framework/ComObject.h"
 #include "framework/Handles.h"
 #include "framework/MessageLoop.h"
 #include "framework/ResultException.h"
@@ -378,4 +379,88 @@ TEST(ScopeExit, RunsOnEveryWayOutUnlessDismissed)
         undo.Dismiss();
     }
     EXPECT_EQ(2, runs) << "dismissed";
+}
+
+// Tells the COM base that callers may ask for IPersist of an IPersistStream.
+template <>
+struct ComBaseInterface<IPersistStream>
+{
+    using Type = IPersist;
+};
+
+namespace
+{
+class CComProbe : public CComObject<IPersistStream, IClassFactory>
+{
+public:
+    explicit CComProbe(bool& destroyed) : m_destroyed(destroyed) {}
+    ~CComProbe() override { m_destroyed = true; }
+
+    HRESULT STDMETHODCALLTYPE GetClassID(CLSID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE IsDirty() override { return S_FALSE; }
+    HRESULT STDMETHODCALLTYPE Load(IStream*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Save(IStream*, BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetSizeMax(ULARGE_INTEGER*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown*, REFIID, void**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+
+private:
+    bool& m_destroyed;
+};
+}
+
+TEST(ComObject, QueryInterfaceAnswersEachInterfaceAndTheOnesItDerivesFrom)
+{
+    bool destroyed = false;
+    const CComPtr<CComProbe> probe = MakeComObject<CComProbe>(destroyed);
+    void* const persist = static_cast<IPersistStream*>(probe.Get());
+    void* const factory = static_cast<IClassFactory*>(probe.Get());
+    struct Case
+    {
+        const char* name;
+        const IID* iid;
+        HRESULT expected;
+        void* object;
+    } const cases[] = {
+        {"IUnknown is the first interface", &__uuidof(IUnknown), S_OK, persist},
+        {"an implemented interface", &__uuidof(IPersistStream), S_OK, persist},
+        {"the interface it derives from", &__uuidof(IPersist), S_OK, persist},
+        {"the second interface", &__uuidof(IClassFactory), S_OK, factory},
+        {"an interface not implemented", &__uuidof(IDispatch), E_NOINTERFACE, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        void* out = &destroyed;  // must be overwritten
+        EXPECT_EQ(c.expected, probe->QueryInterface(*c.iid, &out)) << c.name;
+        EXPECT_EQ(c.object, out) << c.name;
+        // Ours, the one handed out if any, and this one.
+        EXPECT_EQ(c.object ? 3u : 2u, probe->AddRef()) << c.name;
+        probe->Release();
+        if (c.object)
+            probe->Release();
+    }
+    EXPECT_EQ(E_POINTER, probe->QueryInterface(__uuidof(IUnknown), nullptr));
+    EXPECT_FALSE(destroyed);
+}
+
+TEST(ComObject, TheLastReleaseThroughAnyInterfaceDestroysTheObject)
+{
+    bool destroyed = false;
+    CComPtr<CComProbe> probe = MakeComObject<CComProbe>(destroyed);
+    CComPtr<IClassFactory> factory;
+    ASSERT_EQ(S_OK, probe.QueryInterface(&factory));
+    probe.Release();
+    EXPECT_FALSE(destroyed) << "one reference left";
+    factory.Release();
+    EXPECT_TRUE(destroyed);
+}
+
+TEST(GuardAllocation, AnAllocationFailureBecomesTheFailureAnswer)
+{
+    EXPECT_EQ(S_OK, GuardAllocation(E_OUTOFMEMORY, [] { return S_OK; }));
+    EXPECT_EQ(E_OUTOFMEMORY, GuardAllocation(E_OUTOFMEMORY, []() -> HRESULT { throw std::bad_alloc(); }));
+    EXPECT_FALSE(GuardAllocation(false, []() -> bool { throw std::bad_alloc(); }));
+    EXPECT_THROW(GuardAllocation(E_OUTOFMEMORY, []() -> HRESULT { throw std::runtime_error("other"); }),
+                 std::runtime_error)
+        << "only allocation failures are answered";
 }
