@@ -7,7 +7,7 @@
 #include <memory>
 #include <utility>
 #include <vector>
-#include "animation/ComObject.h"
+#include "animation/TimerEventHandler.h"
 #include "framework/Handles.h"
 
 // The animation manager, timer and transition library of one thread.

@@ -1,7 +1,7 @@
 #pragma once
 #include <windows.h>
 #include <uianimation.h>
-#include "animation/ComObject.h"
+#include "animation/TimerEventHandler.h"
 #include "framework/Handles.h"
 
 // Direction of a page slide.

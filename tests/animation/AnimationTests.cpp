@@ -8,7 +8,7 @@
 #include <vector>
 #include "animation/AnimationEngine.h"
 #include "animation/AnimationService.h"
-#include "animation/ComObject.h"
+#include "animation/TimerEventHandler.h"
 #include "tests/animation/FakeSystemAnimation.h"
 
 namespace
