@@ -258,7 +258,7 @@ LRESULT CSimpleTabCtrlVert::OnGetObject(UINT, WPARAM wParam, LPARAM lParam, BOOL
         return 0;
     }
     if (!m_accessible)
-        m_accessible.Attach(new CTabAccessible(this));
+        m_accessible = MakeComObject<CTabAccessible>(this);
     return ::LresultFromObject(kIID_IAccessible, wParam, m_accessible.Get());
 }
 

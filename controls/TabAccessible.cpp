@@ -56,33 +56,6 @@ HRESULT CTabAccessible::Resolve(const VARIANT& child, size_t& tab) const
     return tab == kInvalid ? E_INVALIDARG : S_OK;
 }
 
-STDMETHODIMP CTabAccessible::QueryInterface(REFIID iid, void** object)
-{
-    if (!object)
-        return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == kIID_IAccessible)
-    {
-        *object = static_cast<IAccessible*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-STDMETHODIMP_(ULONG) CTabAccessible::AddRef()
-{
-    return ++m_references;
-}
-
-STDMETHODIMP_(ULONG) CTabAccessible::Release()
-{
-    const ULONG left = --m_references;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 STDMETHODIMP CTabAccessible::GetTypeInfoCount(UINT* count)
 {
     if (!count)

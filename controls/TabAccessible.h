@@ -1,8 +1,7 @@
 #pragma once
 #include <windows.h>
 #include <oleacc.h>
-#include <atomic>
-#include "framework/Handles.h"
+#include "framework/ComObject.h"
 
 class CSimpleTabCtrlVert;
 
@@ -12,7 +11,7 @@ extern const IID kIID_IAccessible;
 // What screen readers see of the tab menu: a page tab list with one page tab per tab, named
 // after its page, that a reader can select through the tab's default action. Cut off from the
 // control by Disconnect when the control goes; a reader may hold it longer.
-class CTabAccessible final : public IAccessible
+class CTabAccessible final : public CComObject<IAccessible>
 {
 public:
     explicit CTabAccessible(CSimpleTabCtrlVert* control);
@@ -22,11 +21,6 @@ public:
     void Disconnect();
     // Child identifiers count from 1; 0 is the list itself.
     static LONG ChildId(size_t index) { return static_cast<LONG>(index + 1); }
-
-    // IUnknown
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
-    STDMETHODIMP_(ULONG) AddRef() override;
-    STDMETHODIMP_(ULONG) Release() override;
 
     // IDispatch: readers use the IAccessible methods themselves.
     STDMETHODIMP GetTypeInfoCount(UINT* count) override;
@@ -58,7 +52,7 @@ public:
     STDMETHODIMP put_accValue(VARIANT, BSTR) override;
 
 private:
-    virtual ~CTabAccessible();
+    ~CTabAccessible() override;
 
     // The tab a child identifier names: kSelf for the list, kInvalid for none.
     size_t TabOf(const VARIANT& child) const;
@@ -67,7 +61,6 @@ private:
     static const size_t kSelf = static_cast<size_t>(-1);
     static const size_t kInvalid = static_cast<size_t>(-2);
 
-    std::atomic<ULONG> m_references{1};
     CSimpleTabCtrlVert* m_control;  // not owned: null once the control is gone
     // The system's object for the control's window: parent and outer navigation.
     CComPtr<IAccessible> m_window;
