@@ -15,6 +15,9 @@ const int kTabsLeft = 5;
 const int kTextInsetLeft = 6;
 const int kTextInsetRight = 3;
 const int kFocusInset = 2;
+// The arrow that shows more tabs beyond an end of the column: in the margin there, centred.
+const int kArrowHalfWidth = 5;
+const int kArrowHeight = 5;
 // A tooltip holds this much of a name at most, and wraps it at this width.
 const size_t kLongestTip = 1000;
 const int kTipWidth = 400;
@@ -144,7 +147,20 @@ RECT CSimpleTabCtrlVert::GetDrawnRect(size_t index) const
 LRESULT CSimpleTabCtrlVert::OnLButtonDown(UINT message, WPARAM wParam, LPARAM lParam, BOOL&)
 {
     RelayToToolTip(message, wParam, lParam);
-    const size_t target = HitTest(PointFrom(lParam));
+    // An arrow scrolls the column one tab on.
+    const POINT point = PointFrom(lParam);
+    RECT band{};
+    if (ArrowBand(true, band) && ::PtInRect(&band, point))
+    {
+        ScrollTo(m_scroll - kTabHeight);
+        return 0;
+    }
+    if (ArrowBand(false, band) && ::PtInRect(&band, point))
+    {
+        ScrollTo(m_scroll + kTabHeight);
+        return 0;
+    }
+    const size_t target = HitTest(point);
     if (target != kNone)
         ChooseItem(target);
     return 0;
@@ -210,6 +226,12 @@ LRESULT CSimpleTabCtrlVert::OnKeyDown(UINT, WPARAM wParam, LPARAM, BOOL& handled
         break;
     case VK_HOME: ChooseItem(0); break;
     case VK_END: ChooseItem(count - 1); break;
+    case VK_PRIOR:
+        ChooseItem(selected == kNone || selected < TabsInView() ? 0 : selected - TabsInView());
+        break;
+    case VK_NEXT:
+        ChooseItem(selected == kNone ? count - 1 : std::min(selected + TabsInView(), count - 1));
+        break;
     default: handled = FALSE; return 0;
     }
     // A key on the selected tab shows it, should the wheel have scrolled it away.
@@ -244,7 +266,7 @@ LRESULT CSimpleTabCtrlVert::OnSize(UINT, WPARAM, LPARAM, BOOL& handled)
 
 LRESULT CSimpleTabCtrlVert::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
-    m_tip.reset();
+    m_tip.Reset();
     m_tipTab = kNone;
     handled = FALSE;
     return 0;
@@ -309,10 +331,33 @@ void CSimpleTabCtrlVert::DoPaint(HDC dc, const RECT& rect)
     }
     ::SetTextColor(dc, previousText);
     ::SetBkMode(dc, previousMode);
+
+    // More tabs lie beyond an end of the column: an arrow there, in the margin's own strip.
+    for (const bool up : {true, false})
+    {
+        RECT band{};
+        if (!ArrowBand(up, band))
+            continue;
+        FillSolid(dc, band, style.backColor);
+        const LONG middle = (band.left + band.right) / 2;
+        const LONG top = band.top + (band.bottom - band.top - kArrowHeight) / 2;
+        for (LONG row = 0; row < kArrowHeight; ++row)
+        {
+            // The point is the row nearest the hidden tabs.
+            const LONG half = up ? row : kArrowHeight - 1 - row;
+            const RECT line{middle - half, top + row, middle + half + 1, top + row + 1};
+            FillSolid(dc, line, style.activeTextColor);
+        }
+    }
 }
 
 size_t CSimpleTabCtrlVert::HitTest(POINT point) const
 {
+    RECT above{}, below{};
+    if (ArrowBand(true, above) && ::PtInRect(&above, point))
+        return kNone;
+    if (ArrowBand(false, below) && ::PtInRect(&below, point))
+        return kNone;
     point.y += m_scroll;
     for (size_t k = 0; k < m_items.size(); ++k)
     {
@@ -351,10 +396,8 @@ void CSimpleTabCtrlVert::ScrollTo(int offset)
     RECT client{};
     if (m_hWnd)
         ::GetClientRect(m_hWnd, &client);
-    // The column ends with the same margin below the last tab as above the first.
-    const int extent = m_items.empty() ? 0 : static_cast<int>(m_items.back().rect.bottom) + kTabsTop;
     const int height = static_cast<int>(client.bottom);
-    offset = std::max(0, std::min(offset, extent - height));
+    offset = std::max(0, std::min(offset, ColumnExtent() - height));
     if (offset == m_scroll)
         return;
     m_scroll = offset;
@@ -417,25 +460,25 @@ void CSimpleTabCtrlVert::ShowWholeNameOf(size_t index)
     if (m_tip && m_tipTab != kNone)
     {
         tool.uId = m_tipTab + 1;
-        ::SendMessageW(m_tip.get(), TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        ::SendMessageW(m_tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
     m_tipTab = kNone;
     if (tab == kNone)
         return;
     if (!m_tip)
     {
-        m_tip.reset(::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+        m_tip.Reset(::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
                                       CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr,
                                       nullptr, nullptr));
         if (!m_tip)
             return;
-        ::SendMessageW(m_tip.get(), TTM_SETMAXTIPWIDTH, 0, kTipWidth);
+        ::SendMessageW(m_tip, TTM_SETMAXTIPWIDTH, 0, kTipWidth);
     }
     std::wstring name = Shortened(m_items[tab].Name(), kLongestTip);
     tool.uId = tab + 1;
     tool.rect = GetDrawnRect(tab);
     tool.lpszText = &name[0];
-    if (::SendMessageW(m_tip.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)))
+    if (::SendMessageW(m_tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)))
         m_tipTab = tab;
 }
 
@@ -445,5 +488,36 @@ void CSimpleTabCtrlVert::RelayToToolTip(UINT message, WPARAM wParam, LPARAM lPar
         return;
     MSG msg{m_hWnd, message, wParam, lParam, static_cast<DWORD>(::GetMessageTime()), {}};
     ::GetCursorPos(&msg.pt);
-    ::SendMessageW(m_tip.get(), TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
+    ::SendMessageW(m_tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
+}
+
+size_t CSimpleTabCtrlVert::TabsInView() const
+{
+    RECT client{};
+    if (m_hWnd)
+        ::GetClientRect(m_hWnd, &client);
+    const LONG room = client.bottom - 2 * kTabsTop;
+    return room >= kTabHeight ? static_cast<size_t>(room / kTabHeight) : 1;
+}
+
+int CSimpleTabCtrlVert::ColumnExtent() const
+{
+    // The column ends with the same margin below the last tab as above the first.
+    return m_items.empty() ? 0 : static_cast<int>(m_items.back().rect.bottom) + kTabsTop;
+}
+
+bool CSimpleTabCtrlVert::ArrowBand(bool up, RECT& band) const
+{
+    RECT client{};
+    if (!m_hWnd || !::GetClientRect(m_hWnd, &client))
+        return false;
+    const bool more = up ? m_scroll > 0 : m_scroll + client.bottom < ColumnExtent();
+    if (!more)
+        return false;
+    band = client;
+    if (up)
+        band.bottom = client.top + kTabsTop;
+    else
+        band.top = client.bottom - kTabsTop;
+    return true;
 }

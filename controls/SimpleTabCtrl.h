@@ -4,7 +4,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <vector>
 #include "framework/BufferedPaint.h"
 #include "framework/Handles.h"
@@ -49,7 +48,8 @@ struct TabItem
 
 // Tabs stacked from the top, drawn entirely by the control, driven by the mouse only.
 // Tabs stacked from the top, drawn entirely by the control. The mouse picks a tab; with the
-// focus, Up, Down, Home and End do. Tabs that do not fit scroll, keeping the selected one in view.
+// focus, Up, Down, Home, End, Page Up and Page Down do. Tabs that do not fit scroll, keeping the
+// selected one in view, with an arrow at each end beyond which more tabs lie.
 class CSimpleTabCtrlVert : public CBufferedPaintWindowImpl<CSimpleTabCtrlVert>, public CSimpleTabCtrl
 {
 public:
@@ -75,7 +75,7 @@ public:
     // Whether tab `index` shows its whole name, in the font it is drawn in.
     bool NameFits(size_t index) const;
     // The tooltip that shows the whole name of a cut tab under the pointer; null until one is needed.
-    HWND GetToolTip() const { return m_tip.get(); }
+    HWND GetToolTip() const { return m_tip; }
 
     static const size_t kNone = static_cast<size_t>(-1);
 
@@ -115,16 +115,18 @@ private:
     void ScrollSelectedIntoView();
     // Tells screen readers which tab is selected, and focused when the control has the focus.
     void RaiseSelectionEvents();
+    // How many whole tabs the control shows at once: what Page Up and Page Down move by.
+    size_t TabsInView() const;
+    // The height of the whole column, its margins included.
+    int ColumnExtent() const;
+    // The strip at the top (`up`) or bottom of the control that shows an arrow when more tabs lie
+    // beyond it; false when none do.
+    bool ArrowBand(bool up, RECT& band) const;
     // The text rectangle of tab `index` as drawn.
     RECT TextRect(size_t index) const;
     // Gives the tooltip the whole name of tab `index` when it is cut; none for kNone or a name that fits.
     void ShowWholeNameOf(size_t index);
     void RelayToToolTip(UINT message, WPARAM wParam, LPARAM lParam);
-
-    struct WindowDestroyer
-    {
-        void operator()(HWND window) const { ::DestroyWindow(window); }
-    };
 
     std::function<bool(unsigned)> m_onSelect;
     std::vector<TabItem> m_items;
@@ -134,6 +136,6 @@ private:
     // it goes, as readers may hold it longer.
     CComPtr<CTabAccessible> m_accessible;
     // Made on first need; it goes with the control's window or with the control.
-    std::unique_ptr<std::remove_pointer_t<HWND>, WindowDestroyer> m_tip;
+    CWindowHandle m_tip;
     size_t m_tipTab = kNone;  // the tab whose whole name the tooltip holds
 };

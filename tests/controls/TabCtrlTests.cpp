@@ -500,6 +500,78 @@ TEST(TabCtrl, TabsThatDoNotFitScrollAndKeepTheSelectedOneInView)
     EXPECT_EQ(CDrawingResources::Instance().pageBackColor, printed.At(kControlWidth - 2, 90)) << "tab 7, selected, drawn where it is seen";
 }
 
+TEST(TabCtrl, PageKeysMoveByTheTabsInView)
+{
+    // 200 pixels show four whole tabs between the margins.
+    Tabs tabs({L"0", L"1", L"2", L"3", L"4", L"5", L"6", L"7", L"8", L"9"});
+    struct Step { const char* name; WPARAM key; bool answer; std::vector<unsigned> calls; int offset; } const steps[] = {
+        {"Page Down: four tabs on", VK_NEXT, true, {4}, 20},
+        {"again", VK_NEXT, true, {8}, 180},
+        {"past the last: the last", VK_NEXT, true, {9}, 220},
+        {"on the last: nothing", VK_NEXT, true, {}, 220},
+        {"Page Up: four tabs back", VK_PRIOR, true, {5}, 200},
+        {"refused: nothing changes", VK_PRIOR, false, {1}, 200},
+        {"again", VK_PRIOR, true, {1}, 40},
+        {"past the first: the first", VK_PRIOR, true, {0}, 0},
+        {"on the first: nothing", VK_PRIOR, true, {}, 0},
+    };
+    for (const Step& s : steps)
+    {
+        tabs.calls.clear();
+        tabs.answer = s.answer;
+        ::SendMessageW(tabs.Window(), WM_KEYDOWN, s.key, 0);
+        EXPECT_EQ(s.calls, tabs.calls) << s.name;
+        EXPECT_EQ(s.offset, tabs.Vert().GetScrollOffset()) << s.name;
+    }
+}
+
+TEST(TabCtrl, ArrowsShowThatMoreTabsLieAboveOrBelow)
+{
+    const CDrawingResources& resources = CDrawingResources::Instance();
+    const COLORREF arrow = resources.tab.activeTextColor, back = resources.tab.backColor;
+    enum Band { Plain, Arrow };
+    // An arrow is the text colour, centred, on the column's colour; a plain band has no text colour.
+    const auto bandAt = [&](const Printed& printed, int top) {
+        bool seen = false;
+        for (int y = top; y < top + 10; ++y)
+            for (int x = 0; x < kControlWidth; ++x)
+            {
+                const COLORREF c = printed.At(x, y);
+                if (c == arrow && (x < kControlWidth / 3 || x >= 2 * kControlWidth / 3))
+                    return -1;
+                if (c == arrow)
+                    seen = true;
+                else if (seen && c != back)
+                    return -1;
+            }
+        return seen ? static_cast<int>(Arrow) : static_cast<int>(Plain);
+    };
+    struct Case { const char* name; std::vector<const wchar_t*> texts; unsigned selected; Band above, below; } const cases[] = {
+        {"all tabs fit", {L"0", L"1", L"2"}, 2, Plain, Plain},
+        {"at the top of a long column", {L"0", L"1", L"2", L"3", L"4", L"5", L"6", L"7", L"8", L"9"}, 0, Plain, Arrow},
+        {"in its middle", {L"0", L"1", L"2", L"3", L"4", L"5", L"6", L"7", L"8", L"9"}, 5, Arrow, Arrow},
+        {"at its end", {L"0", L"1", L"2", L"3", L"4", L"5", L"6", L"7", L"8", L"9"}, 9, Arrow, Plain},
+    };
+    for (const Case& c : cases)
+    {
+        Tabs tabs(c.texts);
+        tabs.control->SelectItem(c.selected);
+        const Printed printed(tabs.Window(), kControlWidth, kControlHeight);
+        EXPECT_EQ(static_cast<int>(c.above), bandAt(printed, 0)) << c.name << ": above";
+        EXPECT_EQ(static_cast<int>(c.below), bandAt(printed, kControlHeight - 10)) << c.name << ": below";
+    }
+
+    // A click on an arrow scrolls one tab that way; the pointer over it lights no tab.
+    Tabs tabs({L"0", L"1", L"2", L"3", L"4", L"5", L"6", L"7", L"8", L"9"});
+    tabs.Move(75, kControlHeight - 5);
+    EXPECT_EQ("SNNNNNNNNN", tabs.States());
+    tabs.Click(75, kControlHeight - 5);
+    EXPECT_EQ(40, tabs.Vert().GetScrollOffset());
+    tabs.Click(75, 5);
+    EXPECT_EQ(0, tabs.Vert().GetScrollOffset());
+    EXPECT_TRUE(tabs.calls.empty());
+}
+
 TEST(TabCtrl, TheAccessibleObjectIsCutOffWhenTheControlGoes)
 {
     Tabs tabs;
