@@ -15,26 +15,10 @@ namespace
 {
 const int kVersionMarginRight = 6;
 const int kVersionMarginBottom = 1;
-
-HFONT CreateVersionFont()
-{
-    LOGFONTW font{};
-    font.lfHeight = -10;
-    font.lfWeight = FW_NORMAL;
-    font.lfItalic = 255;
-    font.lfCharSet = ANSI_CHARSET;
-    font.lfOutPrecision = OUT_STROKE_PRECIS;
-    font.lfClipPrecision = CLIP_STROKE_PRECIS;
-    font.lfQuality = DRAFT_QUALITY;
-    font.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
-    lstrcpynW(font.lfFaceName, L"Arial", LF_FACESIZE);
-    return ::CreateFontIndirectW(&font);
-}
 }
 
 CMainDlg::CMainDlg(CConfig* config)
-    : viewContainer(*config),
-      versionFont(CreateVersionFont())
+    : viewContainer(*config)
 {
     // A page that cannot be built keeps the shown one, and its tab stays unselected.
     onSelect = [this](unsigned index) { return viewContainer.SelectPage(index); };
@@ -191,7 +175,7 @@ LRESULT CMainDlg::OnEraseBkgnd(UINT, WPARAM wParam, LPARAM, BOOL&)
 
     if (const std::optional<std::wstring> line = FormatVersionLine())
     {
-        CSelectObject font(dc, versionFont);
+        CSelectObject font(dc, resources.versionFont);
         const COLORREF previous = ::SetBkColor(dc, resources.pageBackColor);
         // Clear of the window's edges, and unclipped: the italic's last letter leans past its advance.
         RECT lineRect = pageSide;

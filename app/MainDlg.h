@@ -73,7 +73,6 @@ private:
     std::unique_ptr<CSimpleTabCtrl> tabMenu;
     CViewContainer viewContainer;
     EventConnections connections;
-    CFontHandle versionFont;
     CIconHandle bigIcon;
     CIconHandle smallIcon;
 

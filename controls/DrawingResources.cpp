@@ -2,7 +2,7 @@
 
 namespace
 {
-// The description the three fonts share; each caller fills in face, height, weight and slant.
+// The description the fonts share; each caller fills in face, height, weight and slant.
 LOGFONTW FontDescription(const wchar_t* face, LONG height, LONG weight, BYTE italic)
 {
     LOGFONTW font{};
@@ -49,8 +49,11 @@ CDrawingResources::CDrawingResources()
     const LOGFONTW separatorFont = FontDescription(L"Calibri", -13, FW_BOLD, 255);
     separator.font.Reset(::CreateFontIndirectW(&separatorFont));
     separator.linePen.Reset(::CreatePen(PS_SOLID, 1, RGB(211, 211, 212)));
+
+    const LOGFONTW version = FontDescription(L"Arial", -10, FW_NORMAL, 255);
+    versionFont.Reset(::CreateFontIndirectW(&version));
 }
 
-// The members release themselves in reverse order of declaration: the line pen, the separator
-// font, the tab brush, the two tab fonts, then the page brush.
+// The members release themselves in reverse order of declaration: the version font, the line
+// pen, the separator font, the tab brush, the two tab fonts, then the page brush.
 CDrawingResources::~CDrawingResources() = default;

@@ -32,6 +32,7 @@ public:
     CBrushHandle pageBackBrush;
     TabStyle tab;
     SeparatorStyle separator;
+    CFontHandle versionFont;  // the main window's version line
 
     CDrawingResources(const CDrawingResources&) = delete;
     CDrawingResources& operator=(const CDrawingResources&) = delete;

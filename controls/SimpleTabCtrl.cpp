@@ -87,26 +87,16 @@ void CSimpleTabCtrlVert::AddItem(const wchar_t* text, int value)
     item.rect = RECT{client.left + kTabsLeft, client.top + kTabsTop + kTabHeight * n, client.right,
                      client.top + kTabsTop + kTabHeight * (n + 1)};
     item.text = std::wstring(text ? text : L"") + L' ';
-    item.state = m_items.empty() ? TabItemState::Selected : TabItemState::Normal;
     item.value = value;
     m_items.push_back(std::move(item));
+    if (m_items.size() == 1)
+        m_selected = 0;
 }
 
 void CSimpleTabCtrlVert::SelectItem(unsigned index)
 {
-    for (size_t k = 0; k < m_items.size(); ++k)
-    {
-        if (k == index)
-            m_items[k].state = TabItemState::Selected;
-        else if (m_items[k].state == TabItemState::Selected)
-            m_items[k].state = TabItemState::Normal;
-    }
-    ReleaseCaptureWhenNothingHot();
-    ScrollSelectedIntoView();
-    // The selected font is bolder: what fits may have changed.
-    ShowWholeNameOf(kNone);
-    Redraw();
-    RaiseSelectionEvents();
+    // A hot tab stays hot unless it is the one selected.
+    Select(index < m_items.size() ? index : kNone);
 }
 
 void CSimpleTabCtrlVert::ChooseNext(int step)
@@ -114,27 +104,40 @@ void CSimpleTabCtrlVert::ChooseNext(int step)
     const size_t count = m_items.size();
     if (count == 0)
         return;
-    const size_t selected = FindFirst(TabItemState::Selected);
-    const long long from = selected == kNone ? (step > 0 ? -1 : 0) : static_cast<long long>(selected);
+    const long long from = m_selected == kNone ? (step > 0 ? -1 : 0) : static_cast<long long>(m_selected);
     const long long n = static_cast<long long>(count);
     ChooseItem(static_cast<size_t>(((from + step) % n + n) % n));
 }
 
 bool CSimpleTabCtrlVert::ChooseItem(size_t index)
 {
-    if (index >= m_items.size() || index == FindFirst(TabItemState::Selected))
+    if (index >= m_items.size() || index == m_selected)
         return false;
     // An empty callback throws std::bad_function_call before anything changes.
     if (!m_onSelect(static_cast<unsigned>(index)))
         return false;
-    for (size_t k = 0; k < m_items.size(); ++k)
-        m_items[k].state = k == index ? TabItemState::Selected : TabItemState::Normal;
+    // A chosen tab is no longer lit, wherever the pointer is.
+    m_hot = kNone;
+    Select(index);
+    return true;
+}
+
+TabItemState CSimpleTabCtrlVert::StateOf(size_t index) const
+{
+    return index == m_selected ? TabItemState::Selected : index == m_hot ? TabItemState::Hot : TabItemState::Normal;
+}
+
+void CSimpleTabCtrlVert::Select(size_t index)
+{
+    m_selected = index;
+    if (m_hot == index)
+        m_hot = kNone;
     ReleaseCaptureWhenNothingHot();
     ScrollSelectedIntoView();
+    // The selected font is bolder: what fits may have changed.
     ShowWholeNameOf(kNone);
     Redraw();
     RaiseSelectionEvents();
-    return true;
 }
 
 RECT CSimpleTabCtrlVert::GetDrawnRect(size_t index) const
@@ -168,20 +171,14 @@ LRESULT CSimpleTabCtrlVert::OnLButtonDown(UINT message, WPARAM wParam, LPARAM lP
 
 LRESULT CSimpleTabCtrlVert::OnMouseMove(UINT message, WPARAM wParam, LPARAM lParam, BOOL&)
 {
-    const size_t hot = FindFirst(TabItemState::Hot);
     const size_t target = HitTest(PointFrom(lParam));
     ShowWholeNameOf(target);
     RelayToToolTip(message, wParam, lParam);
-    if (hot == target)
+    if (target == m_hot)
         return 0;
-    if (hot != kNone)
-        m_items[hot].state = TabItemState::Normal;
-    bool nowHot = false;
-    if (target != kNone && m_items[target].state != TabItemState::Selected)
-    {
-        m_items[target].state = TabItemState::Hot;
-        nowHot = true;
-    }
+    // The selected tab never lights up.
+    m_hot = target != m_selected ? target : kNone;
+    const bool nowHot = m_hot != kNone;
     if (::GetCapture() == m_hWnd)
     {
         if (!nowHot)
@@ -208,7 +205,7 @@ LRESULT CSimpleTabCtrlVert::OnMouseWheel(UINT, WPARAM wParam, LPARAM, BOOL&)
 LRESULT CSimpleTabCtrlVert::OnKeyDown(UINT, WPARAM wParam, LPARAM, BOOL& handled)
 {
     const size_t count = m_items.size();
-    const size_t selected = FindFirst(TabItemState::Selected);
+    const size_t selected = m_selected;  // kNone or a tab
     if (count == 0)
         return 0;
     switch (wParam)
@@ -303,10 +300,8 @@ void CSimpleTabCtrlVert::DoPaint(HDC dc, const RECT& rect)
         RECT visible{};
         if (!::IntersectRect(&visible, &tab, &rect))
             continue;
-        const bool selected = item.state == TabItemState::Selected;
-        const COLORREF back = selected ? resources.pageBackColor
-                              : item.state == TabItemState::Hot ? style.hotBackColor
-                                                                : style.backColor;
+        const bool selected = k == m_selected;
+        const COLORREF back = selected ? resources.pageBackColor : k == m_hot ? style.hotBackColor : style.backColor;
         FillSolid(dc, tab, back);
         ::SetTextColor(dc, selected ? style.selectedTextColor : style.activeTextColor);
 
@@ -368,19 +363,9 @@ size_t CSimpleTabCtrlVert::HitTest(POINT point) const
     return kNone;
 }
 
-size_t CSimpleTabCtrlVert::FindFirst(TabItemState state) const
-{
-    for (size_t k = 0; k < m_items.size(); ++k)
-    {
-        if (m_items[k].state == state)
-            return k;
-    }
-    return kNone;
-}
-
 void CSimpleTabCtrlVert::ReleaseCaptureWhenNothingHot()
 {
-    if (m_hWnd && ::GetCapture() == m_hWnd && FindFirst(TabItemState::Hot) == kNone)
+    if (m_hWnd && ::GetCapture() == m_hWnd && m_hot == kNone)
         ::ReleaseCapture();
 }
 
@@ -408,12 +393,11 @@ void CSimpleTabCtrlVert::ScrollTo(int offset)
 
 void CSimpleTabCtrlVert::ScrollSelectedIntoView()
 {
-    const size_t selected = FindFirst(TabItemState::Selected);
-    if (selected == kNone || !m_hWnd)
+    if (m_selected == kNone || !m_hWnd)
         return;
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
-    const RECT& tab = m_items[selected].rect;
+    const RECT& tab = m_items[m_selected].rect;
     if (tab.top - kTabsTop < m_scroll)
         ScrollTo(tab.top - kTabsTop);
     else if (tab.bottom + kTabsTop > m_scroll + client.bottom)
@@ -422,10 +406,9 @@ void CSimpleTabCtrlVert::ScrollSelectedIntoView()
 
 void CSimpleTabCtrlVert::RaiseSelectionEvents()
 {
-    const size_t selected = FindFirst(TabItemState::Selected);
-    if (!m_hWnd || selected == kNone)
+    if (!m_hWnd || m_selected == kNone)
         return;
-    const LONG child = CTabAccessible::ChildId(selected);
+    const LONG child = CTabAccessible::ChildId(m_selected);
     ::NotifyWinEvent(EVENT_OBJECT_SELECTION, m_hWnd, OBJID_CLIENT, child);
     if (HasFocus())
         ::NotifyWinEvent(EVENT_OBJECT_FOCUS, m_hWnd, OBJID_CLIENT, child);
@@ -444,7 +427,7 @@ bool CSimpleTabCtrlVert::NameFits(size_t index) const
     const CDrawingResources::TabStyle& style = CDrawingResources::Instance().tab;
     const TabItem& item = m_items.at(index);
     CWindowDC dc(m_hWnd);
-    CSelectObject font(dc, item.state == TabItemState::Selected ? style.selectedFont : style.font);
+    CSelectObject font(dc, index == m_selected ? style.selectedFont : style.font);
     const RECT text = TextRect(index);
     return FitsIn(dc, item.Name(), static_cast<int>(text.right - text.left));
 }

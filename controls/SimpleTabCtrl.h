@@ -39,14 +39,12 @@ struct TabItem
 {
     std::wstring text;  // with one trailing space
     RECT rect;          // fixed when the tab is added
-    TabItemState state;
     int32_t value;      // the owner's, never interpreted
 
     // The text as given, without the space appended for drawing.
     std::wstring Name() const;
 };
 
-// Tabs stacked from the top, drawn entirely by the control, driven by the mouse only.
 // Tabs stacked from the top, drawn entirely by the control. The mouse picks a tab; with the
 // focus, Up, Down, Home, End, Page Up and Page Down do. Tabs that do not fit scroll, keeping the
 // selected one in view, with an arrow at each end beyond which more tabs lie.
@@ -69,7 +67,10 @@ public:
     RECT GetDrawnRect(size_t index) const;
     // Index of the tab at a client point, or kNone.
     size_t HitTest(POINT point) const;
-    size_t FindFirst(TabItemState state) const;
+    // The selected tab and the tab under the pointer (never the selected one), or kNone.
+    size_t GetSelected() const { return m_selected; }
+    size_t GetHot() const { return m_hot; }
+    TabItemState StateOf(size_t index) const;
     bool HasFocus() const { return m_hWnd && ::GetFocus() == m_hWnd; }
     int GetScrollOffset() const { return m_scroll; }
     // Whether tab `index` shows its whole name, in the font it is drawn in.
@@ -108,6 +109,8 @@ public:
     void DoPaint(HDC dc, const RECT& rect);
 
 private:
+    // Makes `index` (or kNone) the selected tab, as a click and the owner both end.
+    void Select(size_t index);
     // Capture is held only while a tab is hot, so the pointer leaving it is seen.
     void ReleaseCaptureWhenNothingHot();
     void Redraw();
@@ -130,6 +133,8 @@ private:
 
     std::function<bool(unsigned)> m_onSelect;
     std::vector<TabItem> m_items;
+    size_t m_selected = kNone;
+    size_t m_hot = kNone;
     int m_scroll = 0;     // pixels of the tab column scrolled out above the control
     int m_wheelRest = 0;  // wheel motion not yet worth a pixel
     // Handed out to screen readers, made on their first request; cut off from the control when

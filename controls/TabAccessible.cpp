@@ -169,7 +169,7 @@ STDMETHODIMP CTabAccessible::get_accState(VARIANT child, VARIANT* state)
     else
     {
         flags |= STATE_SYSTEM_SELECTABLE;
-        const TabItemState itemState = m_control->GetItems()[tab].state;
+        const TabItemState itemState = m_control->StateOf(tab);
         if (itemState == TabItemState::Selected)
             flags |= STATE_SYSTEM_SELECTED | (focused ? STATE_SYSTEM_FOCUSED : 0);
         if (itemState == TabItemState::Hot)
@@ -219,7 +219,7 @@ STDMETHODIMP CTabAccessible::get_accFocus(VARIANT* child)
         return kGone;
     if (!m_control->HasFocus())
         return S_FALSE;
-    const size_t selected = m_control->FindFirst(TabItemState::Selected);
+    const size_t selected = m_control->GetSelected();
     SetChild(child, selected == CSimpleTabCtrlVert::kNone ? CHILDID_SELF : ChildId(selected));
     return S_OK;
 }
@@ -231,7 +231,7 @@ STDMETHODIMP CTabAccessible::get_accSelection(VARIANT* children)
     ::VariantInit(children);
     if (!m_control)
         return kGone;
-    const size_t selected = m_control->FindFirst(TabItemState::Selected);
+    const size_t selected = m_control->GetSelected();
     if (selected == CSimpleTabCtrlVert::kNone)
         return S_FALSE;
     SetChild(children, ChildId(selected));

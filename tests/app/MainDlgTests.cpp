@@ -650,7 +650,7 @@ protected:
         return view ? view->m_hWnd : nullptr;
     }
     HWND Button(unsigned page, int position) { return ::GetDlgItem(Page(page), CView::kFirstCommandId + position); }
-    size_t SelectedTab() { return Tabs().FindFirst(TabItemState::Selected); }
+    size_t SelectedTab() { return Tabs().GetSelected(); }
 };
 
 TEST_F(KeyboardTest, TheWindowOpensWithTheKeyboardOnTheShownPage)

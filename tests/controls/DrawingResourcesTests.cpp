@@ -56,6 +56,7 @@ TEST(DrawingResources, FontsReadBackExactly)
         {"tab font: italic Arial", r.tab.font, L"Arial", -16, 400, 255},
         {"selected tab font: upright Arial, weight 698", r.tab.selectedFont, L"Arial", -16, 698, 0},
         {"separator font: bold italic Calibri", r.separator.font, L"Calibri", -13, 700, 255},
+        {"version line font: italic Arial of 10 pixels", r.versionFont, L"Arial", -10, 400, 255},
     };
     for (const Case& c : cases)
     {

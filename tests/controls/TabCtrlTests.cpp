@@ -66,8 +66,8 @@ struct Tabs
     std::string States()
     {
         std::string states;
-        for (const TabItem& item : Vert().GetItems())
-            states += "NHS"[static_cast<int>(item.state)];
+        for (size_t k = 0; k < Vert().GetItems().size(); ++k)
+            states += "NHS"[static_cast<int>(Vert().StateOf(k))];
         return states;
     }
 };
@@ -127,7 +127,7 @@ TEST(TabCtrl, TabsAreStackedFromTheTopAndTheFirstIsSelected)
         {
             const LONG top = 10 + 40 * static_cast<LONG>(k);
             EXPECT_TRUE(SameRect(RECT{5, top, kControlWidth, top + 40}, items[k].rect)) << c.name << " tab " << k;
-            EXPECT_EQ(k == 0 ? TabItemState::Selected : TabItemState::Normal, items[k].state) << c.name;
+            EXPECT_EQ(k == 0 ? TabItemState::Selected : TabItemState::Normal, tabs.Vert().StateOf(k)) << c.name;
             EXPECT_EQ(7, items[k].value) << c.name;
         }
     }
@@ -241,8 +241,8 @@ TEST(TabCtrl, EmptyCallbackFailsTheClickWithoutChangingState)
     auto& vert = static_cast<CSimpleTabCtrlVert&>(*control);
     ::SendMessageW(vert.GetHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 70));
     EXPECT_THROW(PendingException::RethrowIfAny(), std::bad_function_call);
-    EXPECT_EQ(TabItemState::Selected, vert.GetItems()[0].state);
-    EXPECT_EQ(TabItemState::Normal, vert.GetItems()[1].state);
+    EXPECT_EQ(TabItemState::Selected, vert.StateOf(0));
+    EXPECT_EQ(TabItemState::Normal, vert.StateOf(1));
 }
 
 TEST(TabCtrl, WithoutPlaceholderThereIsNoWindowAndNothingFails)
@@ -261,7 +261,7 @@ TEST(TabCtrl, WithoutPlaceholderThereIsNoWindowAndNothingFails)
         control->SelectItem(1);
         auto& vert = static_cast<CSimpleTabCtrlVert&>(*control);
         EXPECT_EQ(nullptr, vert.GetHwnd()) << c.name;
-        EXPECT_EQ(TabItemState::Selected, vert.GetItems()[1].state) << c.name;
+        EXPECT_EQ(TabItemState::Selected, vert.StateOf(1)) << c.name;
     }
 }
 

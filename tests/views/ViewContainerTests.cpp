@@ -166,10 +166,8 @@ protected:
 
     unsigned SelectedTab() const
     {
-        for (size_t i = 0; i < Tabs().size(); ++i)
-            if (Tabs()[i].state == TabItemState::Selected)
-                return static_cast<unsigned>(i);
-        return kNoTab;
+        const size_t selected = static_cast<CSimpleTabCtrlVert&>(*tabs).GetSelected();
+        return selected == CSimpleTabCtrlVert::kNone ? kNoTab : static_cast<unsigned>(selected);
     }
 
     static constexpr unsigned kNoTab = 0xFFFFFFFF;
