@@ -1,12 +1,9 @@
 #include "animation/AnimationEngine.h"
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <new>
-#include <tuple>
-#include <type_traits>
 #include <utility>
 #include <vector>
+#include "framework/ComObject.h"
 #include "framework/Handles.h"
 #include "framework/PendingException.h"
 
@@ -31,174 +28,56 @@ double AccelerateDecelerate(double timeFraction, double accelerationRatio, doubl
 
 namespace
 {
-// Reference counting and QueryInterface for the engine's objects. A class that the engine
-// must recognise among foreign objects answers a private identifier with its own type.
-template <class TSelf, class... TInterfaces>
-class CObject : public TInterfaces...
-{
-    using TFirst = std::tuple_element_t<0, std::tuple<TInterfaces...>>;
-
-public:
-    virtual ~CObject() = default;
-
-    static const GUID* SelfId() { return nullptr; }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
-    {
-        if (!out)
-            return E_POINTER;
-        *out = nullptr;
-        const GUID* self = TSelf::SelfId();
-        if (iid == __uuidof(IUnknown))
-            *out = static_cast<TFirst*>(this);
-        else if (self && iid == *self)
-            *out = static_cast<TSelf*>(this);
-        else
-            (void)((iid == __uuidof(TInterfaces) && (*out = static_cast<TInterfaces*>(this), true)) || ...);
-        if (!*out)
-            return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const ULONG count = --m_references;
-        if (count == 0)
-            delete this;
-        return count;
-    }
-
-private:
-    std::atomic<ULONG> m_references{0};
-};
-
-template <class T, class... Args>
-CComPtr<T> Make(Args&&... args)
-{
-    return CComPtr<T>(new T(std::forward<Args>(args)...));
-}
-
-// The engine's own object behind an interface pointer; none for a foreign object.
-template <class T>
-CComPtr<T> OwnObject(IUnknown* object)
-{
-    CComPtr<T> own;
-    if (object)
-        object->QueryInterface(*T::SelfId(), reinterpret_cast<void**>(&own));
-    return own;
-}
-
-class CVariable : public CObject<CVariable, IUIAnimationVariable>
+class CVariable : public CAnimationVariable, public std::enable_shared_from_this<CVariable>
 {
 public:
-    explicit CVariable(double initial) : m_value(initial), m_previous(initial), m_final(initial) {}
-
-    static const GUID* SelfId()
-    {
-        static const GUID id{0x7c55fb01, 0xcc06, 0x40ab, {0xa8, 0x0f, 0xa9, 0x65, 0xe5, 0x75, 0xa9, 0x1d}};
-        return &id;
-    }
+    explicit CVariable(double initial) : m_value(initial) {}
 
     double Value() const { return m_value; }
-    void SetValue(double value) { m_previous = std::exchange(m_value, value); }
-    void SetFinal(double value) { m_final = value; }
+    void SetValue(double value) { m_value = value; }
 
-    HRESULT STDMETHODCALLTYPE GetValue(double* value) override { return Read(m_value, value); }
-    HRESULT STDMETHODCALLTYPE GetFinalValue(double* value) override { return Read(m_final, value); }
-    HRESULT STDMETHODCALLTYPE GetPreviousValue(double* value) override { return Read(m_previous, value); }
-    HRESULT STDMETHODCALLTYPE GetIntegerValue(int* value) override { return Round(m_value, value); }
-    HRESULT STDMETHODCALLTYPE GetFinalIntegerValue(int* value) override { return Round(m_final, value); }
-    HRESULT STDMETHODCALLTYPE GetPreviousIntegerValue(int* value) override { return Round(m_previous, value); }
-    HRESULT STDMETHODCALLTYPE GetCurrentStoryboard(IUIAnimationStoryboard**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetLowerBound(double) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetUpperBound(double) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetRoundingMode(UI_ANIMATION_ROUNDING_MODE) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetTag(IUnknown*, unsigned int) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetTag(IUnknown**, unsigned int*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetVariableChangeHandler(IUIAnimationVariableChangeHandler*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetVariableIntegerChangeHandler(IUIAnimationVariableIntegerChangeHandler*) override
+    bool GetValue(double& value) const override
     {
-        return E_NOTIMPL;
-    }
-
-private:
-    static HRESULT Read(double source, double* value)
-    {
-        if (!value)
-            return E_POINTER;
-        *value = source;
-        return S_OK;
+        value = m_value;
+        return true;
     }
     // To the nearest integer; a value outside the integer range has no integer reading.
-    static HRESULT Round(double source, int* value)
+    bool GetIntegerValue(int& value) const override
     {
-        if (!value)
-            return E_POINTER;
-        const double rounded = std::round(source);
+        const double rounded = std::round(m_value);
         if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0))
-            return HRESULT_FROM_WIN32(ERROR_ARITHMETIC_OVERFLOW);
-        *value = static_cast<int>(rounded);
-        return S_OK;
-    }
-
-    double m_value;
-    double m_previous;
-    double m_final;
-};
-
-struct TransitionShape
-{
-    double duration;
-    double finalValue;
-    double accelerationRatio;
-    double decelerationRatio;
-};
-
-class CTransition : public CObject<CTransition, IUIAnimationTransition>
-{
-public:
-    explicit CTransition(const TransitionShape& shape) : m_shape(shape) {}
-
-    static const GUID* SelfId()
-    {
-        static const GUID id{0xd17ab505, 0xb069, 0x480e, {0x9e, 0xd7, 0x7e, 0x6c, 0x9f, 0xf7, 0x29, 0x0a}};
-        return &id;
-    }
-
-    const TransitionShape& Shape() const { return m_shape; }
-
-    HRESULT STDMETHODCALLTYPE SetInitialValue(double) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetInitialVelocity(double) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE IsDurationKnown() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetDuration(double* duration) override
-    {
-        if (!duration)
-            return E_POINTER;
-        *duration = m_shape.duration;
-        return S_OK;
+            return false;
+        value = static_cast<int>(rounded);
+        return true;
     }
 
 private:
-    TransitionShape m_shape;
+    double m_value;
 };
 
 struct Track
 {
-    CComPtr<CVariable> variable;
+    std::shared_ptr<CVariable> variable;
     TransitionShape shape;
 };
 
-// The running transitions of one manager. Tells the timer when it turns busy or idle.
-class CScheduler
+// The running transitions, the frames that move them and the listener told of each frame.
+// Storyboards hold it weakly: one that outlives the engine can no longer be scheduled.
+class CEngineState : public std::enable_shared_from_this<CEngineState>
 {
 public:
-    // Not owned: the timer clears it before it goes.
-    IUIAnimationTimerClientEventHandler* client = nullptr;
+    explicit CEngineState(std::shared_ptr<CFrameSource> frames) : m_frames(std::move(frames)) {}
+    ~CEngineState() { StopFrames(); }
+    CEngineState(const CEngineState&) = delete;
+    CEngineState& operator=(const CEngineState&) = delete;
 
-    void Schedule(const std::vector<Track>& tracks, double now)
+    bool IsShutDown() const { return m_shutDown; }
+
+    bool Schedule(const std::vector<Track>& tracks)
     {
-        const bool wasIdle = m_running.empty();
+        if (m_shutDown)
+            return false;
+        const double now = m_frames->Now();
         for (const Track& track : tracks)
         {
             // The newest transition of a variable takes over from where the variable stands.
@@ -206,10 +85,63 @@ public:
                                            [&](const Running& running) { return running.variable == track.variable; }),
                             m_running.end());
             m_running.push_back({track.variable, track.shape, now, track.variable->Value()});
-            track.variable->SetFinal(track.shape.finalValue);
         }
-        if (wasIdle && !m_running.empty())
-            Notify(UI_ANIMATION_TIMER_CLIENT_BUSY, UI_ANIMATION_TIMER_CLIENT_IDLE);
+        if (!m_running.empty())
+            StartFrames();
+        return true;
+    }
+
+    void SetHandler(IUIAnimationTimerEventHandler* handler) { m_handler = handler; }
+
+    // Running storyboards are let go and nobody is told anything more.
+    void Shutdown()
+    {
+        m_running.clear();
+        StopFrames();
+        m_handler.Release();
+        m_shutDown = true;
+    }
+
+private:
+    struct Running
+    {
+        std::shared_ptr<CVariable> variable;
+        TransitionShape shape;
+        double start;
+        double from;
+        bool done = false;
+    };
+
+    void StartFrames()
+    {
+        if (m_ticking)
+            return;
+        m_ticking = true;
+        // Held for the frame: a handler may drop the last reference to the engine mid-frame.
+        m_frames->Start([weak = weak_from_this()] {
+            if (const std::shared_ptr<CEngineState> state = weak.lock())
+                state->Frame();
+        });
+    }
+    void StopFrames()
+    {
+        if (!m_ticking)
+            return;
+        m_ticking = false;
+        m_frames->Stop();
+    }
+
+    void Frame()
+    {
+        // Copies of the handler: it may replace itself mid-frame.
+        const double now = m_frames->Now();
+        if (CComPtr<IUIAnimationTimerEventHandler> handler = m_handler)
+            handler->OnPreUpdate();
+        // As the system's timer does: only an update that moved something is followed by one.
+        if (!Update(now))
+            return;
+        if (CComPtr<IUIAnimationTimerEventHandler> handler = m_handler)
+            handler->OnPostUpdate();
     }
 
     bool Update(double now)
@@ -229,404 +161,82 @@ public:
         }
         m_running.erase(std::remove_if(m_running.begin(), m_running.end(), [](const Running& r) { return r.done; }),
                         m_running.end());
+        // Nothing left to move: the frames stop until the next storyboard.
         if (m_running.empty())
-            Notify(UI_ANIMATION_TIMER_CLIENT_IDLE, UI_ANIMATION_TIMER_CLIENT_BUSY);
+            StopFrames();
         return true;
     }
 
-    bool IsIdle() const { return m_running.empty(); }
-
-    void Abandon()
-    {
-        const bool wasBusy = !m_running.empty();
-        m_running.clear();
-        if (wasBusy)
-            Notify(UI_ANIMATION_TIMER_CLIENT_IDLE, UI_ANIMATION_TIMER_CLIENT_BUSY);
-    }
-
-private:
-    struct Running
-    {
-        CComPtr<CVariable> variable;
-        TransitionShape shape;
-        double start;
-        double from;
-        bool done = false;
-    };
-
-    void Notify(UI_ANIMATION_TIMER_CLIENT_STATUS now, UI_ANIMATION_TIMER_CLIENT_STATUS before)
-    {
-        if (client)
-            client->OnTimerClientStatusChanged(now, before);
-    }
-
+    std::shared_ptr<CFrameSource> m_frames;
     std::vector<Running> m_running;
+    CComPtr<IUIAnimationTimerEventHandler> m_handler;
+    bool m_ticking = false;
+    bool m_shutDown = false;
 };
 
-class CStoryboardObject : public CObject<CStoryboardObject, IUIAnimationStoryboard>
+class CEngineStoryboard : public CBackendStoryboard
 {
 public:
-    explicit CStoryboardObject(std::weak_ptr<CScheduler> scheduler) : m_scheduler(std::move(scheduler)) {}
+    explicit CEngineStoryboard(std::weak_ptr<CEngineState> state) : m_state(std::move(state)) {}
 
-    HRESULT STDMETHODCALLTYPE AddTransition(IUIAnimationVariable* variable, IUIAnimationTransition* transition) override
+    bool AddTransition(CAnimationVariable& variable, const TransitionShape& shape) override
     {
-        if (m_scheduled)
-            return E_UNEXPECTED;
-        CComPtr<CVariable> ownVariable = OwnObject<CVariable>(variable);
-        CComPtr<CTransition> ownTransition = OwnObject<CTransition>(transition);
-        if (!ownVariable || !ownTransition)
-            return E_INVALIDARG;
-        try
-        {
-            m_tracks.push_back({ownVariable, ownTransition->Shape()});
-        }
-        catch (const std::bad_alloc&)
-        {
-            return E_OUTOFMEMORY;
-        }
-        return S_OK;
+        auto* own = dynamic_cast<CVariable*>(&variable);
+        const bool valid = std::isfinite(shape.duration) && std::isfinite(shape.finalValue) && shape.duration >= 0.0 &&
+                           shape.accelerationRatio >= 0.0 && shape.decelerationRatio >= 0.0 &&
+                           shape.accelerationRatio + shape.decelerationRatio <= 1.0;
+        if (m_scheduled || !own || !valid)
+            return false;
+        return GuardAllocation(false, [&] {
+            m_tracks.push_back({own->shared_from_this(), shape});
+            return true;
+        });
     }
-    HRESULT STDMETHODCALLTYPE Schedule(double now, UI_ANIMATION_SCHEDULING_RESULT* result) override
+    bool Schedule() override
     {
-        std::shared_ptr<CScheduler> scheduler = m_scheduler.lock();
-        if (m_scheduled || !scheduler)
-            return E_UNEXPECTED;
-        try
-        {
-            scheduler->Schedule(m_tracks, now);
-        }
-        catch (const std::bad_alloc&)
-        {
-            return E_OUTOFMEMORY;
-        }
+        const std::shared_ptr<CEngineState> state = m_state.lock();
+        if (m_scheduled || !state)
+            return false;
+        if (!GuardAllocation(false, [&] { return state->Schedule(m_tracks); }))
+            return false;
         m_scheduled = true;
-        if (result)
-            *result = UI_ANIMATION_SCHEDULING_SUCCEEDED;
-        return S_OK;
-    }
-
-    HRESULT STDMETHODCALLTYPE AddKeyframeAtOffset(UI_ANIMATION_KEYFRAME, double, UI_ANIMATION_KEYFRAME*) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE AddKeyframeAfterTransition(IUIAnimationTransition*, UI_ANIMATION_KEYFRAME*) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE AddTransitionAtKeyframe(IUIAnimationVariable*, IUIAnimationTransition*,
-                                                      UI_ANIMATION_KEYFRAME) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE AddTransitionBetweenKeyframes(IUIAnimationVariable*, IUIAnimationTransition*,
-                                                            UI_ANIMATION_KEYFRAME, UI_ANIMATION_KEYFRAME) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE RepeatBetweenKeyframes(UI_ANIMATION_KEYFRAME, UI_ANIMATION_KEYFRAME, int) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE HoldVariable(IUIAnimationVariable*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetLongestAcceptableDelay(double) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Conclude() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Finish(double) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Abandon() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetTag(IUnknown*, unsigned int) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetTag(IUnknown**, unsigned int*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetStatus(UI_ANIMATION_STORYBOARD_STATUS*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetElapsedTime(double*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetStoryboardEventHandler(IUIAnimationStoryboardEventHandler*) override
-    {
-        return E_NOTIMPL;
+        return true;
     }
 
 private:
-    // Weak: a storyboard that outlives its manager can no longer be scheduled.
-    std::weak_ptr<CScheduler> m_scheduler;
+    std::weak_ptr<CEngineState> m_state;
     std::vector<Track> m_tracks;
     bool m_scheduled = false;
 };
 
-class CManager : public CObject<CManager, IUIAnimationManager, IUIAnimationTimerUpdateHandler>
+class CEngine : public CAnimationBackend
 {
 public:
-    HRESULT STDMETHODCALLTYPE CreateAnimationVariable(double initial, IUIAnimationVariable** variable) override
-    {
-        if (m_shutDown)
-            return kShutdownCalled;
-        return Hand(variable, [&] { return Make<CVariable>(initial); });
-    }
-    HRESULT STDMETHODCALLTYPE CreateStoryboard(IUIAnimationStoryboard** storyboard) override
-    {
-        if (m_shutDown)
-            return kShutdownCalled;
-        return Hand(storyboard, [&] { return Make<CStoryboardObject>(m_scheduler); });
-    }
-    HRESULT STDMETHODCALLTYPE ScheduleTransition(IUIAnimationVariable* variable, IUIAnimationTransition* transition,
-                                                 double now) override
-    {
-        CComPtr<CVariable> ownVariable = OwnObject<CVariable>(variable);
-        CComPtr<CTransition> ownTransition = OwnObject<CTransition>(transition);
-        if (!ownVariable || !ownTransition)
-            return E_INVALIDARG;
-        try
-        {
-            m_scheduler->Schedule({{ownVariable, ownTransition->Shape()}}, now);
-        }
-        catch (const std::bad_alloc&)
-        {
-            return E_OUTOFMEMORY;
-        }
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Update(double now, UI_ANIMATION_UPDATE_RESULT* result) override
-    {
-        const bool changed = m_scheduler->Update(now);
-        if (result)
-            *result = changed ? UI_ANIMATION_UPDATE_VARIABLES_CHANGED : UI_ANIMATION_UPDATE_NO_CHANGE;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetStatus(UI_ANIMATION_MANAGER_STATUS* status) override
-    {
-        if (!status)
-            return E_POINTER;
-        *status = m_scheduler->IsIdle() ? UI_ANIMATION_MANAGER_IDLE : UI_ANIMATION_MANAGER_BUSY;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE AbandonAllStoryboards() override
-    {
-        m_scheduler->Abandon();
-        return S_OK;
-    }
+    explicit CEngine(std::shared_ptr<CFrameSource> frames) : m_state(std::make_shared<CEngineState>(std::move(frames))) {}
 
-    // The timer's side.
-    HRESULT STDMETHODCALLTYPE OnUpdate(double now, UI_ANIMATION_UPDATE_RESULT* result) override
+    std::shared_ptr<CAnimationVariable> CreateVariable(double initial) override
     {
-        return Update(now, result);
+        if (m_state->IsShutDown())
+            return nullptr;
+        return GuardAllocation(std::shared_ptr<CAnimationVariable>(),
+                               [&] { return std::make_shared<CVariable>(initial); });
     }
-    HRESULT STDMETHODCALLTYPE SetTimerClientEventHandler(IUIAnimationTimerClientEventHandler* handler) override
+    std::unique_ptr<CBackendStoryboard> CreateStoryboard() override
     {
-        m_scheduler->client = handler;
-        return S_OK;
+        if (m_state->IsShutDown())
+            return nullptr;
+        return GuardAllocation(std::unique_ptr<CBackendStoryboard>(),
+                               [&] { return std::make_unique<CEngineStoryboard>(m_state); });
     }
-    HRESULT STDMETHODCALLTYPE ClearTimerClientEventHandler() override
+    bool SetFrameHandler(IUIAnimationTimerEventHandler* handler) override
     {
-        m_scheduler->client = nullptr;
-        return S_OK;
+        m_state->SetHandler(handler);
+        return true;
     }
-
-    HRESULT STDMETHODCALLTYPE FinishAllStoryboards(double) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetVariableFromTag(IUnknown*, UINT32, IUIAnimationVariable**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetStoryboardFromTag(IUnknown*, UINT32, IUIAnimationStoryboard**) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE SetAnimationMode(UI_ANIMATION_MODE) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Pause() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Resume() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetManagerEventHandler(IUIAnimationManagerEventHandler*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetCancelPriorityComparison(IUIAnimationPriorityComparison*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetTrimPriorityComparison(IUIAnimationPriorityComparison*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetCompressPriorityComparison(IUIAnimationPriorityComparison*) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE SetConcludePriorityComparison(IUIAnimationPriorityComparison*) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE SetDefaultLongestAcceptableDelay(double) override { return E_NOTIMPL; }
-    // Running storyboards are let go and the timer is no longer told anything; nothing can be
-    // made afterwards.
-    HRESULT STDMETHODCALLTYPE Shutdown() override
-    {
-        m_scheduler->Abandon();
-        m_scheduler->client = nullptr;
-        m_shutDown = true;
-        return S_OK;
-    }
+    void Shutdown() noexcept override { m_state->Shutdown(); }
 
 private:
-    template <class TInterface, class Maker>
-    static HRESULT Hand(TInterface** out, Maker&& make)
-    {
-        if (!out)
-            return E_POINTER;
-        *out = nullptr;
-        try
-        {
-            *out = make().Detach();
-        }
-        catch (const std::bad_alloc&)
-        {
-            return E_OUTOFMEMORY;
-        }
-        return S_OK;
-    }
-
-    // The system manager's answer after Shutdown (UI_E_SHUTDOWN_CALLED).
-    static constexpr HRESULT kShutdownCalled = static_cast<HRESULT>(0x802A0002);
-
-    std::shared_ptr<CScheduler> m_scheduler = std::make_shared<CScheduler>();
-    bool m_shutDown = false;
-};
-
-class CTimer : public CObject<CTimer, IUIAnimationTimer, IUIAnimationTimerClientEventHandler>
-{
-public:
-    explicit CTimer(std::shared_ptr<CFrameSource> frames) : m_frames(std::move(frames)) {}
-    ~CTimer() override
-    {
-        Disable();
-        if (m_updateHandler)
-            m_updateHandler->ClearTimerClientEventHandler();
-    }
-
-    HRESULT STDMETHODCALLTYPE SetTimerUpdateHandler(IUIAnimationTimerUpdateHandler* handler,
-                                                    UI_ANIMATION_IDLE_BEHAVIOR idleBehavior) override
-    {
-        if (m_updateHandler)
-            m_updateHandler->ClearTimerClientEventHandler();
-        m_updateHandler = handler;
-        m_idleBehavior = idleBehavior;
-        if (handler)
-            handler->SetTimerClientEventHandler(this);
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE SetTimerEventHandler(IUIAnimationTimerEventHandler* handler) override
-    {
-        m_eventHandler = handler;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Enable() override
-    {
-        if (!m_enabled)
-        {
-            m_enabled = true;
-            m_frames->Start([this] { Frame(); });
-        }
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Disable() override
-    {
-        if (m_enabled)
-        {
-            m_enabled = false;
-            m_frames->Stop();
-        }
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE IsEnabled() override { return m_enabled ? S_OK : S_FALSE; }
-    HRESULT STDMETHODCALLTYPE GetTime(double* seconds) override
-    {
-        if (!seconds)
-            return E_POINTER;
-        *seconds = m_frames->Now();
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE SetFrameRateThreshold(unsigned int) override { return E_NOTIMPL; }
-
-    // The manager turns busy or idle.
-    HRESULT STDMETHODCALLTYPE OnTimerClientStatusChanged(UI_ANIMATION_TIMER_CLIENT_STATUS now,
-                                                         UI_ANIMATION_TIMER_CLIENT_STATUS) override
-    {
-        if (now == UI_ANIMATION_TIMER_CLIENT_BUSY)
-            return Enable();
-        if (m_idleBehavior == UI_ANIMATION_IDLE_BEHAVIOR_DISABLE)
-            return Disable();
-        return S_OK;
-    }
-
-private:
-    void Frame()
-    {
-        // A handler may drop the last reference to the timer, or replace itself, mid-frame.
-        CComPtr<IUIAnimationTimer> self(this);
-        const double now = m_frames->Now();
-        if (CComPtr<IUIAnimationTimerEventHandler> handler = m_eventHandler)
-            handler->OnPreUpdate();
-        UI_ANIMATION_UPDATE_RESULT result = UI_ANIMATION_UPDATE_NO_CHANGE;
-        if (CComPtr<IUIAnimationTimerUpdateHandler> update = m_updateHandler)
-            update->OnUpdate(now, &result);
-        // As the system's timer does: only an update that changed a variable is followed by one.
-        if (result != UI_ANIMATION_UPDATE_VARIABLES_CHANGED)
-            return;
-        if (CComPtr<IUIAnimationTimerEventHandler> handler = m_eventHandler)
-            handler->OnPostUpdate();
-    }
-
-    std::shared_ptr<CFrameSource> m_frames;
-    CComPtr<IUIAnimationTimerUpdateHandler> m_updateHandler;
-    CComPtr<IUIAnimationTimerEventHandler> m_eventHandler;
-    UI_ANIMATION_IDLE_BEHAVIOR m_idleBehavior = UI_ANIMATION_IDLE_BEHAVIOR_CONTINUE;
-    bool m_enabled = false;
-};
-
-class CTransitionLibrary : public CObject<CTransitionLibrary, IUIAnimationTransitionLibrary>
-{
-public:
-    HRESULT STDMETHODCALLTYPE CreateAccelerateDecelerateTransition(double duration, double finalValue,
-                                                                   double accelerationRatio, double decelerationRatio,
-                                                                   IUIAnimationTransition** transition) override
-    {
-        if (!transition)
-            return E_POINTER;
-        *transition = nullptr;
-        const bool valid = std::isfinite(duration) && std::isfinite(finalValue) && duration >= 0.0 &&
-                           accelerationRatio >= 0.0 && decelerationRatio >= 0.0 &&
-                           accelerationRatio + decelerationRatio <= 1.0;
-        if (!valid)
-            return E_INVALIDARG;
-        try
-        {
-            *transition = Make<CTransition>(TransitionShape{duration, finalValue, accelerationRatio, decelerationRatio})
-                              .Detach();
-        }
-        catch (const std::bad_alloc&)
-        {
-            return E_OUTOFMEMORY;
-        }
-        return S_OK;
-    }
-
-    HRESULT STDMETHODCALLTYPE CreateInstantaneousTransition(double, IUIAnimationTransition**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE CreateConstantTransition(double, IUIAnimationTransition**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE CreateDiscreteTransition(double, double, double, IUIAnimationTransition**) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE CreateLinearTransition(double, double, IUIAnimationTransition**) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE CreateLinearTransitionFromSpeed(double, double, IUIAnimationTransition**) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE CreateSinusoidalTransitionFromVelocity(double, double, IUIAnimationTransition**) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE CreateSinusoidalTransitionFromRange(double, double, double, double, UI_ANIMATION_SLOPE,
-                                                                  IUIAnimationTransition**) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE CreateReversalTransition(double, IUIAnimationTransition**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE CreateCubicTransition(double, double, double, IUIAnimationTransition**) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE CreateSmoothStopTransition(double, double, IUIAnimationTransition**) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE CreateParabolicTransitionFromAcceleration(double, double, double,
-                                                                        IUIAnimationTransition**) override
-    {
-        return E_NOTIMPL;
-    }
+    std::shared_ptr<CEngineState> m_state;
 };
 
 class CSystemFrames : public CFrameSource
@@ -702,12 +312,7 @@ private:
     std::function<void()> m_frame;
 };
 
-template <class T>
-HRESULT QueryNew(CComPtr<T> object, REFIID iid, void** out)
-{
-    return object->QueryInterface(iid, out);
-}
-}
+}  // namespace
 
 std::shared_ptr<CFrameSource> CreateSystemFrames()
 {
@@ -717,31 +322,12 @@ std::shared_ptr<CFrameSource> CreateSystemFrames()
     return frames;
 }
 
-CreateInstanceFunction MakeCreateInstance(std::shared_ptr<CFrameSource> frames)
+std::unique_ptr<CAnimationBackend> CreateBackend(std::shared_ptr<CFrameSource> frames)
 {
-    return [frames](REFCLSID clsid, REFIID iid, void** out) -> HRESULT {
-        if (!out)
-            return E_POINTER;
-        *out = nullptr;
-        try
-        {
-            if (clsid == CLSID_UIAnimationManager)
-                return QueryNew(Make<CManager>(), iid, out);
-            if (clsid == CLSID_UIAnimationTransitionLibrary)
-                return QueryNew(Make<CTransitionLibrary>(), iid, out);
-            if (clsid == CLSID_UIAnimationTimer)
-            {
-                std::shared_ptr<CFrameSource> source = frames ? frames : CreateSystemFrames();
-                if (!source)
-                    return E_FAIL;
-                return QueryNew(Make<CTimer>(std::move(source)), iid, out);
-            }
-        }
-        catch (const std::bad_alloc&)
-        {
-            return E_OUTOFMEMORY;
-        }
-        return REGDB_E_CLASSNOTREG;
-    };
+    if (!frames)
+        frames = CreateSystemFrames();
+    if (!frames)
+        return nullptr;
+    return std::make_unique<CEngine>(std::move(frames));
 }
 }

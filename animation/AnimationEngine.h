@@ -1,12 +1,11 @@
 #pragma once
-// Our own animation engine, for systems whose animation manager is missing or incomplete.
-// It answers the same COM interfaces as the system's manager, timer and transition library,
-// so the animation service runs one code path over either. Only what the service and its
-// users call is implemented; the other methods answer E_NOTIMPL.
+// Our own animation engine, for systems whose animation manager is missing or incomplete:
+// variables, storyboards of accelerate-decelerate transitions, and frames on the calling
+// thread's timer.
 #include <windows.h>
-#include <uianimation.h>
 #include <functional>
 #include <memory>
+#include "animation/AnimationBackend.h"
 
 namespace AnimationEngine
 {
@@ -55,11 +54,7 @@ private:
     std::function<void()> m_frame;
 };
 
-// Makes an object of the engine by class identifier (CLSID_UIAnimationManager,
-// CLSID_UIAnimationTimer, CLSID_UIAnimationTransitionLibrary), as CoCreateInstance does.
-using CreateInstanceFunction = std::function<HRESULT(REFCLSID, REFIID, void**)>;
-
-// Every timer made by the result uses the given frame source; with none, each timer gets its
-// own system frames.
-CreateInstanceFunction MakeCreateInstance(std::shared_ptr<CFrameSource> frames = nullptr);
+// The engine on the given frame source; with none, on the system frames of the calling
+// thread. None when those cannot be made.
+std::unique_ptr<CAnimationBackend> CreateBackend(std::shared_ptr<CFrameSource> frames = nullptr);
 }

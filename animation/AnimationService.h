@@ -7,60 +7,41 @@
 #include <memory>
 #include <utility>
 #include <vector>
+#include "animation/AnimationBackend.h"
 #include "animation/TimerEventHandler.h"
-#include "framework/Handles.h"
 
-// The animation manager, timer and transition library of one thread.
+// The animations of one thread, over the system's animation manager or our engine.
 class CAnimationService
 {
 public:
-    // Makes the three objects by class identifier; CoCreateInstance for the system's.
-    using CreateInstanceFunction = std::function<HRESULT(REFCLSID, REFIID, void**)>;
-
-    // Builds the group of objects; when any step fails the service has none and cannot animate.
-    explicit CAnimationService(const CreateInstanceFunction& createInstance);
+    // Without a backend the service cannot animate.
+    explicit CAnimationService(std::unique_ptr<CAnimationBackend> backend);
     CAnimationService(const CAnimationService&) = delete;
     CAnimationService& operator=(const CAnimationService&) = delete;
 
-    bool CanAnimate() const { return m_objects != nullptr; }
+    bool CanAnimate() const { return m_backend != nullptr; }
 
-    CComPtr<IUIAnimationVariable> CreateVariable(double initial) const;
+    std::shared_ptr<CAnimationVariable> CreateVariable(double initial) const;
     // The timer has one event handler at a time: each call replaces the one before.
     void SetTimerEventHandler(IUIAnimationTimerEventHandler* handler);
     // Takes the handler off the timer if it is still the one registered; for owners that go
     // before the service does. Failures are ignored.
     void WithdrawTimerEventHandler(IUIAnimationTimerEventHandler* handler) noexcept;
-    // Breaks the timer's and the manager's hold on each other and lets the objects go, in the
-    // order the system asks for: no frame handler, no update handler, the manager shut down,
-    // then the transition library, timer and manager released. The service can no longer
-    // animate afterwards. Must run before COM is uninitialised on the thread.
+    // Lets the animation objects go, after breaking their hold on each other. The service can
+    // no longer animate afterwards. Must run before COM is uninitialised on the thread.
     void Shutdown() noexcept;
 
-    IUIAnimationManager* GetManager() const;
-    IUIAnimationTimer* GetTimer() const;
-    IUIAnimationTransitionLibrary* GetTransitionLibrary() const;
+    CAnimationBackend& Backend() const;
 
 private:
-    // Complete or absent; members go in reverse: transition library, timer, manager.
-    struct Objects
-    {
-        CComPtr<IUIAnimationManager> manager;
-        CComPtr<IUIAnimationTimer> timer;
-        CComPtr<IUIAnimationTransitionLibrary> transitionLibrary;
-    };
-
-    // True when every object was made and they work together.
-    static bool Build(const CreateInstanceFunction& createInstance, Objects& objects);
-    const Objects& Group() const;
-
-    std::unique_ptr<Objects> m_objects;
+    std::unique_ptr<CAnimationBackend> m_backend;
     // Not owned: only compared, to know whether a withdrawing owner is still the registered one.
     IUIAnimationTimerEventHandler* m_handler = nullptr;
 };
 
 // One service per thread that asks, in order of asking. Once the first thread has been refused
 // a service, no thread gets one and creation is not tried again. Owns nothing: a service lives
-// until the process ends, its system objects until the thread shuts it down.
+// until the process ends, its animation objects until the thread shuts it down.
 class CAnimationServiceRegistry
 {
 public:
@@ -117,12 +98,11 @@ public:
     // Moves the variable to the final value over the duration (seconds), accelerating over the
     // first fifth and decelerating over the last two fifths. False when the transition cannot
     // be made or added: the variable then keeps its value.
-    bool AddTransition(IUIAnimationVariable* variable, double finalValue, double duration);
+    bool AddTransition(const std::shared_ptr<CAnimationVariable>& variable, double finalValue, double duration);
     // Starts the transitions now rather than at the end of the scope; false when they cannot be.
     bool Schedule();
 
 private:
-    CAnimationService& m_service;
-    CComPtr<IUIAnimationStoryboard> m_storyboard;
+    std::unique_ptr<CBackendStoryboard> m_storyboard;
     bool m_scheduled = false;
 };

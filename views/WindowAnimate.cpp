@@ -105,7 +105,7 @@ void CWindowAnimate::FinishRunningSlide(HWND nextFrom)
 HRESULT CWindowAnimate::OnPostUpdate()
 {
     int y = 0;
-    if (!sliding || !offset || FAILED(offset->GetIntegerValue(&y)))
+    if (!sliding || !offset || !offset->GetIntegerValue(y))
         return S_OK;
     MoveToOffset(y);
     ::InvalidateRect(to, nullptr, TRUE);

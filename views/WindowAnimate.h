@@ -1,8 +1,7 @@
 #pragma once
 #include <windows.h>
-#include <uianimation.h>
+#include <memory>
 #include "animation/TimerEventHandler.h"
-#include "framework/Handles.h"
 
 // Direction of a page slide.
 enum SlideKind
@@ -12,6 +11,7 @@ enum SlideKind
 };
 
 class CAnimationService;
+class CAnimationVariable;
 
 // Slides one page window out and another in over the same place. It is the animation timer's
 // frame listener while a slide runs; the timer never ends its life (it is a member of its owner).
@@ -45,7 +45,7 @@ private:
     HWND from;
     HWND to;
     SlideKind kind;
-    CComPtr<IUIAnimationVariable> offset;
+    std::shared_ptr<CAnimationVariable> offset;
     // Not owned: services live until the process ends. The one this object registered with.
     CAnimationService* service = nullptr;
     bool sliding = false;

@@ -275,7 +275,7 @@ int wmain(int argc, wchar_t** argv)
             auto frames = std::make_shared<AnimationEngine::CManualFrames>();
             CAnimationServiceRegistry registry([frames] {
                 // Lives until the process ends, as the timer's handlers expect of a service.
-                return new CAnimationService(AnimationEngine::MakeCreateInstance(frames));
+                return new CAnimationService(AnimationEngine::CreateBackend(frames));
             });
             CAnimationServiceRegistry::CScope scope(registry);
             double clock = 0.0;

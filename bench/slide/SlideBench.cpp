@@ -13,6 +13,7 @@
 #include "config/CommandPage.h"
 #include "animation/AnimationEngine.h"
 #include "animation/AnimationService.h"
+#include "animation/SystemAnimation.h"
 #include "framework/AppModule.h"
 #include "framework/Handles.h"
 #include "views/View.h"
@@ -107,15 +108,13 @@ int wmain()
     ::UpdateWindow(parent.Get());
     PumpPending();
 
-    CAnimationService system([](REFCLSID clsid, REFIID iid, void** out) {
-        return ::CoCreateInstance(clsid, nullptr, CLSCTX_ALL, iid, out);
-    });
+    CAnimationService system(CreateSystemAnimation(&CreateSystemInstance));
     std::printf("system animation manager complete: %s\n", system.CanAnimate() ? "yes" : "no (our engine is used)");
 
     // 1. Frames stepped by hand.
     {
         auto frames = std::make_shared<AnimationEngine::CManualFrames>();
-        CAnimationService service(AnimationEngine::MakeCreateInstance(frames));
+        CAnimationService service(AnimationEngine::CreateBackend(frames));
         CAnimationServiceRegistry registry([&] { return &service; });
         CAnimationServiceRegistry::CScope scope(registry);
         CWindowAnimate slide;

@@ -8,6 +8,7 @@
 #include <vector>
 #include "animation/AnimationEngine.h"
 #include "animation/AnimationService.h"
+#include "animation/SystemAnimation.h"
 #include "animation/TimerEventHandler.h"
 #include "tests/animation/FakeSystemAnimation.h"
 
@@ -19,7 +20,7 @@ using AnimationEngine::CManualFrames;
 struct ManualService
 {
     std::shared_ptr<CManualFrames> frames = std::make_shared<CManualFrames>();
-    CAnimationService service{AnimationEngine::MakeCreateInstance(frames)};
+    CAnimationService service{AnimationEngine::CreateBackend(frames)};
 };
 
 // Writes "<" for each OnPreUpdate and ">" for each OnPostUpdate.
@@ -31,16 +32,17 @@ public:
     HRESULT STDMETHODCALLTYPE OnPostUpdate() override { log += '>'; return S_OK; }
 };
 
-double ValueOf(IUIAnimationVariable* variable)
+double ValueOf(const std::shared_ptr<CAnimationVariable>& variable)
 {
     double value = -1.0;
-    EXPECT_EQ(S_OK, variable->GetValue(&value));
+    EXPECT_TRUE(variable->GetValue(value));
     return value;
 }
 
-CComPtr<IUIAnimationVariable> Animate(CAnimationService& service, double initial, double finalValue, double duration)
+std::shared_ptr<CAnimationVariable> Animate(CAnimationService& service, double initial, double finalValue,
+                                            double duration)
 {
-    CComPtr<IUIAnimationVariable> variable = service.CreateVariable(initial);
+    std::shared_ptr<CAnimationVariable> variable = service.CreateVariable(initial);
     CStoryboard storyboard(service);
     storyboard.AddTransition(variable, finalValue, duration);
     return variable;
@@ -86,7 +88,7 @@ TEST(Storyboard, MovesItsVariableOverTheDurationThenTheTimerIdles)
     {
         ManualService manual;
         manual.frames->Step(10.0);
-        CComPtr<IUIAnimationVariable> variable = Animate(manual.service, c.initial, c.finalValue, 0.5);
+        std::shared_ptr<CAnimationVariable> variable = Animate(manual.service, c.initial, c.finalValue, 0.5);
 
         EXPECT_EQ(c.initial, ValueOf(variable)) << c.name;
         EXPECT_TRUE(manual.frames->IsRunning()) << c.name;
@@ -103,7 +105,7 @@ TEST(Storyboard, MovesItsVariableOverTheDurationThenTheTimerIdles)
 TEST(Storyboard, NewerTransitionOfAVariableStartsWhereItStands)
 {
     ManualService manual;
-    CComPtr<IUIAnimationVariable> variable = Animate(manual.service, 0.0, 100.0, 1.0);
+    std::shared_ptr<CAnimationVariable> variable = Animate(manual.service, 0.0, 100.0, 1.0);
     manual.frames->Step(0.5);
     const double reached = ValueOf(variable);
     {
@@ -123,7 +125,7 @@ TEST(TimerEventHandler, OnlyTheLastRegisteredHandlerHearsFrames)
     CFrameLog first;
     CFrameLog second;
     manual.service.SetTimerEventHandler(&first);
-    CComPtr<IUIAnimationVariable> variable = Animate(manual.service, 0.0, 1.0, 0.5);
+    std::shared_ptr<CAnimationVariable> variable = Animate(manual.service, 0.0, 1.0, 0.5);
     manual.service.SetTimerEventHandler(&second);
 
     manual.frames->Step(0.25);
@@ -142,7 +144,7 @@ TEST(TimerEventHandler, WithdrawingTakesOffOnlyTheRegisteredHandler)
     manual.service.SetTimerEventHandler(&first);
     manual.service.SetTimerEventHandler(&second);
     manual.service.WithdrawTimerEventHandler(&first);  // no longer registered: changes nothing
-    CComPtr<IUIAnimationVariable> variable = Animate(manual.service, 0.0, 1.0, 0.5);
+    std::shared_ptr<CAnimationVariable> variable = Animate(manual.service, 0.0, 1.0, 0.5);
     manual.frames->Step(0.1);
     EXPECT_EQ("<>", second.log);
 
@@ -167,7 +169,7 @@ void ExpectRuntimeError(const char* expected, const std::function<void()>& opera
 
 TEST(AnimationService, WithoutItsObjectsRefusesEveryOperation)
 {
-    CAnimationService service([](REFCLSID, REFIID, void**) { return REGDB_E_CLASSNOTREG; });
+    CAnimationService service(CreateSystemAnimation([](REFCLSID, REFIID, void**) { return REGDB_E_CLASSNOTREG; }));
     EXPECT_FALSE(service.CanAnimate());
     CFrameLog handler;
     const char* const text = "Animation not supported in this platform";
@@ -195,7 +197,7 @@ TEST(AnimationService, EachFailingOperationHasItsOwnText)
     for (const Case& c : cases)
     {
         auto record = std::make_shared<FakeSystemAnimation::Record>();
-        CAnimationService service(FakeSystemAnimation::MakeCreateInstance(record));
+        CAnimationService service(CreateSystemAnimation(FakeSystemAnimation::MakeCreateInstance(record)));
         ASSERT_TRUE(service.CanAnimate()) << c.text;
         CFrameLog handler;
         c.operation(service, handler);  // works while nothing fails
@@ -214,7 +216,7 @@ TEST(SystemAnimationManager, PostUpdateFollowsOnlyAChangeAndShutdownLetsEverythi
     service->SetTimerEventHandler(&log);
     fake.Tick(0.0);  // nothing runs: the timer is off
     {
-        CComPtr<IUIAnimationVariable> variable = Animate(*service, 0.0, 1.0, 0.5);
+        std::shared_ptr<CAnimationVariable> variable = Animate(*service, 0.0, 1.0, 0.5);
         fake.Tick(0.0);   // the update moves nothing
         fake.Tick(0.25);
         fake.Tick(0.5);   // the end: the manager turns idle and the timer off
@@ -237,12 +239,22 @@ TEST(SystemAnimationManager, PostUpdateFollowsOnlyAChangeAndShutdownLetsEverythi
 
 TEST(AnimationService, IncompleteObjectsGiveNoService)
 {
-    // The timer cannot be made: the manager and library already made are let go.
-    const auto engine = AnimationEngine::MakeCreateInstance(std::make_shared<CManualFrames>());
-    CAnimationService service([&](REFCLSID clsid, REFIID iid, void** out) {
-        return clsid == CLSID_UIAnimationTimer ? E_FAIL : engine(clsid, iid, out);
-    });
-    EXPECT_FALSE(service.CanAnimate());
+    struct Case
+    {
+        const char* name;
+        bool FakeSystemAnimation::Record::*failure;
+    } const cases[] = {
+        {"the timer cannot be made", &FakeSystemAnimation::Record::noTimer},
+        {"the library cannot make the curve", &FakeSystemAnimation::Record::failTransition},
+    };
+    for (const Case& c : cases)
+    {
+        auto record = std::make_shared<FakeSystemAnimation::Record>();
+        (*record).*c.failure = true;
+        CAnimationService service(CreateSystemAnimation(FakeSystemAnimation::MakeCreateInstance(record)));
+        EXPECT_FALSE(service.CanAnimate()) << c.name;
+        EXPECT_EQ(0, record->live) << c.name << ": the objects already made are let go";
+    }
 }
 
 // A registry whose factory hands out prepared results in turn.
@@ -274,7 +286,7 @@ TEST(AnimationServiceRegistry, FirstThreadRefusedMeansNoServiceForAnyThread)
 
 TEST(AnimationServiceRegistry, IncompleteServiceCountsAsRefused)
 {
-    CAnimationService broken([](REFCLSID, REFIID, void**) { return E_FAIL; });
+    CAnimationService broken(nullptr);
     PreparedRegistry prepared;
     prepared.results = {&broken};
     EXPECT_EQ(nullptr, prepared.registry.Get());
@@ -318,7 +330,7 @@ TEST(GetAnimationService, AnimatesOnThisSystemWithTheRealTimer)
 
     CFrameLog handler;
     service->SetTimerEventHandler(&handler);
-    CComPtr<IUIAnimationVariable> variable = Animate(*service, 0.0, 1.0, 0.2);
+    std::shared_ptr<CAnimationVariable> variable = Animate(*service, 0.0, 1.0, 0.2);
     EXPECT_EQ(0.0, ValueOf(variable));
 
     // Until the variable arrives, with a generous bound for a slow machine.
@@ -423,21 +435,17 @@ TEST(ComObjectBases, ReferenceCountingByKind)
     EXPECT_TRUE(destroyed);
 }
 
-TEST(AnimationEngine, RefusesForeignObjectsAndBadCurves)
+TEST(AnimationEngine, RefusesForeignVariablesAndBadCurves)
 {
     ManualService manual;
-    CComPtr<IUIAnimationStoryboard> storyboard;
-    ASSERT_EQ(S_OK, manual.service.GetManager()->CreateStoryboard(&storyboard));
-    CComPtr<IUIAnimationVariable> variable = manual.service.CreateVariable(0.0);
-    CComPtr<IUIAnimationTransition> transition;
-    ASSERT_EQ(S_OK, manual.service.GetTransitionLibrary()->CreateAccelerateDecelerateTransition(1.0, 1.0, 0.2, 0.4,
-                                                                                               &transition));
-    bool destroyed = false;
-    CPostUpdateOnly foreign(destroyed);
-    EXPECT_EQ(E_INVALIDARG, storyboard->AddTransition(variable, reinterpret_cast<IUIAnimationTransition*>(
-                                                                    static_cast<IUnknown*>(&foreign))));
-    EXPECT_EQ(E_INVALIDARG, storyboard->AddTransition(nullptr, transition));
+    CAnimationService system(
+        CreateSystemAnimation(FakeSystemAnimation::MakeCreateInstance(std::make_shared<FakeSystemAnimation::Record>())));
+    CStoryboard storyboard(manual.service);
+    EXPECT_FALSE(storyboard.AddTransition(system.CreateVariable(0.0), 1.0, 1.0)) << "another system's variable";
+    EXPECT_FALSE(storyboard.AddTransition(nullptr, 1.0, 1.0));
 
+    std::unique_ptr<CBackendStoryboard> direct = manual.service.Backend().CreateStoryboard();
+    std::shared_ptr<CAnimationVariable> variable = manual.service.CreateVariable(0.0);
     struct Case
     {
         const char* name;
@@ -448,12 +456,8 @@ TEST(AnimationEngine, RefusesForeignObjectsAndBadCurves)
         {"negative ratio", 1.0, -0.1, 0.4},
     };
     for (const Case& c : bad)
-    {
-        CComPtr<IUIAnimationTransition> refused;
-        EXPECT_EQ(E_INVALIDARG, manual.service.GetTransitionLibrary()->CreateAccelerateDecelerateTransition(
-                                    c.duration, 1.0, c.acceleration, c.deceleration, &refused))
-            << c.name;
-        EXPECT_EQ(nullptr, refused.Get()) << c.name;
-    }
+        EXPECT_FALSE(direct->AddTransition(*variable, {c.duration, 1.0, c.acceleration, c.deceleration})) << c.name;
+    EXPECT_TRUE(direct->AddTransition(*variable, {1.0, 1.0, 0.2, 0.4}));
+    system.Shutdown();
 }
 }

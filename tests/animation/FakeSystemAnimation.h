@@ -1,6 +1,6 @@
 #pragma once
 // A stand-in for the system's animation manager, timer and transition library that keeps the
-// rules of their documentation, where our own engine is more forgiving:
+// rules of their documentation:
 // - the timer calls OnPostUpdate only after an update that changed a variable;
 // - every object counts its references and is destroyed by its last Release;
 // - the timer holds the manager as its update handler and the manager holds the timer as its
@@ -11,7 +11,6 @@
 // What the program calls is recorded; the timer ticks only when the test says so.
 #include <windows.h>
 #include <uianimation.h>
-#include <atomic>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -20,7 +19,8 @@
 #include <algorithm>
 #include <tuple>
 #include "animation/AnimationService.h"
-#include "framework/Handles.h"
+#include "animation/SystemAnimation.h"
+#include "framework/ComObject.h"
 
 namespace FakeSystemAnimation
 {
@@ -39,46 +39,23 @@ struct Record
     bool failVariable = false;
     bool failTimerHandler = false;
     bool failStoryboard = false;
+    bool failTransition = false;    // the library cannot make the curve
+    bool noTransition = false;      // it answers success with nothing
+    bool refuseTransition = false;  // the storyboard does not take it
+    bool failTime = false;          // the timer cannot tell the time
+    bool noTimer = false;           // the timer cannot be made
 };
 
-// Reference counting for the fake objects; each one counts as live until its last Release.
+// The fake objects count as live until their last Release.
 template <class... TInterfaces>
-class CObject : public TInterfaces...
+class CObject : public CComObject<TInterfaces...>
 {
-    using TFirst = std::tuple_element_t<0, std::tuple<TInterfaces...>>;
-
 public:
     explicit CObject(std::shared_ptr<Record> record) : m_record(std::move(record)) { ++m_record->live; }
-    virtual ~CObject() { --m_record->live; }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
-    {
-        if (!out)
-            return E_POINTER;
-        *out = nullptr;
-        if (iid == __uuidof(IUnknown))
-            *out = static_cast<TFirst*>(this);
-        else
-            (void)((iid == __uuidof(TInterfaces) && (*out = static_cast<TInterfaces*>(this), true)) || ...);
-        if (!*out)
-            return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const ULONG count = --m_references;
-        if (count == 0)
-            delete this;
-        return count;
-    }
+    ~CObject() override { --m_record->live; }
 
 protected:
     std::shared_ptr<Record> m_record;
-
-private:
-    std::atomic<ULONG> m_references{0};
 };
 
 class CVariable : public CObject<IUIAnimationVariable>
@@ -155,6 +132,8 @@ public:
     {
         if (!variable || !transition)
             return E_POINTER;
+        if (m_record->refuseTransition)
+            return E_INVALIDARG;
         // Only fakes are ever handed in.
         m_tracks.push_back({static_cast<CVariable*>(variable), static_cast<CTransition*>(transition)});
         return S_OK;
@@ -381,6 +360,8 @@ public:
     HRESULT STDMETHODCALLTYPE IsEnabled() override { return m_enabled ? S_OK : S_FALSE; }
     HRESULT STDMETHODCALLTYPE GetTime(double* seconds) override
     {
+        if (m_record->failTime)
+            return E_FAIL;
         return seconds ? (*seconds = m_record->now, S_OK) : E_POINTER;
     }
     HRESULT STDMETHODCALLTYPE SetFrameRateThreshold(unsigned int) override { return E_NOTIMPL; }
@@ -412,6 +393,11 @@ public:
     {
         if (!out)
             return E_POINTER;
+        *out = nullptr;
+        if (m_record->failTransition)
+            return E_OUTOFMEMORY;
+        if (m_record->noTransition)
+            return S_OK;
         CComPtr<IUIAnimationTransition> transition(new CTransition(m_record, duration, finalValue));
         *out = transition.Detach();
         return S_OK;
@@ -465,7 +451,7 @@ inline auto MakeCreateInstance(std::shared_ptr<Record> record)
         CComPtr<IUnknown> object;
         if (clsid == CLSID_UIAnimationManager)
             object = static_cast<IUIAnimationManager*>(new CManager(record));
-        else if (clsid == CLSID_UIAnimationTimer)
+        else if (clsid == CLSID_UIAnimationTimer && !record->noTimer)
             object = static_cast<IUIAnimationTimer*>(new CTimer(record));
         else if (clsid == CLSID_UIAnimationTransitionLibrary)
             object = static_cast<IUIAnimationTransitionLibrary*>(new CTransitionLibrary(record));
@@ -480,7 +466,8 @@ inline auto MakeCreateInstance(std::shared_ptr<Record> record)
 struct Scope
 {
     std::shared_ptr<Record> record = std::make_shared<Record>();
-    std::unique_ptr<CAnimationService> service = std::make_unique<CAnimationService>(MakeCreateInstance(record));
+    std::unique_ptr<CAnimationService> service =
+        std::make_unique<CAnimationService>(CreateSystemAnimation(MakeCreateInstance(record)));
     CAnimationServiceRegistry registry{[this] { return service.get(); }};
     CAnimationServiceRegistry::CScope scope{registry};
 

@@ -8,7 +8,7 @@
 struct ManualAnimation
 {
     std::shared_ptr<AnimationEngine::CManualFrames> frames = std::make_shared<AnimationEngine::CManualFrames>();
-    CAnimationService service{AnimationEngine::MakeCreateInstance(frames)};
+    CAnimationService service{AnimationEngine::CreateBackend(frames)};
     CAnimationServiceRegistry registry{[this] { return &service; }};
     CAnimationServiceRegistry::CScope scope{registry};
 };
@@ -16,7 +16,7 @@ struct ManualAnimation
 // No service at all: pages change at once.
 struct NoAnimation
 {
-    CAnimationService refused{[](REFCLSID, REFIID, void**) { return REGDB_E_CLASSNOTREG; }};
+    CAnimationService refused{nullptr};
     CAnimationServiceRegistry registry{[this] { return &refused; }};
     CAnimationServiceRegistry::CScope scope{registry};
 };

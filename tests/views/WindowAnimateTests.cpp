@@ -164,7 +164,7 @@ TEST_F(WindowAnimateTest, FramesAfterTheSlideLeaveThePagesAlone)
 
     // The area is resized after the slide; another storyboard's frames reach the same handler.
     ::MoveWindow(to, 0, 0, 450, 350, TRUE);
-    CComPtr<IUIAnimationVariable> other = animation.service.CreateVariable(0.0);
+    std::shared_ptr<CAnimationVariable> other = animation.service.CreateVariable(0.0);
     {
         CStoryboard storyboard(animation.service);
         storyboard.AddTransition(other, 1.0, 0.2);
@@ -190,158 +190,27 @@ TEST(WindowAnimate, WithoutAnimationSwapsAtOnce)
     EXPECT_EQ((RECT{10, 20, 210, 120}), pages.RectOf(to));
 }
 
-namespace
-{
-// What goes wrong in the faulty animation below.
-enum class Fault
-{
-    TransitionRefused,   // the library cannot make the curve
-    NoTransition,        // it answers success with nothing
-    ForeignTransition,   // the storyboard refuses the transition it is given
-    TimeUnknown,         // the timer cannot tell the time to schedule at
-};
-
-// A transition no storyboard of our engine takes.
-class CForeignTransition : public StackBaseObjT<IUIAnimationTransition>
-{
-public:
-    HRESULT STDMETHODCALLTYPE SetInitialValue(double) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE SetInitialVelocity(double) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE IsDurationKnown() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE GetDuration(double* duration) override { *duration = 0.4; return S_OK; }
-};
-
-// Our engine's transition library, failing as told once the service has checked it.
-class CFaultyLibrary : public StackBaseObjT<IUIAnimationTransitionLibrary>
-{
-public:
-    CFaultyLibrary(CComPtr<IUIAnimationTransitionLibrary> real, Fault fault) : m_real(std::move(real)), m_fault(fault) {}
-
-    HRESULT STDMETHODCALLTYPE CreateAccelerateDecelerateTransition(double duration, double finalValue, double acceleration,
-                                                                   double deceleration, IUIAnimationTransition** out) override
-    {
-        if (m_made++ == 0)  // the service's own check when it is built
-            return m_real->CreateAccelerateDecelerateTransition(duration, finalValue, acceleration, deceleration, out);
-        switch (m_fault)
-        {
-        case Fault::TransitionRefused:
-            return E_OUTOFMEMORY;
-        case Fault::NoTransition:
-            *out = nullptr;
-            return S_OK;
-        case Fault::ForeignTransition:
-            return m_foreign.QueryInterface(__uuidof(IUIAnimationTransition), reinterpret_cast<void**>(out));
-        default:
-            return m_real->CreateAccelerateDecelerateTransition(duration, finalValue, acceleration, deceleration, out);
-        }
-    }
-
-    HRESULT STDMETHODCALLTYPE CreateInstantaneousTransition(double v, IUIAnimationTransition** t) override { return m_real->CreateInstantaneousTransition(v, t); }
-    HRESULT STDMETHODCALLTYPE CreateConstantTransition(double d, IUIAnimationTransition** t) override { return m_real->CreateConstantTransition(d, t); }
-    HRESULT STDMETHODCALLTYPE CreateDiscreteTransition(double a, double b, double c, IUIAnimationTransition** t) override { return m_real->CreateDiscreteTransition(a, b, c, t); }
-    HRESULT STDMETHODCALLTYPE CreateLinearTransition(double a, double b, IUIAnimationTransition** t) override { return m_real->CreateLinearTransition(a, b, t); }
-    HRESULT STDMETHODCALLTYPE CreateLinearTransitionFromSpeed(double a, double b, IUIAnimationTransition** t) override { return m_real->CreateLinearTransitionFromSpeed(a, b, t); }
-    HRESULT STDMETHODCALLTYPE CreateSinusoidalTransitionFromVelocity(double a, double b, IUIAnimationTransition** t) override { return m_real->CreateSinusoidalTransitionFromVelocity(a, b, t); }
-    HRESULT STDMETHODCALLTYPE CreateSinusoidalTransitionFromRange(double a, double b, double c, double d, UI_ANIMATION_SLOPE e, IUIAnimationTransition** t) override { return m_real->CreateSinusoidalTransitionFromRange(a, b, c, d, e, t); }
-    HRESULT STDMETHODCALLTYPE CreateReversalTransition(double a, IUIAnimationTransition** t) override { return m_real->CreateReversalTransition(a, t); }
-    HRESULT STDMETHODCALLTYPE CreateCubicTransition(double a, double b, double c, IUIAnimationTransition** t) override { return m_real->CreateCubicTransition(a, b, c, t); }
-    HRESULT STDMETHODCALLTYPE CreateSmoothStopTransition(double a, double b, IUIAnimationTransition** t) override { return m_real->CreateSmoothStopTransition(a, b, t); }
-    HRESULT STDMETHODCALLTYPE CreateParabolicTransitionFromAcceleration(double a, double b, double c, IUIAnimationTransition** t) override { return m_real->CreateParabolicTransitionFromAcceleration(a, b, c, t); }
-
-private:
-    CComPtr<IUIAnimationTransitionLibrary> m_real;
-    Fault m_fault;
-    int m_made = 0;
-    CForeignTransition m_foreign;
-};
-
-// Our engine's timer, which cannot tell the time when told so.
-class CFaultyTimer : public StackBaseObjT<IUIAnimationTimer>
-{
-public:
-    CFaultyTimer(CComPtr<IUIAnimationTimer> real, Fault fault) : m_real(std::move(real)), m_fault(fault) {}
-
-    HRESULT STDMETHODCALLTYPE GetTime(double* seconds) override
-    {
-        return m_fault == Fault::TimeUnknown ? E_FAIL : m_real->GetTime(seconds);
-    }
-    HRESULT STDMETHODCALLTYPE SetTimerUpdateHandler(IUIAnimationTimerUpdateHandler* h, UI_ANIMATION_IDLE_BEHAVIOR b) override { return m_real->SetTimerUpdateHandler(h, b); }
-    HRESULT STDMETHODCALLTYPE SetTimerEventHandler(IUIAnimationTimerEventHandler* h) override { return m_real->SetTimerEventHandler(h); }
-    HRESULT STDMETHODCALLTYPE Enable() override { return m_real->Enable(); }
-    HRESULT STDMETHODCALLTYPE Disable() override { return m_real->Disable(); }
-    HRESULT STDMETHODCALLTYPE IsEnabled() override { return m_real->IsEnabled(); }
-    HRESULT STDMETHODCALLTYPE SetFrameRateThreshold(unsigned int f) override { return m_real->SetFrameRateThreshold(f); }
-
-private:
-    CComPtr<IUIAnimationTimer> m_real;
-    Fault m_fault;
-};
-
-// The process-wide service replaced by our engine on a stepped clock, with one fault.
-class CFaultyAnimation
-{
-public:
-    explicit CFaultyAnimation(Fault fault)
-        : m_fault(fault),
-          m_service([this](REFCLSID clsid, REFIID iid, void** out) { return Create(clsid, iid, out); }),
-          m_registry([this] { return &m_service; }),
-          m_scope(m_registry)
-    {
-    }
-    AnimationEngine::CManualFrames& Frames() { return *m_frames; }
-
-private:
-    HRESULT Create(REFCLSID clsid, REFIID iid, void** out)
-    {
-        if (clsid == CLSID_UIAnimationTransitionLibrary)
-            return Wrap<IUIAnimationTransitionLibrary>(clsid, iid, out, m_library);
-        if (clsid == CLSID_UIAnimationTimer)
-            return Wrap<IUIAnimationTimer>(clsid, iid, out, m_timer);
-        return m_engine(clsid, iid, out);
-    }
-
-    // The engine's object behind a proxy that the test owns.
-    template <class TInterface, class TProxy>
-    HRESULT Wrap(REFCLSID clsid, REFIID iid, void** out, std::unique_ptr<TProxy>& proxy)
-    {
-        CComPtr<TInterface> real;
-        const HRESULT made = m_engine(clsid, __uuidof(TInterface), reinterpret_cast<void**>(&real));
-        if (FAILED(made))
-            return made;
-        proxy = std::make_unique<TProxy>(real, m_fault);
-        return proxy->QueryInterface(iid, out);
-    }
-
-    Fault m_fault;
-    std::shared_ptr<AnimationEngine::CManualFrames> m_frames = std::make_shared<AnimationEngine::CManualFrames>();
-    AnimationEngine::CreateInstanceFunction m_engine = AnimationEngine::MakeCreateInstance(m_frames);
-    std::unique_ptr<CFaultyLibrary> m_library;  // not counted: they outlive the service's references
-    std::unique_ptr<CFaultyTimer> m_timer;
-    CAnimationService m_service;
-    CAnimationServiceRegistry m_registry;
-    CAnimationServiceRegistry::CScope m_scope;
-};
-}
-
 TEST(WindowAnimate, ASlideThatCannotRunChangesThePagesAtOnce)
 {
-    struct Case { const char* name; Fault fault; } const cases[] = {
-        {"the transition cannot be made", Fault::TransitionRefused},
-        {"the library makes no transition", Fault::NoTransition},
-        {"the storyboard does not take it", Fault::ForeignTransition},
-        {"the slide cannot be scheduled", Fault::TimeUnknown},
+    using Record = FakeSystemAnimation::Record;
+    struct Case { const char* name; bool Record::*fault; } const cases[] = {
+        {"the transition cannot be made", &Record::failTransition},
+        {"the library makes no transition", &Record::noTransition},
+        {"the storyboard does not take it", &Record::refuseTransition},
+        {"the slide cannot be scheduled", &Record::failTime},
     };
     for (const Case& c : cases)
     {
-        CFaultyAnimation animation(c.fault);
+        FakeSystemAnimation::Scope animation;
+        (*animation.record).*c.fault = true;  // once the service has checked its objects
         CPages pages;
         CWindowAnimate slide;  // goes before the service it listens to
         HWND from = pages.Add(true);
         HWND to = pages.Add(false);
-        animation.Frames().Step(kStart);
+        animation.Tick(kStart);
         slide.Start(from, to, SlideUp);
-        animation.Frames().Step(kStart + 0.2);
-        animation.Frames().Step(kStart + 0.5);
+        animation.Tick(kStart + 0.2);
+        animation.Tick(kStart + 0.5);
         EXPECT_FALSE(Visible(from)) << c.name;
         EXPECT_TRUE(Visible(to)) << c.name;
         EXPECT_EQ(kReference, pages.RectOf(to)) << c.name << ": not left parked out of sight";
