@@ -158,11 +158,15 @@ HICON CCommandItem::GetIcon() const
     switch (m_kind)
     {
     case ShellItem:
+    {
         if (IsAddress())
             return Icons().Address(Scheme());
-        if (!Exists())
-            return MissingTargetIcon();
-        return Icons().Shell(m_operand);
+        if (m_command.empty())
+            return nullptr;
+        // The path itself: a document written in quotes is still that document.
+        const std::wstring path = TargetPath();
+        return path.empty() ? MissingTargetIcon() : Icons().Shell(path);
+    }
     case ProgramItem:
     {
         const std::wstring path = TargetPath();

@@ -1,11 +1,14 @@
 #include "commands/Launch.h"
 #include <shellapi.h>
 #include <cstddef>
+#include <cwchar>
+#include <functional>
 #include <utility>
 #include <vector>
 #include "commands/CommandEvents.h"
 #include "config/CommandItem.h"
 #include "framework/RunsOnWine.h"
+#include "framework/SystemErrorText.h"
 
 namespace
 {
@@ -60,8 +63,11 @@ DWORD FromShellFailure(INT_PTR value)
     }
 }
 
-// The box text never exceeds this many characters, the terminating null included.
+// The box's first line never exceeds this many characters, the terminating null included.
 constexpr std::size_t kMessageCapacity = 360;
+// The most characters of a button's name, or of a file in the second line, that the box shows.
+constexpr std::size_t kMostNameShown = 100;
+constexpr std::size_t kMostFileShown = 200;
 
 // Cuts the middle out of a text longer than `limit` and marks the cut with "...", so both the
 // start of a path and its file name stay visible. Surrogate pairs are not split.
@@ -108,6 +114,10 @@ constexpr std::size_t kMostCommandLineCharacters = 32766;
 constexpr std::size_t kProgramQuotingCharacters = 3;
 // The shell takes file and folder names shorter than this (Wine's overruns its stack on longer ones).
 constexpr std::size_t kPathCapacity = MAX_PATH;
+// A current folder holds at most this many characters: room is kept for the backslash the
+// system puts at its end and for the terminating null. Wine starts a program in the Windows
+// folder when given a longer one.
+constexpr std::size_t kLongestStartFolder = MAX_PATH - 2;
 
 // An address is handed on in a buffer of at most this many characters, the terminating null
 // included (the shell's longest address, 2,083 characters).
@@ -122,24 +132,83 @@ std::size_t AddressCapacity()
 
 const wchar_t kAddressTooLong[] = L"The address (%s) is too long to open.";
 const wchar_t kCommandTooLong[] = L"The command of (%s) is too long: Windows runs commands of at most 32,767 characters.";
-
-// The error box, modal to the launching window: while it is up the window takes no clicks, so a
-// failing button cannot stack boxes behind it.
-void ShowLaunchMessage(const wchar_t* format, const std::wstring& text, HWND owner)
-{
-    const std::wstring message = FormatLaunchError(format, text);
-    ::MessageBoxW(owner, message.c_str(), L"JumpListError", MB_ICONERROR);
-}
+const wchar_t kCouldNotStart[] = L"Windows could not start %s: ";
+const wchar_t kCouldNotOpen[] = L"Windows could not open %s: ";
 
 HWND TopLevel(HWND window)
 {
     return window ? ::GetAncestor(window, GA_ROOT) : nullptr;
 }
 
-bool IsFolder(const std::wstring& path)
+// The launch error box, modal to the launching window: while it is up the window takes no
+// clicks, so a failing button cannot stack boxes behind it. The first line says what failed,
+// the second which button, since a page may hold many.
+void ShowLaunchBox(const std::wstring& what, const std::wstring& which, HWND owner)
 {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    const std::wstring message = what + L"\n" + which;
+    ::MessageBoxW(owner, message.c_str(), L"JumpListError", MB_ICONERROR);
+}
+
+std::wstring ButtonName(const CCommandItem& item)
+{
+    return L"\"" + ShortenInTheMiddle(item.m_name, kMostNameShown) + L"\"";
+}
+
+// Says which button a box is about, with the file in place of "%s": "it" when the first line
+// names the file already, otherwise the file itself.
+std::wstring WhichButton(const CCommandItem& item, const std::wstring& file)
+{
+    return L"The button " + ButtonName(item) + (item.m_kind == ProgramItem ? L" starts " : L" opens ") + file + L".";
+}
+
+// A failure to start `file`: the table's text where the code has a row, otherwise the
+// system's own reason, so that no failure goes unreported. `which(object)` is the second line.
+void ReportLaunchError(DWORD error, const std::wstring& file, bool isProgram,
+                       const std::function<std::wstring(const std::wstring&)>& which, HWND owner)
+{
+    if (const LaunchError* row = FindLaunchError(error))
+    {
+        const bool namesFile = std::wcsstr(row->format, L"%s") != nullptr;
+        ShowLaunchBox(FormatLaunchError(row->format, file),
+                      which(namesFile ? std::wstring(L"it") : ShortenInTheMiddle(file, kMostFileShown)), owner);
+        return;
+    }
+    const std::wstring reason = error == ERROR_SUCCESS ? L"the system gave no reason." : SystemErrorText(error);
+    ShowLaunchBox(FormatLaunchError(isProgram ? kCouldNotStart : kCouldNotOpen, file) + reason, which(L"it"), owner);
+}
+
+void ReportLaunchError(DWORD error, const CCommandItem& item, const std::wstring& file, HWND owner)
+{
+    ReportLaunchError(
+        error, file, item.m_kind == ProgramItem, [&item](const std::wstring& object) { return WhichButton(item, object); },
+        owner);
+}
+
+// The full path of a folder, or empty when the system cannot make one.
+std::wstring FullPath(const std::wstring& path)
+{
+    std::vector<wchar_t> full(MAX_PATH);
+    for (;;)
+    {
+        const DWORD length = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0)
+            return std::wstring();
+        if (length < full.size())
+            return std::wstring(full.data(), length);
+        full.resize(length);
+    }
+}
+
+// Whether a folder can be a program's current folder: it exists, and is short enough.
+bool IsUsableStartFolder(const std::wstring& folder)
+{
+    const std::wstring full = FullPath(folder);
+    std::size_t length = full.size();
+    if (length > 0 && full.back() == L'\\')
+        --length;
+    const DWORD attributes = ::GetFileAttributesW(full.c_str());
+    return length > 0 && length <= kLongestStartFolder && attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // Starts a file through the shell with the shell's own error boxes suppressed, so that a
@@ -147,7 +216,7 @@ bool IsFolder(const std::wstring& path)
 // finish handing over (Tolvane may close right after). True when the start succeeded.
 // The thread's last error names the failure; where it is none of ours (some shells leave a
 // less telling code there, such as a bad executable format for a file without an
-// application), the shell's own failure value is translated instead.
+// application), the shell's own failure value is translated instead when it is one of ours.
 bool ShellLaunch(const wchar_t* verb, const std::wstring& file, const wchar_t* parameters,
                  const std::wstring& folder, HWND owner, DWORD& error)
 {
@@ -163,8 +232,13 @@ bool ShellLaunch(const wchar_t* verb, const std::wstring& file, const wchar_t* p
     if (CurrentShellExecute()(&info))
         return true;
     error = ::GetLastError();
-    if (!FindLaunchError(error))
-        error = FromShellFailure(reinterpret_cast<INT_PTR>(info.hInstApp));
+    if (FindLaunchError(error))
+        return false;
+    const INT_PTR shellValue = reinterpret_cast<INT_PTR>(info.hInstApp);
+    if (const DWORD translated = FromShellFailure(shellValue))
+        error = translated;
+    else if (error == ERROR_SUCCESS && shellValue > 0 && shellValue <= kLastFailureResult)
+        error = static_cast<DWORD>(shellValue);  // the shell's older values are system error codes
     return false;
 }
 
@@ -173,20 +247,24 @@ bool ShellLaunch(const wchar_t* verb, const std::wstring& file, const wchar_t* p
 bool Start(const CCommandItem& item, const wchar_t* verb, HWND window)
 {
     const HWND owner = TopLevel(window);
-    const std::wstring* file = nullptr;
+    std::wstring file;
+    std::wstring found;  // a program: where it is
     const wchar_t* parameters = nullptr;
     std::size_t commandLength = 0;
     switch (item.m_kind)
     {
     case ProgramItem:
-        file = &item.m_program;
+        // A program named without a folder runs from where it was found (App Paths or the
+        // search path): that is the path the command line holds, and what the page shows.
+        found = item.TargetPath();
+        file = found.empty() ? item.m_program : found;
         parameters = item.m_operand.c_str();
-        commandLength = item.m_program.size() + item.m_operand.size() + kProgramQuotingCharacters;
+        commandLength = file.size() + item.m_operand.size() + kProgramQuotingCharacters;
         break;
     case ShellItem:
         if (!verb)
             verb = L"open";
-        file = &item.m_operand;
+        file = item.m_operand;
         commandLength = item.m_operand.size();
         break;
     default:
@@ -195,27 +273,33 @@ bool Start(const CCommandItem& item, const wchar_t* verb, HWND window)
 
     if (commandLength > kMostCommandLineCharacters)
     {
-        ShowLaunchMessage(kCommandTooLong, *file, owner);
+        ShowLaunchBox(FormatLaunchError(kCommandTooLong, file), WhichButton(item, L"it"), owner);
         return false;
     }
-    if (item.IsAddress() ? file->size() >= AddressCapacity() : file->size() >= kPathCapacity)
+    if (item.IsAddress() ? file.size() >= AddressCapacity() : file.size() >= kPathCapacity)
     {
         if (item.IsAddress())
-            ShowLaunchMessage(kAddressTooLong, *file, owner);
+            ShowLaunchBox(FormatLaunchError(kAddressTooLong, file), WhichButton(item, L"it"), owner);
         else
-            ReportLaunchError(ERROR_PATH_NOT_FOUND, *file, owner);
+            ReportLaunchError(ERROR_PATH_NOT_FOUND, item, file, owner);
         return false;
     }
-    if (!item.m_folder.empty() && (item.m_folder.size() >= kPathCapacity || !IsFolder(item.m_folder)))
+    if (item.m_kind == ProgramItem && found.empty())
     {
-        ReportLaunchError(ERROR_PATH_NOT_FOUND, item.m_folder, owner);
+        ReportLaunchError(ERROR_FILE_NOT_FOUND, item, file, owner);
+        return false;
+    }
+    if (!item.m_folder.empty() && !IsUsableStartFolder(item.m_folder))
+    {
+        ShowLaunchBox(FormatLaunchError(FindLaunchError(ERROR_PATH_NOT_FOUND)->format, item.m_folder),
+                      L"It is the start folder (dir) of the button " + ButtonName(item) + L".", owner);
         return false;
     }
 
     DWORD error = ERROR_SUCCESS;
-    if (!ShellLaunch(verb, *file, parameters, item.m_folder, owner, error))
+    if (!ShellLaunch(verb, file, parameters, item.m_folder, owner, error))
     {
-        ReportLaunchError(error, *file, owner);
+        ReportLaunchError(error, item, file, owner);
         return false;
     }
     return true;
@@ -231,21 +315,6 @@ CShellExecuteScope::CShellExecuteScope(ShellExecuteFunction function)
 CShellExecuteScope::~CShellExecuteScope()
 {
     CurrentShellExecute() = m_previous;
-}
-
-void ReportLaunchError(DWORD error, const std::wstring& text, HWND owner)
-{
-    if (const LaunchError* row = FindLaunchError(error))
-        ShowLaunchMessage(row->format, text, TopLevel(owner));
-}
-
-bool ReportLaunchResult(INT_PTR result, const std::wstring& text)
-{
-    if (result > kLastFailureResult)
-        return true;
-    if (result >= 0)
-        ReportLaunchError(static_cast<DWORD>(result), text);
-    return false;
 }
 
 std::wstring CommandLineOf(const CCommandItem& item)
@@ -274,15 +343,16 @@ bool OpenFileLocation(const CCommandItem& item, HWND owner)
     const std::wstring target = item.TargetPath();
     if (target.empty())
         return false;
-    std::vector<wchar_t> full(kPathCapacity);
-    const DWORD length = ::GetFullPathNameW(target.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length == 0 || length >= full.size())
+    const std::wstring full = FullPath(target);
+    if (full.empty() || full.size() >= kPathCapacity)
         return false;
     const std::wstring explorer = L"explorer.exe";
-    const std::wstring parameters = L"/select,\"" + std::wstring(full.data(), length) + L"\"";
+    const std::wstring parameters = L"/select,\"" + full + L"\"";
     DWORD error = ERROR_SUCCESS;
-    if (ShellLaunch(nullptr, explorer, parameters.c_str(), std::wstring(), TopLevel(owner), error))
-        return true;
-    ReportLaunchError(error, explorer, owner);
+    if (!ShellLaunch(nullptr, explorer, parameters.c_str(), std::wstring(), TopLevel(owner), error))
+    {
+        const std::wstring which = L"It was to show where the target of the button " + ButtonName(item) + L" lies.";
+        ReportLaunchError(error, explorer, true, [&which](const std::wstring&) { return which; }, TopLevel(owner));
+    }
     return true;
 }

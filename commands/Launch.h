@@ -5,15 +5,6 @@
 
 class CCommandItem;
 
-// Takes a launch result as the shell counts it: above 32 is success (true); anything else is a
-// failure (false), with the launch error box shown first when the code is a known one.
-bool ReportLaunchResult(INT_PTR result, const std::wstring& text);
-
-// Shows the launch error box for a known system error code, with `text` (the entry's file) in
-// its message; an unknown code shows nothing. The box is modal to `owner`'s top-level window.
-// Returns once the box is closed.
-void ReportLaunchError(DWORD error, const std::wstring& text, HWND owner = nullptr);
-
 // The command as it will run: a program's path (quoted when it holds a blank) and its
 // arguments, or a shell item's text.
 std::wstring CommandLineOf(const CCommandItem& item);

@@ -272,7 +272,8 @@ TEST_F(EndToEnd, AFailedLaunchShowsTheErrorBoxAndLeavesTheWindowOpen)
     tolvane.ClickButton();
     HWND box = tolvane.program.WaitForWindow(L"#32770", L"JumpListError");
     ASSERT_TRUE(box);
-    EXPECT_EQ(L"The specified file (C:\\windows\\no-such-program.exe) was not found.", CProcessDriver::MessageBoxText(box));
+    EXPECT_EQ(L"The specified file (C:\\windows\\no-such-program.exe) was not found.\nThe button \"Missing\" starts it.",
+              CProcessDriver::MessageBoxText(box));
     // The box is modal to the window, so no second click can stack another behind it.
     EXPECT_EQ(tolvane.Window(), ::GetWindow(box, GW_OWNER));
     EXPECT_FALSE(::IsWindowEnabled(tolvane.Window()));

@@ -14,6 +14,7 @@
 #include "framework/AsciiCase.h"
 #include "framework/Handles.h"
 #include "framework/RunsOnWine.h"
+#include "framework/SystemErrorText.h"
 #include "res/resource.h"
 #include "tests/config/ConfigTestSupport.h"
 #include "tests/commands/Utf8.h"
@@ -203,6 +204,51 @@ CRecorded LaunchRecorded(const CCommandItem& item)
 
 
 
+// Stands in for the shell while it lives: records what each start asks for and answers with
+// the failure it is given: a shell value above 32 is success.
+class CFakeShell
+{
+public:
+    struct Call
+    {
+        ULONG mask;
+        HWND owner;
+        std::wstring verb, file, parameters, folder;
+        int show;
+    };
+
+    explicit CFakeShell(DWORD lastError = ERROR_SUCCESS, INT_PTR shellValue = 42) : m_scope(&CFakeShell::Execute)
+    {
+        s_current = this;
+        m_lastError = lastError;
+        m_shellValue = shellValue;
+    }
+    ~CFakeShell() { s_current = nullptr; }
+
+    std::vector<Call> calls;
+
+private:
+    static BOOL WINAPI Execute(SHELLEXECUTEINFOW* info)
+    {
+        CFakeShell& self = *s_current;
+        const auto text = [](const wchar_t* value) { return value ? std::wstring(value) : std::wstring(L"(null)"); };
+        self.calls.push_back({info->fMask, info->hwnd, text(info->lpVerb), text(info->lpFile), text(info->lpParameters),
+                              text(info->lpDirectory), info->nShow});
+        info->hInstApp = reinterpret_cast<HINSTANCE>(self.m_shellValue);
+        if (self.m_shellValue > 32)
+            return TRUE;
+        ::SetLastError(self.m_lastError);
+        return FALSE;
+    }
+
+    static CFakeShell* s_current;
+    CShellExecuteScope m_scope;
+    DWORD m_lastError;
+    INT_PTR m_shellValue;
+};
+
+CFakeShell* CFakeShell::s_current = nullptr;
+
 // What a user writes in "cmd", and what becomes of it: the kind, the program and its arguments
 // as they reach the shell, whether the entry counts as existing (RemoveMissing), and whether
 // its button shows the red cross. "Src" and "Win" are definitions, TOLVANE_TEST_ARG a variable.
@@ -334,11 +380,12 @@ struct FailedLaunchCase
 
 const FailedLaunchCase kFailedLaunches[] = {
     {"MissingProgramShowsPathAsWritten", L"{dir}\\No Such Tool.EXE -Go",
-     L"The specified file ({dir}\\No Such Tool.EXE) was not found."},
+     L"The specified file ({dir}\\No Such Tool.EXE) was not found.\nThe button \"Button\" starts it."},
     {"MissingShellItemShowsTextAsWritten", L"{dir}\\Absent Report.TXT",
-     L"The specified file ({dir}\\Absent Report.TXT) was not found."},
+     L"The specified file ({dir}\\Absent Report.TXT) was not found.\nThe button \"Button\" opens it."},
     {"ExistingFileWithoutApplicationSaysSo", L"{dir}\\Orphan.noapp",
-     L"There is no application associated with the given file name extension.", true},
+     L"There is no application associated with the given file name extension.\n"
+     L"The button \"Button\" opens {dir}\\Orphan.noapp.", true},
     {"SeparatorNeverLaunches", nullptr, nullptr},
 };
 
@@ -369,74 +416,86 @@ TEST_P(FailedLaunch, ShowsItsBoxAndDoesNotFire)
 INSTANTIATE_TEST_SUITE_P(Launch, FailedLaunch, ::testing::ValuesIn(kFailedLaunches),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A stand-in program file for launches that never reach a real shell: it exists, so the
+// launch goes as far as the shell.
+class CStandInProgram
+{
+public:
+    explicit CStandInProgram(const wchar_t* name) : m_path(InTestFolder(std::wstring(L"{dir}\\") + name))
+    {
+        std::ofstream(std::filesystem::path(m_path)) << "MZ";
+    }
+    ~CStandInProgram() { std::filesystem::remove(m_path); }
+    const std::wstring& Path() const { return m_path; }
+
+private:
+    std::wstring m_path;
+};
+
 struct ErrorCase
 {
     const char* name;
     DWORD code;
-    const wchar_t* message;  // null: no box
+    const wchar_t* message;  // "{file}" is the program's path
 };
 
 const ErrorCase kErrors[] = {
-    {"FileNotFound", 2, L"The specified file (C:\\A b.exe) was not found."},
-    {"PathNotFound", 3, L"The specified path (C:\\A b.exe) was not found."},
-    {"DdeFailed", 1156, L"The Dynamic Data Exchange (DDE) transaction failed."},
-    {"NoAssociation", 1155, L"There is no application associated with the given file name extension."},
-    {"AccessDenied", 5, L"Access to the specified file (C:\\A b.exe) is denied."},
-    {"LibraryMissing", 1157, L"One of the library files necessary to run the application can't be found."},
-    {"Cancelled", 1223, L"The function prompted the user for additional information, but the user canceled the request."},
-    {"OutOfMemory", 8, L"There is not enough memory to perform the specified action."},
-    {"SharingViolation", 32, L"A sharing violation occurred."},
-    {"UnknownCodeShowsNothing", 31, nullptr},
+    {"FileNotFound", 2, L"The specified file ({file}) was not found.\nThe button \"b\" starts it."},
+    {"PathNotFound", 3, L"The specified path ({file}) was not found.\nThe button \"b\" starts it."},
+    {"DdeFailed", 1156, L"The Dynamic Data Exchange (DDE) transaction failed.\nThe button \"b\" starts {file}."},
+    {"NoAssociation", 1155,
+     L"There is no application associated with the given file name extension.\nThe button \"b\" starts {file}."},
+    {"AccessDenied", 5, L"Access to the specified file ({file}) is denied.\nThe button \"b\" starts it."},
+    {"LibraryMissing", 1157,
+     L"One of the library files necessary to run the application can't be found.\nThe button \"b\" starts {file}."},
+    {"Cancelled", 1223,
+     L"The function prompted the user for additional information, but the user canceled the request.\n"
+     L"The button \"b\" starts {file}."},
+    {"OutOfMemory", 8, L"There is not enough memory to perform the specified action.\nThe button \"b\" starts {file}."},
+    {"SharingViolation", 32, L"A sharing violation occurred.\nThe button \"b\" starts {file}."},
+    {"UnknownCodeGivesTheSystemsReason", ERROR_INVALID_PARAMETER,
+     L"Windows could not start {file}: {reason}\nThe button \"b\" starts it."},
 };
 
 class LaunchErrorBox : public ::testing::TestWithParam<ErrorCase>
 {
 };
 
+// The system's code of a failed start chooses the text; the second line names the button and,
+// where the first does not, the file.
 TEST_P(LaunchErrorBox, ShowsTheRowText)
 {
+    const CStandInProgram program(L"A b.exe");
+    CFakeShell shell(GetParam().code, 0);
     CErrorBoxWatcher boxes;
-    ReportLaunchError(GetParam().code, L"C:\\A b.exe");
-    const std::vector<std::wstring> shown = boxes.Stop();
-    if (GetParam().message)
-        EXPECT_EQ(shown, std::vector<std::wstring>{GetParam().message});
-    else
-        EXPECT_TRUE(shown.empty());
+    CCommandItem(L"b", program.Path()).Launch();
+    std::wstring expected = GetParam().message;
+    expected.replace(expected.find(L"{file}"), 6, program.Path());
+    if (expected.find(L"{reason}") != std::wstring::npos)
+        expected.replace(expected.find(L"{reason}"), 8, SystemErrorText(GetParam().code));
+    EXPECT_EQ(boxes.Stop(), std::vector<std::wstring>{expected});
 }
 
 INSTANTIATE_TEST_SUITE_P(Launch, LaunchErrorBox, ::testing::ValuesIn(kErrors),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST(Launch, ResultAbove32IsSuccessAndOnlyKnownFailuresShowABox)
-{
-    struct
-    {
-        INT_PTR result;
-        bool success;
-        std::size_t boxes;
-    } const rows[] = {{33, true, 0}, {2, false, 1}, {32, false, 1}, {31, false, 0}, {0, false, 0}, {-2, false, 0}};
-    for (const auto& row : rows)
-    {
-        CErrorBoxWatcher watcher;
-        EXPECT_EQ(ReportLaunchResult(row.result, L"C:\\x.exe"), row.success) << row.result;
-        EXPECT_EQ(watcher.Stop().size(), row.boxes) << row.result;
-    }
-}
 
 TEST(Launch, TooLongPathIsShortenedInTheMiddle)
 {
     const std::wstring head = L"C:\\" + std::wstring(300, L'h');
     const std::wstring tail = std::wstring(300, L't') + L"\\end.exe";
     CErrorBoxWatcher boxes;
-    ReportLaunchError(ERROR_FILE_NOT_FOUND, head + tail);
+    CCommandItem(std::wstring(150, L'n'), head + tail).Launch();
     const std::vector<std::wstring> shown = boxes.Stop();
     ASSERT_EQ(shown.size(), 1u);
-    const std::wstring& message = shown[0];
+    const std::wstring message = shown[0].substr(0, shown[0].find(L'\n'));
     EXPECT_EQ(message.size(), 359u);
-    EXPECT_EQ(message.rfind(L"The specified file (C:\\hhh", 0), 0u) << message;
+    EXPECT_EQ(message.rfind(L"The specified path (C:\\hhh", 0), 0u) << message;
     const std::wstring end = L"ttt\\end.exe) was not found.";
     EXPECT_EQ(message.substr(message.size() - end.size()), end) << message;
     EXPECT_NE(message.find(L"h...t"), std::wstring::npos) << message;
+    const std::wstring button = shown[0].substr(message.size() + 1);
+    EXPECT_EQ(button, L"The button \"" + std::wstring(48, L'n') + L"..." + std::wstring(49, L'n') + L"\" starts it.")
+        << "a long name is cut in the middle too";
 }
 
 enum class ExpectedIcon
@@ -462,6 +521,7 @@ TEST(CommandIcon, ChosenByTargetAndFetchedOncePerTarget)
         {"program with an icon", L"C:\\windows\\notepad.exe", E::Some},
         {"program without icons", L"{dir}\\record_args.exe", E::None},
         {"folder", L"C:\\windows", E::Some},
+        {"document in quotes", L"\"C:\\windows\\win.ini\"", E::Some},
         {"bare program on the search path", L"notepad.exe", E::Some},
     };
     for (const auto& row : rows)
@@ -506,51 +566,6 @@ TEST(CommandIcon, DocumentsOfOneTypeShareOneIcon)
     ::DeleteFileW(second.c_str());
 }
 
-
-// Stands in for the shell while it lives: records what each start asks for and answers with
-// the failure it is given (none: success).
-class CFakeShell
-{
-public:
-    struct Call
-    {
-        ULONG mask;
-        HWND owner;
-        std::wstring verb, file, parameters, folder;
-        int show;
-    };
-
-    explicit CFakeShell(DWORD lastError = ERROR_SUCCESS, INT_PTR shellValue = 42) : m_scope(&CFakeShell::Execute)
-    {
-        s_current = this;
-        m_lastError = lastError;
-        m_shellValue = shellValue;
-    }
-    ~CFakeShell() { s_current = nullptr; }
-
-    std::vector<Call> calls;
-
-private:
-    static BOOL WINAPI Execute(SHELLEXECUTEINFOW* info)
-    {
-        CFakeShell& self = *s_current;
-        const auto text = [](const wchar_t* value) { return value ? std::wstring(value) : std::wstring(L"(null)"); };
-        self.calls.push_back({info->fMask, info->hwnd, text(info->lpVerb), text(info->lpFile), text(info->lpParameters),
-                              text(info->lpDirectory), info->nShow});
-        info->hInstApp = reinterpret_cast<HINSTANCE>(self.m_shellValue);
-        if (self.m_lastError == ERROR_SUCCESS)
-            return TRUE;
-        ::SetLastError(self.m_lastError);
-        return FALSE;
-    }
-
-    static CFakeShell* s_current;
-    CShellExecuteScope m_scope;
-    DWORD m_lastError;
-    INT_PTR m_shellValue;
-};
-
-CFakeShell* CFakeShell::s_current = nullptr;
 
 // A top-level window with a child, standing in for the main dialog and a page.
 struct CTwoWindows
@@ -675,23 +690,25 @@ TEST(Launch, CommandLineIsTheCommandAsItRuns)
 // where the system's code is none of the table's is the shell's value translated.
 TEST(Launch, ShellFailuresAreTranslatedWholeAndTheSystemCodeWins)
 {
-    const wchar_t* const kFile = L"The specified file (C:\\A b.exe) was not found.";
-    const wchar_t* const kPath = L"The specified path (C:\\A b.exe) was not found.";
-    const wchar_t* const kAccess = L"Access to the specified file (C:\\A b.exe) is denied.";
-    const wchar_t* const kMemory = L"There is not enough memory to perform the specified action.";
-    const wchar_t* const kSharing = L"A sharing violation occurred.";
-    const wchar_t* const kNoApp = L"There is no application associated with the given file name extension.";
-    const wchar_t* const kDde = L"The Dynamic Data Exchange (DDE) transaction failed.";
-    const wchar_t* const kLibrary = L"One of the library files necessary to run the application can't be found.";
-    const wchar_t* const kCancelled =
+    const CStandInProgram program(L"A b.exe");
+    const std::wstring kFile = L"The specified file ({file}) was not found.";
+    const std::wstring kPath = L"The specified path ({file}) was not found.";
+    const std::wstring kAccess = L"Access to the specified file ({file}) is denied.";
+    const std::wstring kMemory = L"There is not enough memory to perform the specified action.";
+    const std::wstring kSharing = L"A sharing violation occurred.";
+    const std::wstring kNoApp = L"There is no application associated with the given file name extension.";
+    const std::wstring kDde = L"The Dynamic Data Exchange (DDE) transaction failed.";
+    const std::wstring kLibrary = L"One of the library files necessary to run the application can't be found.";
+    const std::wstring kCancelled =
         L"The function prompted the user for additional information, but the user canceled the request.";
+    const std::wstring kCouldNot = L"Windows could not start {file}: ";
     const DWORD kBadFormat = ERROR_BAD_EXE_FORMAT;  // what Wine leaves for a file without an application
     struct
     {
         const char* name;
         DWORD lastError;
         INT_PTR shellValue;
-        const wchar_t* message;  // null: no box
+        std::wstring message;  // the box's first line
     } const rows[] = {
         {"file not found", kBadFormat, SE_ERR_FNF, kFile},
         {"path not found", kBadFormat, SE_ERR_PNF, kPath},
@@ -704,7 +721,10 @@ TEST(Launch, ShellFailuresAreTranslatedWholeAndTheSystemCodeWins)
         {"DDE failed", kBadFormat, SE_ERR_DDEFAIL, kDde},
         {"DDE busy", kBadFormat, SE_ERR_DDEBUSY, kDde},
         {"library not found", kBadFormat, SE_ERR_DLLNOTFOUND, kLibrary},
-        {"unknown value shows nothing", kBadFormat, 0, nullptr},
+        {"unknown value: the system's reason", kBadFormat, 0, kCouldNot + SystemErrorText(kBadFormat)},
+        {"no system code: the shell's older value is one", ERROR_SUCCESS, ERROR_BAD_FORMAT,
+         kCouldNot + SystemErrorText(ERROR_BAD_FORMAT)},
+        {"no reason at all is still said", ERROR_SUCCESS, 0, kCouldNot + L"the system gave no reason."},
         {"system code wins over the shell's", ERROR_ACCESS_DENIED, SE_ERR_FNF, kAccess},
         {"cancelled elevation wins too", ERROR_CANCELLED, SE_ERR_ACCESSDENIED, kCancelled},
         {"system no association", ERROR_NO_ASSOCIATION, SE_ERR_FNF, kNoApp},
@@ -715,12 +735,13 @@ TEST(Launch, ShellFailuresAreTranslatedWholeAndTheSystemCodeWins)
         CFakeShell shell(row.lastError, row.shellValue);
         CExecutedCounter executed;
         CErrorBoxWatcher boxes;
-        CCommandItem(L"b", L"C:\\A b.exe").Launch();
+        CCommandItem(L"b", program.Path()).Launch();
         const std::vector<std::wstring> shown = boxes.Stop();
-        if (row.message)
-            EXPECT_EQ(shown, std::vector<std::wstring>{row.message});
-        else
-            EXPECT_TRUE(shown.empty());
+        ASSERT_EQ(shown.size(), 1u);
+        std::wstring expected = row.message;
+        if (expected.find(L"{file}") != std::wstring::npos)
+            expected.replace(expected.find(L"{file}"), 6, program.Path());
+        EXPECT_EQ(shown[0].substr(0, shown[0].find(L'\n')), expected);
         EXPECT_EQ(executed.count, 0);
     }
 }
@@ -733,26 +754,30 @@ TEST(Launch, CommandsPastTheLimitsAreRefused)
     const std::wstring longDocument = L"C:\\" + std::wstring(1030, L'd') + L".txt";
     const std::wstring longArguments(32767 - 10, L'a');
     const std::wstring kTooLong = L"is too long: Windows runs commands of at most 32,767 characters.";
+    const std::wstring kStarts = L"The button \"b\" starts it.";
+    const std::wstring kOpens = L"The button \"b\" opens it.";
+    const std::wstring kStartFolder = L"It is the start folder (dir) of the button \"b\".";
     struct
     {
         const char* name;
         CCommandItem item;
         std::wstring messageStart;
-        std::wstring messageEnd;
+        std::wstring messageEnd;  // of the first line
+        std::wstring button;      // the second line
     } const rows[] = {
         {"program path of a thousand characters", CCommandItem(L"b", longPath + L" -x"),
-         L"The specified path (C:\\ppp", L"ppp.exe) was not found."},
+         L"The specified path (C:\\ppp", L"ppp.exe) was not found.", kStarts},
         {"document path of a thousand characters", CCommandItem(L"b", longDocument), L"The specified path (C:\\ddd",
-         L"ddd.txt) was not found."},
+         L"ddd.txt) was not found.", kOpens},
         {"command line past 32,767 characters", CCommandItem(L"b", L"C:\\tool.exe " + longArguments),
-         L"The command of (C:\\tool.exe) ", kTooLong},
+         L"The command of (C:\\tool.exe) ", kTooLong, kStarts},
         {"address past 32,767 characters", CCommandItem(L"b", L"https://example.org/?q=" + std::wstring(32767, L'q')),
-         L"The command of (https://example.org/?q=qqq", kTooLong},
+         L"The command of (https://example.org/?q=qqq", kTooLong, kOpens},
         {"start folder that does not exist", CCommandItem(L"b", L"C:\\windows\\notepad.exe", L"C:/No/Such/Folder"),
-         L"The specified path (C:\\No\\Such\\Folder) was not found.", L""},
+         L"The specified path (C:\\No\\Such\\Folder) was not found.", L"", kStartFolder},
         {"start folder past the path limit",
          CCommandItem(L"b", L"C:\\windows\\notepad.exe", L"C:\\" + std::wstring(300, L'f')),
-         L"The specified path (C:\\fff", L"fff) was not found."},
+         L"The specified path (C:\\fff", L"fff) was not found.", kStartFolder},
     };
     for (const auto& row : rows)
     {
@@ -765,9 +790,13 @@ TEST(Launch, CommandsPastTheLimitsAreRefused)
         EXPECT_TRUE(shell.calls.empty());
         EXPECT_EQ(executed.count, 0);
         ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].rfind(row.messageStart, 0), 0u) << ToUtf8(shown[0]);
-        EXPECT_GE(shown[0].size(), row.messageEnd.size());
-        EXPECT_EQ(shown[0].substr(shown[0].size() - row.messageEnd.size()), row.messageEnd) << ToUtf8(shown[0]);
+        const std::size_t lineEnd = shown[0].find(L'\n');
+        ASSERT_NE(lineEnd, std::wstring::npos) << ToUtf8(shown[0]);
+        const std::wstring first = shown[0].substr(0, lineEnd);
+        EXPECT_EQ(first.rfind(row.messageStart, 0), 0u) << ToUtf8(first);
+        EXPECT_GE(first.size(), row.messageEnd.size());
+        EXPECT_EQ(first.substr(first.size() - row.messageEnd.size()), row.messageEnd) << ToUtf8(first);
+        EXPECT_EQ(shown[0].substr(lineEnd + 1), row.button);
     }
 }
 
@@ -780,6 +809,170 @@ TEST(Launch, ALongCommandWithinTheLimitArrivesWhole)
     const std::string tail = ToUtf8(arguments);
     ASSERT_GE(recorded.size(), tail.size());
     EXPECT_EQ(recorded.substr(recorded.size() - tail.size()), tail);
+}
+
+// A program registered under App Paths for the tests, with the value as given.
+class CAppPath
+{
+public:
+    CAppPath(const std::wstring& name, const std::wstring& value)
+        : m_key(L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" + name)
+    {
+        CRegKey key;
+        if (key.Create(HKEY_CURRENT_USER, m_key.c_str(), KEY_WRITE) == ERROR_SUCCESS)
+            ::RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                             static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    }
+    ~CAppPath() { ::RegDeleteTreeW(HKEY_CURRENT_USER, m_key.c_str()); }
+
+private:
+    std::wstring m_key;
+};
+
+// The limit counts the command line as the system gets it: the path the program is found at,
+// in quotes, a blank, then the arguments. A program named bare is found under App Paths or on
+// the search path, and its path may be far longer than its name.
+TEST(Launch, TheLengthLimitCountsThePathTheProgramRunsFrom)
+{
+    const std::wstring helper = InTestFolder(L"{dir}\\record_args.exe");
+    const CAppPath registered(L"tolvane-long.exe", L"\"" + helper + L"\"");
+    const std::size_t kMost = 32766;  // the system's limit, its terminating null left out
+    struct
+    {
+        const char* name;
+        const wchar_t* program;  // as written in the command
+    } const programs[] = {
+        {"full path", L"{dir}\\record_args.exe"},
+        {"App Paths", L"tolvane-long.exe"},
+        {"search path", L"record_args.exe"},
+    };
+    for (const auto& program : programs)
+        for (std::size_t length = kMost - 1; length <= kMost + 2; ++length)
+        {
+            SCOPED_TRACE(std::string(program.name) + " at " + std::to_string(length));
+            const std::wstring arguments = L" " + std::wstring(length - helper.size() - 3 - 5, L'w') + L"/End";
+            const CCommandItem item(L"b", InTestFolder(program.program) + arguments);
+            ASSERT_TRUE(AsciiCase::Equal(item.TargetPath(), helper));
+            if (length <= kMost)
+            {
+                const std::string recorded = LaunchRecorded(item).commandLine;
+                EXPECT_EQ(recorded.size(), length);
+                const std::string tail = ToUtf8(arguments);
+                ASSERT_GE(recorded.size(), tail.size());
+                EXPECT_EQ(recorded.substr(recorded.size() - tail.size()), tail);
+                continue;
+            }
+            CFakeShell shell;
+            CExecutedCounter executed;
+            CErrorBoxWatcher boxes;
+            item.Launch();
+            const std::vector<std::wstring> shown = boxes.Stop();
+            EXPECT_TRUE(shell.calls.empty());
+            EXPECT_EQ(executed.count, 0);
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].rfind(L"The command of (", 0), 0u) << ToUtf8(shown[0]);
+            EXPECT_NE(shown[0].find(L"is too long"), std::wstring::npos) << ToUtf8(shown[0]);
+        }
+}
+
+// App Paths values as installers leave them: in quotes, or empty. A quoted one runs the program
+// it names; an empty one names none, so the button is missing and says so when clicked.
+TEST(Launch, AppPathsValuesInQuotesOrEmpty)
+{
+    const std::wstring helper = InTestFolder(L"{dir}\\record_args.exe");
+    const CAppPath quoted(L"tolvane-quoted.exe", L"\"" + helper + L"\"");
+    const CAppPath padded(L"tolvane-padded.exe", L"  \"" + helper + L"\" ");
+    const CAppPath empty(L"tolvane-empty.exe", L"");
+    const HICON missingIcon = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_MISSING_TARGET));
+    struct
+    {
+        const char* name;
+        const wchar_t* cmd;
+        bool runs;
+    } const rows[] = {
+        {"quoted", L"tolvane-quoted.exe -x", true},
+        {"quoted, with blanks round it", L"tolvane-padded.exe -x", true},
+        {"empty", L"tolvane-empty.exe -x", false},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const CCommandItem item = LoadButton(row.cmd);
+        EXPECT_EQ(item.Exists(), row.runs);
+        EXPECT_EQ(item.GetIcon() == missingIcon, !row.runs);
+        if (row.runs)
+        {
+            EXPECT_EQ(LaunchRecorded(item).commandLine, "\"" + ToUtf8(helper) + "\"  -x");
+            continue;
+        }
+        CFakeShell shell;
+        CExecutedCounter executed;
+        CErrorBoxWatcher boxes;
+        item.Launch();
+        EXPECT_EQ(boxes.Stop(), std::vector<std::wstring>{L"The specified file (tolvane-empty.exe) was not found.\n"
+                                                          L"The button \"b\" starts it."});
+        EXPECT_TRUE(shell.calls.empty());
+        EXPECT_EQ(executed.count, 0);
+    }
+}
+
+// A folder made through the long-path form, since the plain one stops short of these lengths.
+class CLongFolder
+{
+public:
+    explicit CLongFolder(std::size_t length)
+    {
+        const std::wstring parent = configtest::TempFolder() + L"tolvane-dir-" + std::to_wstring(length);
+        m_path = parent + L"\\" + std::wstring(length - parent.size() - 1, L'f');
+        ::CreateDirectoryW((L"\\\\?\\" + parent).c_str(), nullptr);
+        ::CreateDirectoryW((L"\\\\?\\" + m_path).c_str(), nullptr);
+    }
+    ~CLongFolder()
+    {
+        ::RemoveDirectoryW((L"\\\\?\\" + m_path).c_str());
+        ::RemoveDirectoryW((L"\\\\?\\" + m_path.substr(0, m_path.rfind(L'\\'))).c_str());
+    }
+    const std::wstring& Path() const { return m_path; }
+
+private:
+    std::wstring m_path;
+};
+
+// A program's current folder takes at most 258 characters (with its closing backslash 259);
+// past that Wine would start the program in the Windows folder, so the button says so instead.
+TEST(Launch, StartFoldersUpToTheCurrentFolderLimit)
+{
+    const std::wstring helper = InTestFolder(L"{dir}\\record_args.exe");
+    struct
+    {
+        const char* name;
+        std::size_t length;
+        bool closingBackslash;
+        bool runs;
+    } const rows[] = {
+        {"258 characters", 258, false, true},
+        {"258 characters and the closing backslash", 258, true, true},
+        {"259 characters", 259, false, false},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const CLongFolder folder(row.length);
+        ASSERT_EQ(folder.Path().size(), row.length);
+        ASSERT_NE(::GetFileAttributesW((L"\\\\?\\" + folder.Path()).c_str()), INVALID_FILE_ATTRIBUTES);
+        const CCommandItem item(L"b", helper, folder.Path() + (row.closingBackslash ? L"\\" : L""));
+        if (row.runs)
+        {
+            EXPECT_EQ(LaunchRecorded(item).folder, ToUtf8(folder.Path()));
+            continue;
+        }
+        CExecutedCounter executed;
+        CErrorBoxWatcher boxes;
+        item.Launch();
+        EXPECT_EQ(boxes.Stop(), std::vector<std::wstring>{L"The specified path (" + folder.Path() + L") was not found.\n"
+                                                          L"It is the start folder (dir) of the button \"b\"."});
+        EXPECT_EQ(executed.count, 0);
+    }
 }
 
 // A handler for a scheme of the tests' own, so that no browser starts. Windows looks for it
@@ -864,8 +1057,9 @@ TEST(Launch, LongAddressesOpenWhereTheShellTakesThem)
             const std::vector<std::wstring> shown = boxes.Stop();
             EXPECT_EQ(executed.count, 0);
             ASSERT_EQ(shown.size(), 1u);
-            EXPECT_EQ(shown[0].rfind(L"The address (tolvane-test://Host/search?q=QQQ", 0), 0u);
-            EXPECT_EQ(shown[0].substr(shown[0].size() - kTooLong.size()), kTooLong);
+            const std::wstring first = shown[0].substr(0, shown[0].find(L'\n'));
+            EXPECT_EQ(first.rfind(L"The address (tolvane-test://Host/search?q=QQQ", 0), 0u);
+            EXPECT_EQ(first.substr(first.size() - kTooLong.size()), kTooLong);
         }
     }
 }
