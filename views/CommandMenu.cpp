@@ -35,15 +35,42 @@ CGlobalMemory GlobalText(const std::wstring& text)
     return memory;
 }
 
-void CopyToClipboard(HWND owner, const std::wstring& text)
+// Another program may hold the clipboard for a moment (clipboard history, a remote desktop):
+// it is asked for again for about half a second.
+constexpr int kClipboardAttempts = 20;
+constexpr DWORD kClipboardRetryMs = 25;
+
+bool OpenClipboardSoon(HWND owner)
+{
+    for (int attempt = 0; attempt < kClipboardAttempts; ++attempt)
+    {
+        if (::OpenClipboard(owner))
+            return true;
+        ::Sleep(kClipboardRetryMs);
+    }
+    return false;
+}
+
+// True when the text is on the clipboard.
+bool CopyToClipboard(HWND owner, const std::wstring& text)
 {
     CGlobalMemory memory = GlobalText(text);
-    if (!memory || !::OpenClipboard(owner))
-        return;
+    if (!memory || !OpenClipboardSoon(owner))
+        return false;
     const auto close = ScopeExit([] { ::CloseClipboard(); });
+    if (!::EmptyClipboard() || !::SetClipboardData(CF_UNICODETEXT, memory))
+        return false;
     // Once the clipboard has taken the memory, it frees it.
-    if (::EmptyClipboard() && ::SetClipboardData(CF_UNICODETEXT, memory))
-        memory.Detach();
+    memory.Detach();
+    return true;
+}
+
+void CopyCommand(HWND owner, const CCommandItem& item)
+{
+    if (!CopyToClipboard(owner, CommandLineOf(item)))
+        ::MessageBoxW(::GetAncestor(owner, GA_ROOT),
+                      L"The command could not be copied: another program is using the clipboard. Try again in a moment.",
+                      L"Tolvane", MB_ICONWARNING);
 }
 
 POINT MenuPoint(HWND button, LPARAM where)
@@ -85,7 +112,7 @@ void ShowCommandMenu(HWND button, const CCommandItem& item, LPARAM where)
         OpenFileLocation(item, button);
         break;
     case kCopyCommand:
-        CopyToClipboard(owner, CommandLineOf(item));
+        CopyCommand(owner, item);
         break;
     default:
         break;  // dismissed

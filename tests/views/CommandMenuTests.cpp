@@ -73,6 +73,7 @@ public:
             ::Sleep(10);
         }
     }
+    bool Done() const { return m_done; }
     const MenuShown& Shown() const { return m_shown; }
     const RECT& Where() const { return m_rect; }
 
@@ -159,6 +160,84 @@ std::wstring ClipboardText()
     ::CloseClipboard();
     return text;
 }
+
+// Holds the clipboard open from a thread of its own, as another program would, until told to
+// let go.
+class CClipboardHolder
+{
+public:
+    CClipboardHolder() : m_thread([this] { Hold(); })
+    {
+        while (!m_open && !m_failed)
+            ::Sleep(1);
+    }
+    ~CClipboardHolder() { LetGo(); }
+    bool IsOpen() const { return m_open; }
+    void LetGo()
+    {
+        m_letGo = true;
+        if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
+            m_thread.join();
+    }
+
+private:
+    void Hold()
+    {
+        if (!::OpenClipboard(nullptr))
+        {
+            m_failed = true;
+            return;
+        }
+        m_open = true;
+        while (!m_letGo)
+            ::Sleep(5);
+        ::CloseClipboard();
+    }
+
+    std::atomic<bool> m_open{false}, m_failed{false}, m_letGo{false};
+    std::thread m_thread;
+};
+
+// Closes the first box of this process captioned `caption` that appears while it lives, and
+// keeps its text.
+class CBoxCloser
+{
+public:
+    explicit CBoxCloser(const wchar_t* caption) : m_thread([this, caption] { Watch(caption); }) {}
+    ~CBoxCloser() { Stop(); }
+    std::wstring Stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_text;
+    }
+
+private:
+    void Watch(const wchar_t* caption)
+    {
+        while (!m_stop)
+        {
+            for (HWND box = nullptr; (box = ::FindWindowExW(nullptr, box, L"#32770", caption)) != nullptr;)
+            {
+                DWORD process = 0;
+                ::GetWindowThreadProcessId(box, &process);
+                if (process != ::GetCurrentProcessId() || !::IsWindowVisible(box))
+                    continue;
+                wchar_t text[512] = {};
+                ::GetDlgItemTextW(box, 0xFFFF, text, 512);
+                m_text = text;
+                ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+                return;
+            }
+            ::Sleep(5);
+        }
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::wstring m_text;
+    std::thread m_thread;
+};
 
 void RightClick(HWND button)
 {
@@ -274,5 +353,55 @@ TEST(CommandMenu, TheKeyboardOpensItBesideTheFocusedButton)
         EXPECT_LT(driver.Where().left, buttonRect.right);
         EXPECT_GE(driver.Where().top, buttonRect.top);
         EXPECT_LT(driver.Where().top, buttonRect.bottom);
+    }
+}
+
+// Another program holding the clipboard (clipboard history, a remote desktop) for a moment
+// does not lose the copy; holding it for good gets a box that says so.
+TEST(CommandMenu, CopyCommandWaitsForABusyClipboard)
+{
+    CMenuFixture fixture;
+    const std::wstring kBusy =
+        L"The command could not be copied: another program is using the clipboard. Try again in a moment.";
+    const std::wstring kBefore = L"https://example.org/?q=A";
+    struct
+    {
+        const char* name;
+        bool heldForGood;
+        std::wstring clipboard;  // afterwards
+        std::wstring box;        // empty: none
+    } const rows[] = {
+        {"held for a moment", false, L"C:\\windows\\notepad.exe /A b", L""},
+        {"held for good", true, kBefore, kBusy},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        {
+            CMenuDriver copyBefore(L'c');
+            RightClick(fixture.Button(1));
+            copyBefore.PumpUntilDone();
+        }
+        ASSERT_EQ(ClipboardText(), kBefore);
+        CClipboardHolder holder;
+        ASSERT_TRUE(holder.IsOpen());
+        CBoxCloser closer(L"Tolvane");
+        CMenuDriver driver(L'c');
+        // Let go a moment after the menu has closed, while the copy is being tried.
+        std::thread release;
+        if (!row.heldForGood)
+            release = std::thread([&driver, &holder] {
+                while (!driver.Done())
+                    ::Sleep(5);
+                ::Sleep(100);
+                holder.LetGo();
+            });
+        RightClick(fixture.Button(0));
+        driver.PumpUntilDone();
+        if (release.joinable())
+            release.join();
+        EXPECT_EQ(closer.Stop(), row.box);
+        holder.LetGo();
+        EXPECT_EQ(ClipboardText(), row.clipboard);
     }
 }
