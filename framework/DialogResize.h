@@ -136,8 +136,6 @@ public:
         return 0;
     }
 
-    SIZE GetMinTrackSize() const { return m_minTrackSize; }
-
 private:
     struct Control
     {

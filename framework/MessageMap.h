@@ -57,15 +57,6 @@ public:                                                                         
             return TRUE;                                            \
     }
 
-#define MESSAGE_RANGE_HANDLER(first, last, func)                    \
-    if (uMsg >= (first) && uMsg <= (last))                          \
-    {                                                               \
-        bHandled = TRUE;                                            \
-        lResult = func(uMsg, wParam, lParam, bHandled);             \
-        if (bHandled)                                               \
-            return TRUE;                                            \
-    }
-
 #define COMMAND_ID_HANDLER(id, func)                                                                \
     if (uMsg == WM_COMMAND && LOWORD(wParam) == (id))                                               \
     {                                                                                               \

@@ -34,7 +34,6 @@ public:
         return MoveWindow(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, repaint);
     }
     BOOL Invalidate(BOOL erase = TRUE) { return ::InvalidateRect(m_hWnd, nullptr, erase); }
-    void SetRedraw(BOOL redraw) { ::SendMessageW(m_hWnd, WM_SETREDRAW, redraw, 0); }
     BOOL SetWindowText(const wchar_t* text) { return ::SetWindowTextW(m_hWnd, text); }
     std::wstring GetWindowText() const
     {
@@ -58,11 +57,6 @@ public:
     {
         const LONG_PTR style = ::GetWindowLongPtrW(m_hWnd, GWL_STYLE);
         ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, (style & ~static_cast<LONG_PTR>(remove)) | add);
-    }
-    void ModifyStyleEx(DWORD remove, DWORD add)
-    {
-        const LONG_PTR style = ::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE);
-        ::SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, (style & ~static_cast<LONG_PTR>(remove)) | add);
     }
     HICON SetIcon(HICON icon, BOOL big)
     {

@@ -103,12 +103,8 @@ bool CWindowImplRoot::Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM 
     // Once a failure is on its way out, nothing more of ours runs.
     if (PendingException::Any())
         return false;
-    MSG msg{window, message, wParam, lParam, 0, {0, 0}};
-    const MSG* outer = m_currentMsg;
-    m_currentMsg = &msg;
-    const bool handled = GuardWindowProc([&] { return ProcessWindowMessage(window, message, wParam, lParam, result, 0) != FALSE; }, false);
-    m_currentMsg = outer;
-    return handled;
+    return GuardWindowProc([&] { return ProcessWindowMessage(window, message, wParam, lParam, result, 0) != FALSE; },
+                           false);
 }
 
 LRESULT CWindowImplRoot::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -17,13 +17,9 @@ public:
     CWindowImplRoot& operator=(const CWindowImplRoot&) = delete;
     virtual ~CWindowImplRoot();
 
-    // The window's former procedure, for subclassed windows; null for our own classes.
-    virtual WNDPROC GetWindowProc() { return m_superProc; }
-    // Called after the last message (WM_NCDESTROY) has been handled.
+    // Called after the last message (WM_NCDESTROY) has been handled: where an object that ends
+    // with its window frees itself. Today's windows are freed by their owners instead.
     virtual void OnFinalMessage(HWND) {}
-
-    // The message now being handled, for handlers that need it.
-    const MSG* GetCurrentMessage() const { return m_currentMsg; }
 
 protected:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -39,9 +35,8 @@ protected:
     bool Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
 
+    // The window's former procedure, for subclassed windows; null for our own classes.
     WNDPROC m_superProc = nullptr;
-    bool m_isDialog = false;
-    const MSG* m_currentMsg = nullptr;
 };
 
 // Child-control styles.
@@ -125,8 +120,6 @@ template <class T>
 class CDialogImpl : public CWindowImplRoot
 {
 public:
-    CDialogImpl() { m_isDialog = true; }
-
     HWND Create(HWND parent, LPARAM initParam = 0)
     {
         SetCreating(this);
