@@ -84,6 +84,7 @@ bool CMainDlg::PreTranslatePageKey(const MSG& msg)
     }
 }
 
+// Changes nothing while the update table is empty; kept so a bound command is updated.
 BOOL CMainDlg::OnIdle()
 {
     UIUpdateChildWindows();

@@ -30,6 +30,7 @@ public:
     BOOL PreTranslateMessage(MSG* msg) override;
     BOOL OnIdle() override;
 
+    // Empty: no command of the window changes state yet; a new one is bound here.
     BEGIN_UPDATE_UI_MAP(CMainDlg)
     END_UPDATE_UI_MAP()
 
