@@ -7,6 +7,7 @@ namespace
 const wchar_t kLastOpenedPage[] = L"LastOpenedPage";
 const wchar_t kExitOnCommand[] = L"ExitOnCommand";
 const wchar_t kWindowPlacement[] = L"WindowPlacement";
+const wchar_t kLastOpenedPages[] = L"LastOpenedPages";
 
 // Most texts fit the first read.
 constexpr DWORD kFirstReadBytes = 200;
@@ -109,18 +110,42 @@ LONG CSettings::Serialize(HKEY key, bool save, bool reset)
     if (save)
     {
         // A failed write stops here: the values after it keep what they had.
-        if (const LONG result = WriteNumber(key, kLastOpenedPage, LastOpenedPage))
+        if (const LONG result = SavePage(key))
             return result;
         if (const LONG result = WriteNumber(key, kExitOnCommand, ExitOnCommand))
             return result;
         return WriteText(key, kWindowPlacement, WindowPlacement);
     }
 
-    LastOpenedPage = ReadNumber(key, kLastOpenedPage);
+    LastOpenedPage = LoadPage(key);
     ExitOnCommand = ReadNumber(key, kExitOnCommand);
     const LONG result = ReadText(key, kWindowPlacement, WindowPlacement);
     OnAfterLoad();
     return result;
+}
+
+LONG CSettings::SavePage(HKEY key) const
+{
+    if (pageFile.empty())
+        return WriteNumber(key, kLastOpenedPage, LastOpenedPage);
+    CRegKey pages;
+    if (const LONG created = pages.Create(key, kLastOpenedPages, KEY_WRITE))
+        return created;
+    // A file shown on its first page leaves no value behind: that is what it opens on anyway.
+    if (LastOpenedPage != 0)
+        return WriteNumber(pages, pageFile.c_str(), LastOpenedPage);
+    const LONG deleted = ::RegDeleteValueW(pages, pageFile.c_str());
+    return deleted == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : deleted;
+}
+
+DWORD CSettings::LoadPage(HKEY key) const
+{
+    if (pageFile.empty())
+        return ReadNumber(key, kLastOpenedPage);
+    CRegKey pages;
+    if (pages.Open(key, kLastOpenedPages, KEY_READ) != ERROR_SUCCESS)
+        return 0;
+    return ReadNumber(pages, pageFile.c_str());
 }
 
 CSettings& GetSettings()

@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 // A reusable group of values under one key. Derived classes say in Serialize which values
@@ -72,12 +73,24 @@ class CSettings : public CRegSettings
 public:
     CSettings() = default;
 
+    // The configuration file whose last page LastOpenedPage is, from the next Load or Save on.
+    // Empty: the file beside the program, whose page is the "LastOpenedPage" value itself. Any
+    // other file's is a value named after its full path under the "LastOpenedPages" subkey, so
+    // that each file opens on its own page.
+    void SetPageFile(std::wstring fullPath) { pageFile = std::move(fullPath); }
+
     DWORD LastOpenedPage = 0;
     DWORD ExitOnCommand = 0;
     std::wstring WindowPlacement;
 
 protected:
     LONG Serialize(HKEY key, bool save, bool reset) override;
+
+private:
+    LONG SavePage(HKEY key) const;
+    DWORD LoadPage(HKEY key) const;
+
+    std::wstring pageFile;
 };
 
 // The one process-wide instance, loaded from the current user's key on first use.

@@ -2,35 +2,73 @@
 #include <commctrl.h>
 #include <shellapi.h>
 #include <shlwapi.h>
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 #include "app/MainDlg.h"
+#include "app/Settings.h"
 #include "framework/AppModule.h"
 #include "framework/Handles.h"
 
 namespace
 {
 const size_t kPathCapacity = MAX_PATH;  // 259 characters and the terminator
+
+// What a system call that fills a buffer gives: it answers the length written, or the size it
+// needs when the buffer is too small, or 0 on failure. Empty on failure.
+template <class Fill>
+std::wstring FilledBuffer(Fill fill)
+{
+    std::wstring text(std::max<DWORD>(fill(nullptr, 0), 1), L'\0');
+    const DWORD length = fill(&text[0], static_cast<DWORD>(text.size()));
+    text.resize(length < text.size() ? length : 0);
+    return text;
+}
+
+// The full path, in its long form where the file exists, so that every spelling of one file
+// gives one name.
+std::wstring FullPath(const std::wstring& path)
+{
+    const std::wstring full = FilledBuffer(
+        [&](wchar_t* buffer, DWORD size) { return ::GetFullPathNameW(path.c_str(), size, buffer, nullptr); });
+    if (full.empty())
+        return path;
+    const std::wstring longForm =
+        FilledBuffer([&](wchar_t* buffer, DWORD size) { return ::GetLongPathNameW(full.c_str(), buffer, size); });
+    return longForm.empty() ? full : longForm;
+}
+}
+
+std::wstring ProgramFileName()
+{
+    std::vector<wchar_t> name(MAX_PATH);
+    DWORD length = 0;
+    // A name that does not fit comes back cut, with the whole buffer as its length.
+    while ((length = ::GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()))) >= name.size())
+        name.resize(name.size() * 2);
+    return std::wstring(name.data(), length);
+}
+
+std::wstring GetDefaultConfigPath(const std::wstring& programName)
+{
+    // The extension as the shell finds it: from the last dot of the name, unless a blank follows.
+    const wchar_t* extension = ::PathFindExtensionW(programName.c_str());
+    return programName.substr(0, static_cast<size_t>(extension - programName.c_str())) + L".xml";
+}
+
+std::wstring ChooseConfigPath(const wchar_t* argument, const std::wstring& programName)
+{
+    const std::wstring path = argument ? argument : GetDefaultConfigPath(programName);
+    if (path.size() >= kPathCapacity)
+        throw std::runtime_error("Configuration path too long");
+    return path;
 }
 
 std::wstring GetConfigPath()
 {
-    wchar_t path[kPathCapacity] = {};
     int count = 0;
     const CUniqueHandle<wchar_t**, &::LocalFree> argv(::CommandLineToArgvW(::GetCommandLineW(), &count));
-    if (argv && count == 2)
-    {
-        const std::wstring argument = argv.Get()[1];
-        if (argument.size() >= kPathCapacity)
-            throw std::runtime_error("Configuration path too long");
-        argument.copy(path, argument.size());
-    }
-    else
-    {
-        ::GetModuleFileNameW(nullptr, path, static_cast<DWORD>(kPathCapacity));
-        ::PathRenameExtensionW(path, L".xml");
-    }
-    return path;
+    return ChooseConfigPath(argv && count == 2 ? argv.Get()[1] : nullptr, ProgramFileName());
 }
 
 void SetTolvaneDir()
@@ -38,21 +76,23 @@ void SetTolvaneDir()
     static const wchar_t kVariable[] = L"TOLVANE_DIR";
     if (::GetEnvironmentVariableW(kVariable, nullptr, 0) > 1)
         return;
-    std::vector<wchar_t> path(MAX_PATH);
-    DWORD length = 0;
-    while ((length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()))) >= path.size())
-        path.resize(path.size() * 2);
-    std::wstring folder(path.data(), length);
+    std::wstring folder = ProgramFileName();
     const size_t slash = folder.find_last_of(L'\\');
-    if (length == 0 || slash == std::wstring::npos)
+    if (slash == std::wstring::npos)
         return;
-    folder.resize(slash);
+    // A drive's root keeps its backslash: "E:" alone means the current folder on E:.
+    const bool driveRoot = slash == 2 && folder[1] == L':';
+    folder.resize(driveRoot ? slash + 1 : slash);
     ::SetEnvironmentVariableW(kVariable, folder.c_str());
 }
 
-std::unique_ptr<CConfig> LoadConfig()
+std::wstring GetPageFile(const std::wstring& configPath)
 {
-    return std::make_unique<CConfig>(GetConfigPath());
+    const std::wstring file = FullPath(configPath);
+    const std::wstring beside = FullPath(GetDefaultConfigPath(ProgramFileName()));
+    const bool same = ::CompareStringOrdinal(file.c_str(), static_cast<int>(file.size()), beside.c_str(),
+                                             static_cast<int>(beside.size()), TRUE) == CSTR_EQUAL;
+    return same ? std::wstring() : file;
 }
 
 int StartTolvane(HINSTANCE instance, int showCommand)
@@ -66,7 +106,11 @@ int StartTolvane(HINSTANCE instance, int showCommand)
     try
     {
         SetTolvaneDir();
-        std::unique_ptr<CConfig> config = LoadConfig();
+        const std::wstring path = GetConfigPath();
+        std::unique_ptr<CConfig> config = std::make_unique<CConfig>(path);
+        CSettings& settings = GetSettings();
+        settings.SetPageFile(GetPageFile(path));
+        settings.Load();
         // What the file lost is told before the window opens with the rest.
         const std::wstring warning = config->GetReport().Text();
         if (!warning.empty())

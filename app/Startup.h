@@ -3,13 +3,22 @@
 #include <memory>
 #include "config/Config.h"
 
-// Finds the configuration path: the single argument when there is exactly one, otherwise the
-// program's own path with ".xml". Throws when the argument does not fit a path.
+// The program's own full file name, however long.
+std::wstring ProgramFileName();
+// The file beside a program: its name with ".xml" in place of its extension.
+std::wstring GetDefaultConfigPath(const std::wstring& programName);
+// The configuration path: the argument when the command line has exactly one (else null),
+// otherwise the file beside the program. Throws when it does not fit a path of the classic
+// length, whichever it is.
+std::wstring ChooseConfigPath(const wchar_t* argument, const std::wstring& programName);
+// The same for this process's command line and program.
 std::wstring GetConfigPath();
-// Sets TOLVANE_DIR to the folder of the program (no trailing backslash) unless the variable
-// already has a value, so a configuration can name files beside Tolvane wherever it is kept.
+// Sets TOLVANE_DIR to the folder of the program (no trailing backslash but a drive root's)
+// unless the variable already has a value, so a configuration can name files beside Tolvane
+// wherever it is kept.
 void SetTolvaneDir();
-// Loads the configuration document from GetConfigPath().
-std::unique_ptr<CConfig> LoadConfig();
+// The name the settings keep the last page of this configuration under: empty for the file
+// beside the program, however the path spells it, else its full path.
+std::wstring GetPageFile(const std::wstring& configPath);
 // The whole process: returns the exit code (2 normal close, 0 no window, -1 after the error box).
 int StartTolvane(HINSTANCE instance, int showCommand);

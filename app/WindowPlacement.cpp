@@ -68,25 +68,14 @@ BOOL CALLBACK CollectMonitor(HMONITOR handle, HDC, LPRECT, LPARAM data)
 // Width of the caption that must lie on a work area: enough to take hold of it with the mouse.
 constexpr LONG kReachableCaptionWidth = 32;
 
-// The window as the user sees it. A minimised window shows nothing to reach; where it
-// returns to (its normal rectangle, moved out of work-area coordinates) is what counts.
-RECT ReachableRect(HWND window)
+// The sizes the system keeps a window between, as it asks the window itself.
+MINMAXINFO TrackSizes(HWND window)
 {
-    RECT rect{};
-    WINDOWPLACEMENT now{};
-    now.length = sizeof(now);
-    if (!::IsIconic(window) || !::GetWindowPlacement(window, &now))
-    {
-        ::GetWindowRect(window, &rect);
-        return rect;
-    }
-    rect = now.rcNormalPosition;
-    HMONITOR nearest = ::MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST);
-    MONITORINFO info{};
-    info.cbSize = sizeof(info);
-    if (nearest && ::GetMonitorInfoW(nearest, &info))
-        ::OffsetRect(&rect, info.rcWork.left - info.rcMonitor.left, info.rcWork.top - info.rcMonitor.top);
-    return rect;
+    MINMAXINFO info{};
+    info.ptMinTrackSize = {::GetSystemMetrics(SM_CXMINTRACK), ::GetSystemMetrics(SM_CYMINTRACK)};
+    info.ptMaxTrackSize = {::GetSystemMetrics(SM_CXMAXTRACK), ::GetSystemMetrics(SM_CYMAXTRACK)};
+    ::SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    return info;
 }
 } // namespace
 
@@ -122,6 +111,31 @@ bool CaptionIsReachable(const RECT& window, int captionHeight, const std::vector
         RECT common{};
         if (::IntersectRect(&common, &band, &area.work) && common.right - common.left >= kReachableCaptionWidth &&
             2 * (common.bottom - common.top) >= bandHeight)
+            return true;
+    }
+    return false;
+}
+
+bool NormalRectIsReachable(const RECT& normal, SIZE minSize, SIZE maxSize, int captionHeight,
+                           const std::vector<MonitorArea>& monitors)
+{
+    const long long width = std::clamp<long long>(static_cast<long long>(normal.right) - normal.left, minSize.cx,
+                                                  std::max(minSize.cx, maxSize.cx));
+    const long long height = std::clamp<long long>(static_cast<long long>(normal.bottom) - normal.top, minSize.cy,
+                                                   std::max(minSize.cy, maxSize.cy));
+    // Past the edge of the coordinates there is no screen to reach it on.
+    if (normal.left + width > LONG_MAX || normal.top + height > LONG_MAX)
+        return false;
+    for (const MonitorArea& area : monitors)
+    {
+        // In this monitor's screen coordinates: work-area ones start at its work area's corner.
+        RECT window{normal.left, normal.top, static_cast<LONG>(normal.left + width), static_cast<LONG>(normal.top + height)};
+        const long long dx = area.work.left - area.monitor.left, dy = area.work.top - area.monitor.top;
+        if (window.right + dx > LONG_MAX || window.bottom + dy > LONG_MAX || window.left + dx < LONG_MIN ||
+            window.top + dy < LONG_MIN)
+            continue;
+        ::OffsetRect(&window, static_cast<int>(dx), static_cast<int>(dy));
+        if (CaptionIsReachable(window, captionHeight, {area}))
             return true;
     }
     return false;
@@ -171,21 +185,13 @@ bool CWindowPlacement::ApplyText(const std::wstring& placementText)
     const std::vector<MonitorArea> monitors = GetMonitorAreas();
     if (!NormalRectMeetsWorkArea(parsed.rcNormalPosition, monitors))
         return false;
-
-    WINDOWPLACEMENT before{};
-    before.length = sizeof(before);
-    if (!::GetWindowPlacement(window, &before))
+    // Judged before it is applied, as the system will size it: once applied, the system may
+    // still move it off the screen when the window is shown.
+    const MINMAXINFO sizes = TrackSizes(window);
+    const int captionHeight = ::GetSystemMetrics(SM_CYCAPTION) + ::GetSystemMetrics(SM_CYFRAME);
+    if (!NormalRectIsReachable(parsed.rcNormalPosition, {sizes.ptMinTrackSize.x, sizes.ptMinTrackSize.y},
+                               {sizes.ptMaxTrackSize.x, sizes.ptMaxTrackSize.y}, captionHeight, monitors))
         return false;
     placement = parsed;
-    if (!::SetWindowPlacement(window, &placement))
-        return false;
-
-    // The system may still move or shrink what it was given (a huge rectangle ends at
-    // -32768,-32768): judge where the window really is.
-    const int captionHeight = ::GetSystemMetrics(SM_CYCAPTION) + ::GetSystemMetrics(SM_CYFRAME);
-    if (CaptionIsReachable(ReachableRect(window), captionHeight, monitors))
-        return true;
-    placement = before;
-    ::SetWindowPlacement(window, &placement);
-    return false;
+    return ::SetWindowPlacement(window, &placement) != FALSE;
 }

@@ -21,6 +21,11 @@ bool NormalRectMeetsWorkArea(const RECT& normal, const std::vector<MonitorArea>&
 // coordinates) lies on one work area for the user to take hold of it.
 bool CaptionIsReachable(const RECT& window, int captionHeight, const std::vector<MonitorArea>& monitors);
 
+// True when a normal rectangle in work-area coordinates, at the size the system gives a window
+// kept between `minSize` and `maxSize`, leaves its caption reachable on some monitor.
+bool NormalRectIsReachable(const RECT& normal, SIZE minSize, SIZE maxSize, int captionHeight,
+                           const std::vector<MonitorArea>& monitors);
+
 class CWindowPlacement
 {
 public:
@@ -29,9 +34,8 @@ public:
     // Empty when the placement cannot be read.
     std::wstring ToText();
     // False, and nothing changes, for a text of fewer than ten numbers, a number outside the
-    // 32-bit range, a normal rectangle that meets no monitor's work area, or a placement that
-    // the system turns into a window whose caption cannot be reached: the window then goes
-    // back where it was.
+    // 32-bit range, a normal rectangle that meets no monitor's work area, or one whose caption
+    // could not be reached at the size the system would give the window.
     bool ApplyText(const std::wstring& text);
 
 private:

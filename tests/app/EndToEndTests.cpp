@@ -4,8 +4,10 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "app/WindowPlacement.h"
 #include "res/resource.h"
 #include "tests/app/ProcessDriver.h"
+#include "tests/app/RemoteTabs.h"
 
 namespace
 {
@@ -65,6 +67,42 @@ DWORD GetDword(const wchar_t* name)
     return value;
 }
 
+void SetString(const wchar_t* name, const std::wstring& value)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr));
+    ::RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                     static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    ::RegCloseKey(key);
+}
+
+std::wstring LongPath(const std::wstring& path)
+{
+    wchar_t full[MAX_PATH] = {};
+    const DWORD length = ::GetLongPathNameW(path.c_str(), full, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? full : path;
+}
+
+// The page a file other than the one beside the program was left on, or -1 when none is kept.
+int KeptPage(const std::wstring& file)
+{
+    DWORD value = 0, size = sizeof(value);
+    const std::wstring key = std::wstring(kKey) + L"\\LastOpenedPages";
+    if (::RegGetValueW(HKEY_CURRENT_USER, key.c_str(), LongPath(file).c_str(), RRF_RT_REG_DWORD, nullptr, &value,
+                       &size) != ERROR_SUCCESS)
+        return -1;
+    return static_cast<int>(value);
+}
+
+void SetKeptPage(const std::wstring& file, DWORD page)
+{
+    HKEY key = nullptr;
+    const std::wstring path = std::wstring(kKey) + L"\\LastOpenedPages";
+    ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr));
+    ::RegSetValueExW(key, LongPath(file).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&page), sizeof(page));
+    ::RegCloseKey(key);
+}
+
 std::wstring GetString(const wchar_t* name)
 {
     wchar_t value[512] = {};
@@ -78,7 +116,11 @@ std::wstring GetString(const wchar_t* name)
 class CRunningTolvane
 {
 public:
-    explicit CRunningTolvane(const std::wstring& config) : program(Quote(config))
+    explicit CRunningTolvane(const std::wstring& config) : CRunningTolvane(Quote(config), CProcessDriver::ProgramPath()) {}
+    // A copy of the program elsewhere, with these arguments and current folder.
+    CRunningTolvane(const std::wstring& arguments, const std::wstring& programPath,
+                    const std::wstring& currentFolder = std::wstring())
+        : program(arguments, programPath, currentFolder)
     {
         window = program.WaitForWindow(L"#32770", L"Tolvane");
         // A file that loads whole shows no warning box (captioned like the window) first.
@@ -214,7 +256,7 @@ TEST_F(EndToEnd, FirstRunThenSecondRunRestoresPageCheckBoxAndPlacement)
         tolvane.PressEscape();
         EXPECT_EQ(2u, tolvane.program.WaitForExit());
     }
-    EXPECT_EQ(2u, GetDword(L"LastOpenedPage"));
+    EXPECT_EQ(2, KeptPage(config.Path()));
     EXPECT_EQ(1u, GetDword(L"ExitOnCommand"));
 
     CRunningTolvane again(config.Path());
@@ -230,7 +272,7 @@ TEST_F(EndToEnd, FirstRunThenSecondRunRestoresPageCheckBoxAndPlacement)
 
 TEST_F(EndToEnd, AStoredPageOutOfRangeShowsTheFirstPage)
 {
-    SetDword(L"LastOpenedPage", 7);
+    SetKeptPage(config.Path(), 7);
     CRunningTolvane tolvane(config.Path());
     ASSERT_TRUE(tolvane.Window());
     EXPECT_EQ(L"Record", tolvane.VisiblePage());
@@ -238,7 +280,7 @@ TEST_F(EndToEnd, AStoredPageOutOfRangeShowsTheFirstPage)
     EXPECT_EQ(L"Missing", tolvane.WaitForPage(L"Missing"));
     tolvane.PressQuit();
     EXPECT_EQ(2u, tolvane.program.WaitForExit());
-    EXPECT_EQ(1u, GetDword(L"LastOpenedPage"));
+    EXPECT_EQ(1, KeptPage(config.Path()));
 }
 
 TEST_F(EndToEnd, AutoCloseEndsTheProgramAfterASuccessfulLaunch)
@@ -265,7 +307,7 @@ TEST_F(EndToEnd, AutoCloseEndsTheProgramAfterASuccessfulLaunch)
 TEST_F(EndToEnd, AFailedLaunchShowsTheErrorBoxAndLeavesTheWindowOpen)
 {
     SetDword(L"ExitOnCommand", 1);
-    SetDword(L"LastOpenedPage", 1);
+    SetKeptPage(config.Path(), 1);
     CRunningTolvane tolvane(config.Path());
     ASSERT_TRUE(tolvane.Window());
     ASSERT_EQ(L"Missing", tolvane.VisiblePage());
@@ -313,8 +355,69 @@ TEST_F(EndToEnd, SectionsForOtherComputersAreLeftOut)
     EXPECT_EQ(2u, tolvane.program.WaitForExit());
 }
 
+namespace
+{
+// A drive whose root holds a folder of the test's, for a program kept at a drive's root as on
+// a USB stick. Under Wine the tests' fixture links the drive into the prefix and names it in
+// TOLVANE_TEST_DRIVE; on Windows a free letter is substituted for the folder while this lives.
+class CDriveRoot
+{
+public:
+    CDriveRoot()
+    {
+        wchar_t given[8] = {};
+        if (::GetEnvironmentVariableW(L"TOLVANE_TEST_DRIVE", given, 8) == 2)
+        {
+            root = std::wstring(given) + L"\\";
+            return;
+        }
+        wchar_t folder[MAX_PATH] = {};
+        ::GetTempPathW(MAX_PATH, folder);
+        target = std::wstring(folder) + L"tolvane-drive";
+        ::CreateDirectoryW(target.c_str(), nullptr);
+        for (wchar_t letter = L'T'; letter >= L'M' && root.empty(); --letter)
+        {
+            const std::wstring drive{letter, L':'};
+            if (::GetDriveTypeW((drive + L"\\").c_str()) == DRIVE_NO_ROOT_DIR &&
+                ::DefineDosDeviceW(0, drive.c_str(), target.c_str()))
+                root = drive + L"\\";
+        }
+    }
+    ~CDriveRoot()
+    {
+        if (!target.empty() && !root.empty())
+            ::DefineDosDeviceW(DDD_REMOVE_DEFINITION, root.substr(0, 2).c_str(), target.c_str());
+    }
+    CDriveRoot(const CDriveRoot&) = delete;
+    CDriveRoot& operator=(const CDriveRoot&) = delete;
+
+    // "T:\", or empty when no drive could be had.
+    std::wstring root;
+
+private:
+    std::wstring target;
+};
+
+// The helper's two lines: its command line and its current folder.
+std::vector<std::string> RecordedLines()
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < 100 && lines.size() < 2; ++i)
+    {
+        ::Sleep(50);
+        lines.clear();
+        std::ifstream in(RecordPath().c_str());
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+    }
+    lines.resize(2);
+    return lines;
+}
+}
+
 // TOLVANE_DIR names Tolvane's own folder unless the environment already gives it, before the
-// file is read (the button's path uses it) and for the programs it starts.
+// file is read (the button's path uses it) and for the programs it starts; at a drive's root
+// it keeps the root's backslash, so that a start folder on it is the root.
 TEST_F(EndToEnd, TolvaneDirNamesTheProgramsFolderUnlessInherited)
 {
     std::wstring folder = CProcessDriver::TestFolder();
@@ -322,41 +425,162 @@ TEST_F(EndToEnd, TolvaneDirNamesTheProgramsFolderUnlessInherited)
         folder.pop_back();
     CTempConfig portable(
         "<Tolvane><CommandPage name='Stick'>"
-        "<Button name='Record' cmd='%TOLVANE_DIR%/record_args.exe Dir=%TOLVANE_DIR%'/>"
+        "<Button name='Record' cmd='%TOLVANE_DIR%/record_args.exe Dir=%TOLVANE_DIR%' dir='%TOLVANE_DIR%'/>"
         "</CommandPage></Tolvane>",
         L"tolvane-e2e-portable.xml");
+
+    // The program and its helper at the root of a drive, started from a folder on that drive.
+    CDriveRoot drive;
+    const std::wstring atRoot = drive.root + L"Tolvane.exe";
+    const std::wstring elsewhere = drive.root + L"elsewhere";
+    if (!drive.root.empty())
+    {
+        EXPECT_TRUE(::CopyFileW(CProcessDriver::ProgramPath().c_str(), atRoot.c_str(), FALSE));
+        EXPECT_TRUE(::CopyFileW(HelperPath().c_str(), (drive.root + L"record_args.exe").c_str(), FALSE));
+        ::CreateDirectoryW(elsewhere.c_str(), nullptr);
+    }
+    else
+    {
+        ADD_FAILURE() << "no drive to put the program at its root";
+    }
+
     struct
     {
         const char* name;
+        std::wstring program;
+        std::wstring currentFolder;
         bool set;
         std::wstring inherited;
         std::wstring expected;
+        std::wstring startFolder;
     } const rows[] = {
-        {"not set: the program's folder", false, L"", folder},
-        {"empty counts as not set", true, L"", folder},
-        {"inherited value kept", true, folder + L"\\.", folder + L"\\."},
+        {"not set: the program's folder", CProcessDriver::ProgramPath(), L"", false, L"", folder, folder},
+        {"empty counts as not set", CProcessDriver::ProgramPath(), L"", true, L"", folder, folder},
+        {"inherited value kept", CProcessDriver::ProgramPath(), L"", true, folder + L"\\.", folder + L"\\.", folder},
+        {"at a drive's root: the root itself", atRoot, elsewhere, false, L"", drive.root, drive.root},
     };
     SetDword(L"ExitOnCommand", 1);
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.name);
+        if (row.expected.empty())
+            continue;
         ::DeleteFileW(RecordPath().c_str());
         ::SetEnvironmentVariableW(L"TOLVANE_DIR", row.set ? row.inherited.c_str() : nullptr);
-        CRunningTolvane tolvane(portable.Path());
+        CRunningTolvane tolvane(Quote(portable.Path()), row.program, row.currentFolder);
         ::SetEnvironmentVariableW(L"TOLVANE_DIR", nullptr);
         ASSERT_TRUE(tolvane.Window());
         ASSERT_EQ(L"Record", tolvane.VisiblePage()) << "the button's program was found through TOLVANE_DIR";
         tolvane.ClickButton();
         EXPECT_EQ(2u, tolvane.program.WaitForExit());
-        std::string line;
-        for (int i = 0; i < 100 && line.empty(); ++i)
-        {
-            ::Sleep(50);
-            std::ifstream in(RecordPath().c_str());
-            std::getline(in, line);
-        }
+        const std::vector<std::string> lines = RecordedLines();
         const std::string tail = " Dir=" + Narrow(row.expected);
-        ASSERT_GE(line.size(), tail.size()) << line;
-        EXPECT_EQ(tail, line.substr(line.size() - tail.size())) << line;
+        ASSERT_GE(lines[0].size(), tail.size()) << lines[0];
+        EXPECT_EQ(tail, lines[0].substr(lines[0].size() - tail.size())) << lines[0];
+        EXPECT_EQ(Narrow(row.startFolder), lines[1]) << "the start folder";
+    }
+    if (!drive.root.empty())
+    {
+        ::DeleteFileW(atRoot.c_str());
+        ::DeleteFileW((drive.root + L"record_args.exe").c_str());
+        ::RemoveDirectoryW(elsewhere.c_str());
+    }
+}
+
+// Each configuration file opens on the page it was left on, or its first; the file beside the
+// program keeps its page in "LastOpenedPage" as it always has, however its path is spelled.
+TEST_F(EndToEnd, EachFileOpensOnItsOwnLastPage)
+{
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    const CProgramCopy copy(std::wstring(temp) + L"tolvane-e2e-own", ThreePages());
+    ASSERT_TRUE(copy.Made());
+    const std::wstring other = config.Path();
+
+    struct Step
+    {
+        const char* name;
+        std::wstring arguments;
+        std::wstring currentFolder;
+        int opens;
+        int choose;  // -1: none
+        DWORD besideKept;
+        int otherKept;
+    } const steps[] = {
+        {"the file beside the program", L"", L"", 0, 2, 2, -1},
+        {"another file opens on its own first page", Quote(other), L"", 0, 1, 2, 1},
+        {"and again on the page it was left on", Quote(other), L"", 1, -1, 2, 1},
+        {"the file beside, named from its folder", L"Tolvane.xml", copy.Folder(), 2, 0, 0, 1},
+        {"the other back on its first page keeps nothing", Quote(other), L"", 1, 0, 0, -1},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        CRunningTolvane tolvane(step.arguments, copy.Program(), step.currentFolder);
+        ASSERT_TRUE(tolvane.Window());
+        CRemoteTabs tabs(tolvane.Window());
+        ASSERT_TRUE(tabs.Connected());
+        EXPECT_EQ(step.opens, tabs.Selected());
+        if (step.choose >= 0)
+        {
+            EXPECT_TRUE(tabs.Choose(step.choose));
+        }
+        tolvane.PressQuit();
+        EXPECT_EQ(2u, tolvane.program.WaitForExit());
+        EXPECT_EQ(step.besideKept, GetDword(L"LastOpenedPage"));
+        EXPECT_EQ(step.otherKept, KeptPage(other));
+    }
+}
+
+// A stored placement that would leave the caption out of reach opens the window centred, as
+// the window stands once it is shown; one on the screen is applied.
+TEST_F(EndToEnd, AStoredPlacementOutOfReachOpensCentredOnceShown)
+{
+    const auto shownAt = [&](const std::wstring& stored) {
+        ClearRegistry();
+        if (!stored.empty())
+            SetString(L"WindowPlacement", stored);
+        CRunningTolvane tolvane(config.Path());
+        RECT shown{};
+        EXPECT_TRUE(tolvane.Window());
+        if (!tolvane.Window())
+            return shown;
+        ::Sleep(300);  // the window manager's moves, if any, are done
+        EXPECT_TRUE(::IsWindowVisible(tolvane.Window()));
+        ::GetWindowRect(tolvane.Window(), &shown);
+        tolvane.PressQuit();
+        EXPECT_EQ(2u, tolvane.program.WaitForExit());
+        return shown;
+    };
+    const RECT centred = shownAt(L"");
+    const LONG width = centred.right - centred.left, height = centred.bottom - centred.top;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    ASSERT_TRUE(::GetMonitorInfoW(::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor));
+    const RECT& m = monitor.rcMonitor;
+    const auto text = [](LONG left, LONG right, LONG top, LONG bottom) {
+        return L"1,0,-1,-1,-1,-1," + std::to_wstring(left) + L"," + std::to_wstring(right) + L"," +
+               std::to_wstring(top) + L"," + std::to_wstring(bottom);
+    };
+    const RECT onScreen{m.left + 20, m.top + 30, m.left + 20 + width, m.top + 30 + height};
+    // Stored in work-area coordinates, shown in screen ones.
+    RECT onScreenShown = onScreen;
+    ::OffsetRect(&onScreenShown, monitor.rcWork.left - m.left, monitor.rcWork.top - m.top);
+
+    struct Case { const char* name; std::wstring stored; RECT expected; } cases[] = {
+        {"the 32-bit extremes", L"1,0,-1,-1,-1,-1,-2147483648,2147483647,-2147483648,2147483647", centred},
+        {"from -30000 to 1 both ways", L"1,0,-1,-1,-1,-1,-30000,1,-30000,1", centred},
+        {"one pixel over the right edge", text(m.right - 1, m.right - 1 + width, m.top + 50, m.top + 50 + height), centred},
+        {"the caption above the screen", text(m.left + 50, m.left + 50 + width, m.top - 300, m.top - 300 + height), centred},
+        {"well on the screen", text(onScreen.left, onScreen.right, onScreen.top, onScreen.bottom), onScreenShown},
+    };
+    const std::vector<MonitorArea> monitors = GetMonitorAreas();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const RECT shown = shownAt(c.stored);
+        EXPECT_TRUE(::EqualRect(&c.expected, &shown))
+            << shown.left << "," << shown.top << "," << shown.right << "," << shown.bottom;
+        EXPECT_TRUE(CaptionIsReachable(shown, ::GetSystemMetrics(SM_CYCAPTION), monitors));
     }
 }

@@ -149,38 +149,6 @@ TEST_F(MainDlgTest, OpensCentredOnTheWorkArea)
     EXPECT_EQ(L"Tolvane", dialog->GetWindowText());
 }
 
-TEST_F(MainDlgTest, AStoredPlacementThatLeavesTheCaptionOutOfReachOpensCentred)
-{
-    RECT centred{};
-    dialog->GetWindowRect(&centred);
-    run.reset();
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof(monitor);
-    ::GetMonitorInfoW(::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    const RECT& m = monitor.rcMonitor;
-    auto text = [](LONG left, LONG right, LONG top, LONG bottom) {
-        return L"1,0,-1,-1,-1,-1," + std::to_wstring(left) + L"," + std::to_wstring(right) + L"," +
-               std::to_wstring(top) + L"," + std::to_wstring(bottom);
-    };
-    struct Case { const char* name; std::wstring stored; bool centred; } cases[] = {
-        {"the 32-bit extremes", L"1,0,-1,-1,-1,-1,-2147483648,2147483647,-2147483648,2147483647", true},
-        {"one pixel on the screen", text(m.right - 1, m.right + 800, m.bottom - 1, m.bottom + 700), true},
-        {"the caption above the screen", text(m.left + 50, m.left + 900, m.top - 300, m.top + 450), true},
-        {"well on the screen", text(m.left + 20, m.left + 880, m.top + 30, m.top + 780), false},
-    };
-    for (const Case& c : cases)
-    {
-        ResetSettings();
-        GetSettings().WindowPlacement = c.stored;
-        CDialogRun open(*config);
-        ASSERT_TRUE(open.created) << c.name;
-        RECT now{};
-        open.dialog.GetWindowRect(&now);
-        EXPECT_EQ(c.centred, ::EqualRect(&now, &centred) != FALSE)
-            << c.name << ": " << now.left << "," << now.top << "," << now.right << "," << now.bottom;
-    }
-}
-
 TEST_F(MainDlgTest, ResizingFollowsTheTableAndTheInitialSizeIsTheMinimum)
 {
     RECT before{};

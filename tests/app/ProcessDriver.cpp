@@ -54,15 +54,16 @@ std::wstring CProcessDriver::ProgramPath()
     return TestFolder() + L"Tolvane.exe";
 }
 
-CProcessDriver::CProcessDriver(const std::wstring& arguments, const std::wstring& program)
+CProcessDriver::CProcessDriver(const std::wstring& arguments, const std::wstring& program,
+                               const std::wstring& currentFolder)
 {
     std::wstring commandLine = Quote(program);
     if (!arguments.empty())
         commandLine += L" " + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
-    if (!::CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                          &m_process))
+    if (!::CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                          currentFolder.empty() ? nullptr : currentFolder.c_str(), &startup, &m_process))
         m_process = {};
 }
 
@@ -133,4 +134,22 @@ CTempConfig::CTempConfig(const std::string& utf8Xml, const wchar_t* name)
 CTempConfig::~CTempConfig()
 {
     ::DeleteFileW(m_path.c_str());
+}
+
+CProgramCopy::CProgramCopy(const std::wstring& folder, const std::string& utf8Xml) : m_folder(folder)
+{
+    m_createdFolder = ::CreateDirectoryW(folder.c_str(), nullptr) != FALSE;
+    if (!::CopyFileW(CProcessDriver::ProgramPath().c_str(), Program().c_str(), FALSE))
+        return;
+    if (!utf8Xml.empty())
+        std::ofstream(Config().c_str(), std::ios::binary) << utf8Xml;
+    m_made = utf8Xml.empty() || ::GetFileAttributesW(Config().c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+CProgramCopy::~CProgramCopy()
+{
+    ::DeleteFileW(Config().c_str());
+    ::DeleteFileW(Program().c_str());
+    if (m_createdFolder)
+        ::RemoveDirectoryW(m_folder.c_str());
 }

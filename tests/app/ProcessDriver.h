@@ -8,8 +8,10 @@
 class CProcessDriver
 {
 public:
-    // Starts the program with the given arguments (already quoted as needed).
-    explicit CProcessDriver(const std::wstring& arguments, const std::wstring& program = ProgramPath());
+    // Starts the program with the given arguments (already quoted as needed), in the given
+    // current folder (empty: the test's own).
+    explicit CProcessDriver(const std::wstring& arguments, const std::wstring& program = ProgramPath(),
+                            const std::wstring& currentFolder = std::wstring());
     ~CProcessDriver();
     CProcessDriver(const CProcessDriver&) = delete;
     CProcessDriver& operator=(const CProcessDriver&) = delete;
@@ -49,6 +51,27 @@ public:
 
 private:
     std::wstring m_path;
+};
+
+// A copy of Tolvane.exe in a folder of its own, with its configuration file beside it when one
+// is given; all of it removed afterwards.
+class CProgramCopy
+{
+public:
+    explicit CProgramCopy(const std::wstring& folder, const std::string& utf8Xml = std::string());
+    ~CProgramCopy();
+    CProgramCopy(const CProgramCopy&) = delete;
+    CProgramCopy& operator=(const CProgramCopy&) = delete;
+
+    bool Made() const { return m_made; }
+    const std::wstring& Folder() const { return m_folder; }
+    std::wstring Program() const { return m_folder + L"\\Tolvane.exe"; }
+    std::wstring Config() const { return m_folder + L"\\Tolvane.xml"; }
+
+private:
+    std::wstring m_folder;
+    bool m_createdFolder = false;
+    bool m_made = false;
 };
 
 std::wstring Quote(const std::wstring& argument);

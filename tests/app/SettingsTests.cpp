@@ -2,6 +2,7 @@
 // text against a real top-level window.
 #include <windows.h>
 #include <gtest/gtest.h>
+#include <climits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -374,6 +375,7 @@ TEST(WindowPlacement, TextIsAppliedOnlyWhenWellFormedAndOnAMonitor)
         {"caption above the monitor", head + RectText(captionAbove), false, baseline},
         {"the 32-bit extremes as the normal rectangle",
          L"1,0,-1,-1,-1,-1,-2147483648,2147483647,-2147483648,2147483647", false, baseline},
+        {"from -30000 to 1 both ways", L"1,0,-1,-1,-1,-1,-30000,1,-30000,1", false, baseline},
         {"minimised, returning inside", L"2,0,-1,-1,-1,-1," + RectText(inside), true, inside},
         {"minimised, returning off every monitor", L"2,0,-1,-1,-1,-1," + RectText(onePixel), false, baseline},
         {"empty", L"", false, baseline},
@@ -395,7 +397,9 @@ TEST(WindowPlacement, TextIsAppliedOnlyWhenWellFormedAndOnAMonitor)
         EXPECT_EQ(c.applies, CWindowPlacement(test.window).ApplyText(c.text));
         EXPECT_EQ(c.normal, NormalRect(test.window));
         if (!c.applies)
+        {
             EXPECT_FALSE(::IsIconic(test.window));
+        }
     }
 }
 
@@ -487,4 +491,32 @@ TEST(WindowPlacement, CaptionMustLieOnAWorkAreaToBeReached)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.reachable, CaptionIsReachable(c.window, caption, monitors)) << c.name;
+}
+
+TEST(WindowPlacement, ReachIsJudgedAtTheSizeTheSystemWillGive)
+{
+    const std::vector<MonitorArea> plain = {{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}};
+    const std::vector<MonitorArea> taskbarLeft = {{{0, 0, 1280, 1024}, {200, 0, 1280, 1024}}};
+    const SIZE minimum{400, 300}, maximum{1300, 1050};
+    const int caption = 24;
+    struct Case
+    {
+        const char* name;
+        std::vector<MonitorArea> monitors;
+        RECT normal;
+        bool reachable;
+    };
+    const Case cases[] = {
+        {"inside", plain, {100, 100, 500, 400}, true},
+        {"narrower than the minimum, grown onto the screen", plain, {-10, 100, 10, 400}, true},
+        {"wider than the maximum, cut off the screen", plain, {-5000, 100, 5000, 400}, false},
+        {"the 32-bit extremes", plain, {LONG_MIN, LONG_MIN, LONG_MAX, LONG_MAX}, false},
+        {"from -30000 to 1", plain, {-30000, -30000, 1, 1}, false},
+        {"at the far end of the coordinates", plain, {LONG_MAX - 10, 100, LONG_MAX, 400}, false},
+        {"one pixel at the right edge", plain, {1279, 100, 1679, 400}, false},
+        {"taskbar on the left: 40 pixels of caption once moved past it", taskbarLeft, {1040, 100, 1440, 400}, true},
+        {"taskbar on the left: moved past it off the screen", taskbarLeft, {1060, 100, 1460, 400}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.reachable, NormalRectIsReachable(c.normal, minimum, maximum, caption, c.monitors)) << c.name;
 }

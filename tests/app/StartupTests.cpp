@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
+#include "app/Startup.h"
 #include "res/resource.h"
 #include "tests/app/ProcessDriver.h"
 
@@ -148,4 +150,39 @@ TEST(Startup, AFileThatStopsPartWayWarnsThenOpensWithWhatWasRead)
     ASSERT_NE(nullptr, window);
     ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
     EXPECT_EQ(2u, program.WaitForExit());
+}
+
+// A program of any path length: its whole name gives the file beside it, and one past the limit
+// gives the box an argument past it gets, never a cut name. (Wine starts no program past the
+// limit through CreateProcess, so this runs on the names alone.)
+TEST(Startup, TheFileBesideTheProgramIsItsWholeNameWithXml)
+{
+    const std::wstring folder = L"C:\\" + std::wstring(200, L'p') + L"\\";
+    const auto program = [&](size_t length) { return folder + std::wstring(length - folder.size() - 4, L'q') + L".exe"; };
+    const auto beside = [&](size_t length) { return folder + std::wstring(length - folder.size() - 4, L'q') + L".xml"; };
+    struct Case { const char* name; std::wstring program; std::wstring expected; } cases[] = {
+        {"the usual", L"C:\\Tools\\Tolvane.exe", L"C:\\Tools\\Tolvane.xml"},
+        {"no extension", L"C:\\Tools.d\\Tolvane", L"C:\\Tools.d\\Tolvane.xml"},
+        {"the last dot counts", L"C:\\Tools\\Tolvane.1.exe", L"C:\\Tools\\Tolvane.1.xml"},
+        {"a blank after the dot is no extension", L"C:\\Tools\\Tolvane.my exe", L"C:\\Tools\\Tolvane.my exe.xml"},
+        {"259 characters", program(259), beside(259)},
+        {"260 characters", program(260), L"Configuration path too long"},
+        {"266 characters", program(266), L"Configuration path too long"},
+        {"32,000 characters", program(32000), L"Configuration path too long"},
+    };
+    for (const Case& c : cases)
+    {
+        std::wstring outcome;
+        try
+        {
+            outcome = ChooseConfigPath(nullptr, c.program);
+        }
+        catch (const std::runtime_error& error)
+        {
+            const std::string what = error.what();
+            outcome.assign(what.begin(), what.end());
+        }
+        EXPECT_EQ(c.expected, outcome) << c.name;
+    }
+    EXPECT_EQ(L"given.xml", ChooseConfigPath(L"given.xml", program(266))) << "an argument needs no program folder";
 }

@@ -1,0 +1,44 @@
+#include "tests/app/RemoteTabs.h"
+#include "controls/TabAccessible.h"
+#include "res/resource.h"
+
+namespace
+{
+VARIANT Child(LONG id)
+{
+    VARIANT child;
+    ::VariantInit(&child);
+    child.vt = VT_I4;
+    child.lVal = id;
+    return child;
+}
+}
+
+CRemoteTabs::CRemoteTabs(HWND window)
+{
+    ::AccessibleObjectFromWindow(::GetDlgItem(window, IDC_TABMENU), OBJID_CLIENT, kIID_IAccessible,
+                                 reinterpret_cast<void**>(&m_list));
+}
+
+int CRemoteTabs::Selected()
+{
+    if (!m_list)
+        return -1;
+    VARIANT selected;
+    ::VariantInit(&selected);
+    if (FAILED(m_list->get_accSelection(&selected)) || selected.vt != VT_I4)
+    {
+        ::VariantClear(&selected);
+        return -1;
+    }
+    return selected.lVal - 1;
+}
+
+bool CRemoteTabs::Choose(int index)
+{
+    if (!m_list || FAILED(m_list->accDoDefaultAction(Child(index + 1))))
+        return false;
+    for (int i = 0; i < 200 && Selected() != index; ++i)
+        ::Sleep(10);
+    return Selected() == index;
+}

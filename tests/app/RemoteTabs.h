@@ -1,0 +1,22 @@
+#pragma once
+// The tab menu of a running Tolvane, read and chosen from outside as a screen reader does:
+// which page is shown and switching to another, without knowing how the pages are drawn.
+#include <windows.h>
+#include <oleacc.h>
+#include "framework/Handles.h"
+
+class CRemoteTabs
+{
+public:
+    // `window` is the main window of the running program.
+    explicit CRemoteTabs(HWND window);
+
+    bool Connected() const { return m_list != nullptr; }
+    // The selected tab, from 0; -1 when it cannot be read.
+    int Selected();
+    // Chooses the tab as its default action does, and waits until it is the selected one.
+    bool Choose(int index);
+
+private:
+    CComPtr<IAccessible> m_list;
+};
