@@ -5,7 +5,7 @@
 #include <vector>
 #include "framework/ComObject.h"
 #include "framework/Handles.h"
-#include "framework/PendingException.h"
+#include "framework/MessageWindow.h"
 
 namespace AnimationEngine
 {
@@ -247,19 +247,10 @@ public:
     static constexpr UINT kFrameInterval = 15;
     static constexpr UINT_PTR kTimerId = 1;
 
-    CSystemFrames()
-    {
-        ::QueryPerformanceFrequency(&m_frequency);
-        static const wchar_t* const className = RegisterFrameWindowClass();
-        if (className)
-            m_window.Reset(::CreateWindowExW(0, className, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                             ::GetModuleHandleW(nullptr), nullptr));
-        if (m_window)
-            ::SetWindowLongPtrW(m_window.Get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    }
+    CSystemFrames() { ::QueryPerformanceFrequency(&m_frequency); }
     ~CSystemFrames() override { Stop(); }
 
-    bool IsReady() const { return m_window.Get() != nullptr; }
+    bool IsReady() const { return static_cast<bool>(m_window); }
 
     double Now() override
     {
@@ -280,36 +271,22 @@ public:
     }
 
 private:
-    static const wchar_t* RegisterFrameWindowClass()
-    {
-        static const wchar_t kClassName[] = L"TolvaneAnimationFrames";
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.lpfnWndProc = &CSystemFrames::WindowProc;
-        windowClass.hInstance = ::GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = kClassName;
-        if (!::RegisterClassExW(&windowClass) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-            return nullptr;
-        return kClassName;
-    }
-
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    bool OnMessage(UINT message)
     {
         if (message != WM_TIMER)
-            return ::DefWindowProcW(window, message, wParam, lParam);
-        auto* frames = reinterpret_cast<CSystemFrames*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (frames && frames->m_frame)
+            return false;
+        if (m_frame)
         {
             // A copy: the frame may stop or restart the timer.
-            std::function<void()> frame = frames->m_frame;
-            return GuardWindowProc([&] { frame(); return LRESULT{0}; }, LRESULT{0});
+            std::function<void()> frame = m_frame;
+            frame();
         }
-        return 0;
+        return true;
     }
 
     LARGE_INTEGER m_frequency{};
-    CWindowHandle m_window;
     std::function<void()> m_frame;
+    CMessageWindow m_window{[this](UINT message, WPARAM, LPARAM) { return OnMessage(message); }};
 };
 
 }  // namespace
