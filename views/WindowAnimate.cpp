@@ -4,6 +4,8 @@
 
 namespace
 {
+const UINT kFrameMessage = WM_APP;
+
 void MoveTo(HWND window, const RECT& rect)
 {
     ::MoveWindow(window, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
@@ -28,7 +30,19 @@ void CWindowAnimate::Start(HWND newFrom, HWND newTo, SlideKind newKind)
     to = newTo;
 
     CAnimationService* animation = GetAnimationService();
-    if (!animation)
+    if (animation && !relay)
+    {
+        windowThread = ::GetCurrentThreadId();
+        relay = std::make_unique<CMessageWindow>([this](UINT message, WPARAM, LPARAM) {
+            if (message != kFrameMessage)
+                return false;
+            framePending = false;  // a frame heard from now on is passed on again
+            ApplyFrame();
+            return true;
+        });
+    }
+    // Without a way to the windows' thread a slide could not be seen through: none at all.
+    if (!animation || !*relay)
     {
         ::ShowWindow(from, SW_HIDE);
         ::ShowWindow(to, SW_SHOW);
@@ -104,16 +118,29 @@ void CWindowAnimate::FinishRunningSlide(HWND nextFrom)
 
 HRESULT CWindowAnimate::OnPostUpdate()
 {
+    // Windows are moved on their own thread: moving them from another would wait on it, and
+    // their state is that thread's.
+    if (::GetCurrentThreadId() != windowThread)
+    {
+        if (!framePending.exchange(true) && !::PostMessageW(relay->Get(), kFrameMessage, 0, 0))
+            framePending = false;
+        return S_OK;
+    }
+    ApplyFrame();
+    return S_OK;
+}
+
+void CWindowAnimate::ApplyFrame()
+{
     int y = 0;
     if (!sliding || !offset || !offset->GetIntegerValue(y))
-        return S_OK;
+        return;
     MoveToOffset(y);
     ::InvalidateRect(to, nullptr, TRUE);
 
     // The offset has arrived: frames of other storyboards leave the pages alone.
     if (y == 0)
         sliding = false;
-    return S_OK;
 }
 
 void CWindowAnimate::MoveToOffset(int y)

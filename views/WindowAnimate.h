@@ -1,7 +1,9 @@
 #pragma once
 #include <windows.h>
+#include <atomic>
 #include <memory>
 #include "animation/TimerEventHandler.h"
+#include "framework/MessageWindow.h"
 
 // Direction of a page slide.
 enum SlideKind
@@ -15,6 +17,8 @@ class CAnimationVariable;
 
 // Slides one page window out and another in over the same place. It is the animation timer's
 // frame listener while a slide runs; the timer never ends its life (it is a member of its owner).
+// The windows are moved only on the thread that started the slide, whichever thread the timer
+// calls on.
 class CWindowAnimate : public CTimerEventHandlerImpl
 {
 public:
@@ -32,10 +36,12 @@ public:
     // The page area now has this rectangle: a running slide goes on over it and ends on it.
     void Resize(const RECT& area);
 
-    // One frame: moves both windows to the offset's current value.
+    // One frame: moves both windows to the offset's current value, or, heard on another
+    // thread, has them moved on theirs.
     HRESULT STDMETHODCALLTYPE OnPostUpdate() override;
 
 private:
+    void ApplyFrame();
     void FinishRunningSlide(HWND nextFrom);
     // The change without a slide: the incoming window on the reference, the outgoing one hidden.
     void SwapAtOnce();
@@ -50,4 +56,9 @@ private:
     CAnimationService* service = nullptr;
     bool sliding = false;
     int lastOffset = 0;  // of the last frame applied
+    // Where frames heard on another thread are passed to the windows' thread, made with the
+    // first slide; frames heard before it runs make one.
+    std::unique_ptr<CMessageWindow> relay;
+    DWORD windowThread = 0;
+    std::atomic<bool> framePending{false};
 };

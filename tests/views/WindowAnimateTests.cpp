@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <ostream>
+#include <thread>
 #include <vector>
 #include "animation/AnimationEngine.h"
 #include "animation/AnimationService.h"
@@ -278,4 +281,60 @@ TEST(WindowAnimateOnTheSystemManager, SlideEndsOnTheReferenceAndShutdownLetsEver
         EXPECT_EQ("manager Shutdown", fake.record->calls.back());
         EXPECT_EQ(0, fake.record->live) << "every object released";
     }
+}
+
+namespace
+{
+// Runs work on a thread of its own while this one answers only the messages sent to it, as a
+// busy user-interface thread would: what is posted waits.
+void OnAnotherThread(const std::function<void()>& work)
+{
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        work();
+        done = true;
+    });
+    while (!done)
+    {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
+        MSG message;
+        ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    worker.join();
+}
+
+void DispatchPosted()
+{
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        ::DispatchMessageW(&message);
+}
+}
+
+TEST(WindowAnimateOnTheSystemManager, FramesHeardOnAnotherThreadMoveThePagesOnTheirOwnThread)
+{
+    FakeSystemAnimation::Scope fake;
+    CPages pages;
+    CWindowAnimate slide;  // goes before the service it listens to
+    HWND from = pages.Add(true);
+    HWND to = pages.Add(false);
+    fake.Tick(kStart);
+    slide.Start(from, to, SlideUp);
+    const RECT parked = pages.RectOf(to);
+
+    OnAnotherThread([&] { fake.Tick(kStart + 0.2); });
+    EXPECT_EQ(parked, pages.RectOf(to)) << "nothing moved from the timer's thread";
+    DispatchPosted();
+    EXPECT_EQ((RECT{0, 150, 400, 450}), pages.RectOf(to)) << "halfway, on the pages' thread";
+    EXPECT_EQ((RECT{0, -150, 400, 150}), pages.RectOf(from));
+
+    // Frames heard before this thread gets to them: the latest one counts.
+    OnAnotherThread([&] {
+        fake.Tick(kStart + 0.3);
+        fake.Tick(kStart + 0.4);
+    });
+    DispatchPosted();
+    EXPECT_EQ(kReference, pages.RectOf(to));
+    EXPECT_FALSE(Visible(from));
+    EXPECT_FALSE(slide.IsSliding());
 }
