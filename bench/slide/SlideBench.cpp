@@ -1,13 +1,16 @@
 // Measures the page slide on two page views of 20 command-link buttons each:
 //   1. one frame (two window moves and one invalidation), alone and with the painting it causes,
 //      with frames stepped by hand;
-//   2. the frames that this system's animation timer delivers during one 0.4-second slide.
+//   2. the frames that this system's animation timer delivers during one 0.4-second slide, and
+//      the thread it calls on.
 // Targets: at least 22 frames a slide, and a frame of at most about 2 ms.
 #include <windows.h>
 #include <commctrl.h>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 #include "config/CommandPage.h"
@@ -71,16 +74,32 @@ Stats Summarise(std::vector<double> values)
     return {values[values.size() / 2], values.back()};
 }
 
-// Notes when each frame arrives.
+// Notes when each frame arrives, and on which thread the timer calls.
 class CTimedSlide : public CWindowAnimate
 {
 public:
-    std::vector<double> frameTimes;
     HRESULT STDMETHODCALLTYPE OnPostUpdate() override
     {
-        frameTimes.push_back(Now());
+        {
+            const std::lock_guard<std::mutex> lock(m_lock);
+            m_frameTimes.push_back(Now());
+        }
+        ++(::GetCurrentThreadId() == m_thread ? onThisThread : onOtherThreads);
         return CWindowAnimate::OnPostUpdate();
     }
+    std::vector<double> FrameTimes()
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        return m_frameTimes;
+    }
+
+    std::atomic<int> onThisThread{0};
+    std::atomic<int> onOtherThreads{0};
+
+private:
+    const DWORD m_thread = ::GetCurrentThreadId();
+    std::mutex m_lock;
+    std::vector<double> m_frameTimes;
 };
 }
 
@@ -152,6 +171,7 @@ int wmain()
     // 2. The real timer.
     {
         std::vector<double> counts, lengths;
+        int onThisThread = 0, onOtherThreads = 0;
         int current = 0;
         for (int s = 0; s < kTimedSlides; ++s)
         {
@@ -166,14 +186,20 @@ int wmain()
                 ::DispatchMessageW(&message);
             }
             PumpPending();
-            counts.push_back(static_cast<double>(slide.frameTimes.size()));
-            lengths.push_back(slide.frameTimes.empty() ? 0.0 : (slide.frameTimes.back() - begin) * 1000.0);
+            const std::vector<double> frameTimes = slide.FrameTimes();
+            counts.push_back(static_cast<double>(frameTimes.size()));
+            lengths.push_back(frameTimes.empty() ? 0.0 : (frameTimes.back() - begin) * 1000.0);
+            onThisThread += slide.onThisThread;
+            onOtherThreads += slide.onOtherThreads;
             current = next;
         }
         const Stats frames = Summarise(counts);
         const Stats length = Summarise(lengths);
         std::printf("real timer: frames per slide median %.0f, fewest %.0f; slide to last frame median %.1f ms\n",
                     frames.median, *std::min_element(counts.begin(), counts.end()), length.median);
+        std::printf("the timer calls OnPostUpdate on the user-interface thread %d times, on other threads %d "
+                    "times (those are passed to the user-interface thread)\n",
+                    onThisThread, onOtherThreads);
         std::printf("target: at least 22 frames per slide -> %s\n",
                     *std::min_element(counts.begin(), counts.end()) >= 22 ? "met" : "NOT met");
     }
