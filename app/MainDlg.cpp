@@ -180,8 +180,8 @@ LRESULT CMainDlg::OnEraseBkgnd(UINT, WPARAM wParam, LPARAM, BOOL&)
         const COLORREF previous = ::SetBkColor(dc, resources.pageBackColor);
         // Clear of the window's edges, and unclipped: the italic's last letter leans past its advance.
         RECT lineRect = pageSide;
-        lineRect.right -= kVersionMarginRight;
-        lineRect.bottom -= kVersionMarginBottom;
+        lineRect.right -= ScaleForDpi(kVersionMarginRight, resources.GetDpi());
+        lineRect.bottom -= ScaleForDpi(kVersionMarginBottom, resources.GetDpi());
         ::DrawTextW(dc, line->c_str(), -1, &lineRect, DT_SINGLELINE | DT_BOTTOM | DT_RIGHT | DT_NOPREFIX | DT_NOCLIP);
         ::SetBkColor(dc, previous);
     }
@@ -214,8 +214,8 @@ LRESULT CMainDlg::OnNotify(UINT, WPARAM, LPARAM lParam, BOOL& handled)
         return 0;
     }
     const CDrawingResources& resources = CDrawingResources::Instance();
-    return DrawCheckBoxInColours(*reinterpret_cast<const NMCUSTOMDRAW*>(lParam), resources.tab.activeTextColor,
-                                 resources.tab.backColor);
+    return DrawCheckBoxInColours(*reinterpret_cast<const NMCUSTOMDRAW*>(lParam), resources.GetDpi(),
+                                 resources.tab.activeTextColor, resources.tab.backColor);
 }
 
 void CMainDlg::CloseDialog(int exitCode)

@@ -1,14 +1,16 @@
 #include "controls/CheckBoxDraw.h"
 #include <uxtheme.h>
 #include <vssym32.h>
+#include <algorithm>
 #include <string>
 #include "controls/FocusFrame.h"
+#include "framework/Dpi.h"
 #include "framework/FillSolid.h"
 #include "framework/Handles.h"
 
 namespace
 {
-// The box of a check box without a theme part size to go by.
+// The box of a check box at 96 DPI.
 constexpr LONG kDefaultBoxSize = 13;
 
 int BoxState(LRESULT check, UINT itemState)
@@ -48,13 +50,14 @@ std::wstring WindowText(HWND window)
 }
 }
 
-LRESULT DrawCheckBoxInColours(const NMCUSTOMDRAW& draw, COLORREF textColour, COLORREF backColour)
+LRESULT DrawCheckBoxInColours(const NMCUSTOMDRAW& draw, UINT dpi, COLORREF textColour, COLORREF backColour)
 {
     // Not owned: the control keeps it.
-    return DrawCheckBoxInColours(draw, ::GetWindowTheme(draw.hdr.hwndFrom), textColour, backColour);
+    return DrawCheckBoxInColours(draw, ::GetWindowTheme(draw.hdr.hwndFrom), dpi, textColour, backColour);
 }
 
-LRESULT DrawCheckBoxInColours(const NMCUSTOMDRAW& draw, HTHEME theme, COLORREF textColour, COLORREF backColour)
+LRESULT DrawCheckBoxInColours(const NMCUSTOMDRAW& draw, HTHEME theme, UINT dpi, COLORREF textColour,
+                              COLORREF backColour)
 {
     if (draw.dwDrawStage != CDDS_PREPAINT)
         return CDRF_DODEFAULT;
@@ -64,14 +67,13 @@ LRESULT DrawCheckBoxInColours(const NMCUSTOMDRAW& draw, HTHEME theme, COLORREF t
     FillSolid(dc, client, backColour);
 
     const LRESULT check = ::SendMessageW(box, BM_GETCHECK, 0, 0);
-    SIZE size{kDefaultBoxSize, kDefaultBoxSize};
-    if (theme)
-    {
-        const int state = BoxState(check, draw.uItemState);
-        if (FAILED(::GetThemePartSize(theme, dc, BP_CHECKBOX, state, nullptr, TS_DRAW, &size)) || size.cx <= 0 ||
-            size.cy <= 0)
-            size = {kDefaultBoxSize, kDefaultBoxSize};
-    }
+    // At least the box's size at the DPI: a theme may answer for 96 DPI whatever the window's.
+    const LONG scaled = ScaleForDpi(kDefaultBoxSize, dpi);
+    SIZE size{scaled, scaled};
+    SIZE themed{};
+    if (theme && SUCCEEDED(::GetThemePartSize(theme, dc, BP_CHECKBOX, BoxState(check, draw.uItemState), nullptr,
+                                              TS_DRAW, &themed)))
+        size = {std::max(themed.cx, scaled), std::max(themed.cy, scaled)};
     const LONG top = client.top + (client.bottom - client.top - size.cy) / 2;
     RECT boxRect{client.left, top, client.left + size.cx, top + size.cy};
     if (theme)

@@ -8,6 +8,8 @@
 // WM_CTLCOLORSTATIC ask for, and an unthemed one marks the focus by inverting the background,
 // which barely shows on a mid-tone: so the box (the theme's, or the classic one), the label and
 // a focus mark in the label's colour are drawn here.
-LRESULT DrawCheckBoxInColours(const NMCUSTOMDRAW& draw, COLORREF textColour, COLORREF backColour);
+// The box is sized for `dpi`, never smaller than the theme has it.
+LRESULT DrawCheckBoxInColours(const NMCUSTOMDRAW& draw, UINT dpi, COLORREF textColour, COLORREF backColour);
 // The same with the theme given: null draws the classic box.
-LRESULT DrawCheckBoxInColours(const NMCUSTOMDRAW& draw, HTHEME theme, COLORREF textColour, COLORREF backColour);
+LRESULT DrawCheckBoxInColours(const NMCUSTOMDRAW& draw, HTHEME theme, UINT dpi, COLORREF textColour,
+                              COLORREF backColour);

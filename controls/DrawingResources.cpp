@@ -29,7 +29,7 @@ CDrawingResources& CDrawingResources::Instance()
     return instance;
 }
 
-CDrawingResources::CDrawingResources()
+CDrawingResources::CDrawingResources() : m_dpi(GetSystemDpi())
 {
     pageBackColor = RGB(251, 251, 252);
     pageBackBrush.Reset(::CreateSolidBrush(pageBackColor));
@@ -39,21 +39,35 @@ CDrawingResources::CDrawingResources()
     tab.backColor = RGB(101, 128, 146);
     tab.hotBackColor = RGB(121, 148, 176);
     tab.backBrush.Reset(::CreateSolidBrush(tab.backColor));
-    LOGFONTW tabFont = FontDescription(L"Arial", -16, FW_NORMAL, 255);
-    tab.font.Reset(::CreateFontIndirectW(&tabFont));
-    tabFont.lfItalic = 0;
-    tabFont.lfWeight = kSelectedTabWeight;
-    tab.selectedFont.Reset(::CreateFontIndirectW(&tabFont));
 
     separator.textColor = RGB(181, 181, 182);
-    const LOGFONTW separatorFont = FontDescription(L"Calibri", -13, FW_BOLD, 255);
-    separator.font.Reset(::CreateFontIndirectW(&separatorFont));
     separator.linePen.Reset(::CreatePen(PS_SOLID, 1, RGB(211, 211, 212)));
-
-    const LOGFONTW version = FontDescription(L"Arial", -10, FW_NORMAL, 255);
-    versionFont.Reset(::CreateFontIndirectW(&version));
+    BuildFonts();
 }
 
 // The members release themselves in reverse order of declaration: the version font, the line
 // pen, the separator font, the tab brush, the two tab fonts, then the page brush.
 CDrawingResources::~CDrawingResources() = default;
+
+void CDrawingResources::SetDpi(UINT dpi)
+{
+    if (dpi == m_dpi || dpi == 0)
+        return;
+    m_dpi = dpi;
+    BuildFonts();
+}
+
+void CDrawingResources::BuildFonts()
+{
+    LOGFONTW tabFont = FontDescription(L"Arial", -ScaleForDpi(16, m_dpi), FW_NORMAL, 255);
+    tab.font.Reset(::CreateFontIndirectW(&tabFont));
+    tabFont.lfItalic = 0;
+    tabFont.lfWeight = kSelectedTabWeight;
+    tab.selectedFont.Reset(::CreateFontIndirectW(&tabFont));
+
+    const LOGFONTW separatorFont = FontDescription(L"Calibri", -ScaleForDpi(13, m_dpi), FW_BOLD, 255);
+    separator.font.Reset(::CreateFontIndirectW(&separatorFont));
+
+    const LOGFONTW version = FontDescription(L"Arial", -ScaleForDpi(10, m_dpi), FW_NORMAL, 255);
+    versionFont.Reset(::CreateFontIndirectW(&version));
+}

@@ -1,12 +1,19 @@
 #include "controls/Separator.h"
 #include "controls/DrawingResources.h"
 #include "controls/ShortenedText.h"
-#include "framework/Handles.h"
+#include "framework/Dpi.h"
 #include "framework/FillSolid.h"
+#include "framework/Handles.h"
 #include <algorithm>
 #include <string>
 
 int CSeparator::captionHeight = 0;
+
+namespace
+{
+// The DPI captionHeight was measured at: a new DPI measures again.
+UINT captionDpi = 0;
+}
 
 namespace
 {
@@ -17,13 +24,15 @@ const int kShortestLine = 24;
 
 void MeasureCaptionHeight()
 {
+    const CDrawingResources& resources = CDrawingResources::Instance();
     CWindowDC screen(nullptr);
     SIZE extent{};
     {
-        CSelectObject font(screen, CDrawingResources::Instance().separator.font);
+        CSelectObject font(screen, resources.separator.font);
         ::GetTextExtentPoint32W(screen, L"ABC", 3, &extent);
     }
     CSeparator::captionHeight = extent.cy;
+    captionDpi = resources.GetDpi();
 }
 
 }
@@ -49,9 +58,10 @@ int CSeparator::GetHeight() const
 
 int CSeparator::HeightFor(bool hasCaption)
 {
+    const UINT dpi = CDrawingResources::Instance().GetDpi();
     if (!hasCaption)
-        return kUncaptionedHeight;
-    if (captionHeight == 0)
+        return ScaleForDpi(kUncaptionedHeight, dpi);
+    if (captionHeight == 0 || captionDpi != dpi)
         MeasureCaptionHeight();
     return captionHeight;
 }
@@ -68,27 +78,34 @@ LRESULT CSeparator::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
 void CSeparator::Draw(HDC dc, const RECT& client, const std::wstring& caption)
 {
     const CDrawingResources& resources = CDrawingResources::Instance();
+    const UINT dpi = resources.GetDpi();
+    const int padding = ScaleForDpi(kCaptionPadding, dpi);
     FillSolid(dc, client, resources.pageBackColor);
     {
+        // A hairline at 96 DPI, a row more for each further 96, growing downwards.
         CSelectObject pen(dc, resources.separator.linePen);
         const int middle = (client.top + client.bottom) / 2 - 1;
-        ::MoveToEx(dc, client.left, middle, nullptr);
-        ::LineTo(dc, client.right, middle);
+        const int rows = std::max(1, ScaleForDpi(1, dpi));
+        for (int row = middle; row < middle + rows; ++row)
+        {
+            ::MoveToEx(dc, client.left, row, nullptr);
+            ::LineTo(dc, client.right, row);
+        }
     }
     if (!caption.empty())
     {
         CSelectObject font(dc, resources.separator.font);
         ::SetTextColor(dc, resources.separator.textColor);
         ::SetBkColor(dc, resources.pageBackColor);
-        const int room = client.right - client.left - kShortestLine - 2 * kCaptionPadding;
+        const int room = client.right - client.left - ScaleForDpi(kShortestLine, dpi) - 2 * padding;
         const std::wstring shown = Shortened(caption, static_cast<size_t>(std::max(room, 0)) + 1);
         SIZE extent{};
         ::GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &extent);
         const LONG width = std::max<LONG>(0, std::min<LONG>(extent.cx, room));
         // Page background on both sides of the caption hides the line under it.
-        RECT captionRect{client.left, client.top, client.left + width + 2 * kCaptionPadding, client.bottom};
+        RECT captionRect{client.left, client.top, client.left + width + 2 * padding, client.bottom};
         FillSolid(dc, captionRect, resources.pageBackColor);
-        ::InflateRect(&captionRect, -kCaptionPadding, 0);
+        ::InflateRect(&captionRect, -padding, 0);
         ::DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &captionRect,
                     DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
     }

@@ -16,10 +16,11 @@ public:
     // The client height chosen at creation; 0 when the window could not be created.
     int GetHeight() const;
 
-    // The height of a captioned separator, measured once by the first separator.
+    // The height of a captioned separator, measured by the first separator at the drawing
+    // resources' DPI, and again only when that changes.
     static int captionHeight;
 
-    // The height a separator takes, with or without a caption.
+    // The height a separator takes, with or without a caption, at the drawing resources' DPI.
     static int HeightFor(bool hasCaption);
     // Paints a separator into `rect` of `dc`, over the page background: what the window shows,
     // for a page that draws its separators itself.

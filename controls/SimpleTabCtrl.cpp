@@ -5,6 +5,7 @@
 #include "controls/FocusFrame.h"
 #include "controls/ShortenedText.h"
 #include "controls/TabAccessible.h"
+#include "framework/Dpi.h"
 #include "framework/FillSolid.h"
 
 namespace
@@ -15,8 +16,8 @@ const int kTabsLeft = 5;
 const int kTextInsetLeft = 6;
 const int kTextInsetRight = 3;
 const int kFocusInset = 2;
-// The arrow that shows more tabs beyond an end of the column: in the margin there, centred.
-const int kArrowHalfWidth = 5;
+// The arrow that shows more tabs beyond an end of the column, in the margin there: a triangle
+// this many rows high, each a pixel wider on either side.
 const int kArrowHeight = 5;
 // A tooltip holds this much of a name at most, and wraps it at this width.
 const size_t kLongestTip = 1000;
@@ -57,6 +58,7 @@ std::unique_ptr<CSimpleTabCtrl> CSimpleTabCtrl::CreateVert(HWND parent, UINT pla
     HWND placeholder = ::GetDlgItem(parent, static_cast<int>(placeholderId));
     if (placeholder && control->SubclassWindow(placeholder))
     {
+        control->SetDpi(GetWindowDpi(placeholder));
         // The keyboard reaches the pages through it; screen readers read its name.
         control->ModifyStyle(0, WS_TABSTOP);
         control->SetWindowText(L"Pages");
@@ -84,8 +86,7 @@ void CSimpleTabCtrlVert::AddItem(const wchar_t* text, int value)
     const LONG n = static_cast<LONG>(m_items.size());
 
     TabItem item;
-    item.rect = RECT{client.left + kTabsLeft, client.top + kTabsTop + kTabHeight * n, client.right,
-                     client.top + kTabsTop + kTabHeight * (n + 1)};
+    item.rect = LayOut(client, n);
     item.text = std::wstring(text ? text : L"") + L' ';
     item.value = value;
     m_items.push_back(std::move(item));
@@ -155,12 +156,12 @@ LRESULT CSimpleTabCtrlVert::OnLButtonDown(UINT message, WPARAM wParam, LPARAM lP
     RECT band{};
     if (ArrowBand(true, band) && ::PtInRect(&band, point))
     {
-        ScrollTo(m_scroll - kTabHeight);
+        ScrollTo(m_scroll - Px(kTabHeight));
         return 0;
     }
     if (ArrowBand(false, band) && ::PtInRect(&band, point))
     {
-        ScrollTo(m_scroll + kTabHeight);
+        ScrollTo(m_scroll + Px(kTabHeight));
         return 0;
     }
     const size_t target = HitTest(point);
@@ -195,7 +196,7 @@ LRESULT CSimpleTabCtrlVert::OnMouseMove(UINT message, WPARAM wParam, LPARAM lPar
 LRESULT CSimpleTabCtrlVert::OnMouseWheel(UINT, WPARAM wParam, LPARAM, BOOL&)
 {
     // One notch moves one tab; fine-grained wheels add up to it.
-    m_wheelRest += GET_WHEEL_DELTA_WPARAM(wParam) * kTabHeight;
+    m_wheelRest += GET_WHEEL_DELTA_WPARAM(wParam) * Px(kTabHeight);
     const int pixels = m_wheelRest / WHEEL_DELTA;
     m_wheelRest -= pixels * WHEEL_DELTA;
     ScrollTo(m_scroll - pixels);
@@ -320,7 +321,7 @@ void CSimpleTabCtrlVert::DoPaint(HDC dc, const RECT& rect)
         if (selected && focusMark)
         {
             RECT mark = tab;
-            ::InflateRect(&mark, -kFocusInset, -kFocusInset);
+            ::InflateRect(&mark, -Px(kFocusInset), -Px(kFocusInset));
             DrawFocusFrame(dc, mark, style.selectedTextColor);
         }
     }
@@ -335,11 +336,11 @@ void CSimpleTabCtrlVert::DoPaint(HDC dc, const RECT& rect)
             continue;
         FillSolid(dc, band, style.backColor);
         const LONG middle = (band.left + band.right) / 2;
-        const LONG top = band.top + (band.bottom - band.top - kArrowHeight) / 2;
-        for (LONG row = 0; row < kArrowHeight; ++row)
+        const LONG top = band.top + (band.bottom - band.top - Px(kArrowHeight)) / 2;
+        for (LONG row = 0; row < Px(kArrowHeight); ++row)
         {
             // The point is the row nearest the hidden tabs.
-            const LONG half = up ? row : kArrowHeight - 1 - row;
+            const LONG half = up ? row : Px(kArrowHeight) - 1 - row;
             const RECT line{middle - half, top + row, middle + half + 1, top + row + 1};
             FillSolid(dc, line, style.activeTextColor);
         }
@@ -398,10 +399,10 @@ void CSimpleTabCtrlVert::ScrollSelectedIntoView()
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
     const RECT& tab = m_items[m_selected].rect;
-    if (tab.top - kTabsTop < m_scroll)
-        ScrollTo(tab.top - kTabsTop);
-    else if (tab.bottom + kTabsTop > m_scroll + client.bottom)
-        ScrollTo(tab.bottom + kTabsTop - client.bottom);
+    if (tab.top - Px(kTabsTop) < m_scroll)
+        ScrollTo(tab.top - Px(kTabsTop));
+    else if (tab.bottom + Px(kTabsTop) > m_scroll + client.bottom)
+        ScrollTo(tab.bottom + Px(kTabsTop) - client.bottom);
 }
 
 void CSimpleTabCtrlVert::RaiseSelectionEvents()
@@ -417,8 +418,8 @@ void CSimpleTabCtrlVert::RaiseSelectionEvents()
 RECT CSimpleTabCtrlVert::TextRect(size_t index) const
 {
     RECT rect = GetDrawnRect(index);
-    rect.left += kTextInsetLeft;
-    rect.right -= kTextInsetRight;
+    rect.left += Px(kTextInsetLeft);
+    rect.right -= Px(kTextInsetRight);
     return rect;
 }
 
@@ -455,7 +456,7 @@ void CSimpleTabCtrlVert::ShowWholeNameOf(size_t index)
                                       nullptr, nullptr));
         if (!m_tip)
             return;
-        ::SendMessageW(m_tip, TTM_SETMAXTIPWIDTH, 0, kTipWidth);
+        ::SendMessageW(m_tip, TTM_SETMAXTIPWIDTH, 0, Px(kTipWidth));
     }
     std::wstring name = Shortened(m_items[tab].Name(), kLongestTip);
     tool.uId = tab + 1;
@@ -479,14 +480,14 @@ size_t CSimpleTabCtrlVert::TabsInView() const
     RECT client{};
     if (m_hWnd)
         ::GetClientRect(m_hWnd, &client);
-    const LONG room = client.bottom - 2 * kTabsTop;
-    return room >= kTabHeight ? static_cast<size_t>(room / kTabHeight) : 1;
+    const LONG room = client.bottom - 2 * Px(kTabsTop);
+    return room >= Px(kTabHeight) ? static_cast<size_t>(room / Px(kTabHeight)) : 1;
 }
 
 int CSimpleTabCtrlVert::ColumnExtent() const
 {
     // The column ends with the same margin below the last tab as above the first.
-    return m_items.empty() ? 0 : static_cast<int>(m_items.back().rect.bottom) + kTabsTop;
+    return m_items.empty() ? 0 : static_cast<int>(m_items.back().rect.bottom) + Px(kTabsTop);
 }
 
 bool CSimpleTabCtrlVert::ArrowBand(bool up, RECT& band) const
@@ -499,8 +500,39 @@ bool CSimpleTabCtrlVert::ArrowBand(bool up, RECT& band) const
         return false;
     band = client;
     if (up)
-        band.bottom = client.top + kTabsTop;
+        band.bottom = client.top + Px(kTabsTop);
     else
-        band.top = client.bottom - kTabsTop;
+        band.top = client.bottom - Px(kTabsTop);
     return true;
+}
+
+int CSimpleTabCtrlVert::Px(int designed) const
+{
+    return ScaleForDpi(designed, m_dpi);
+}
+
+RECT CSimpleTabCtrlVert::LayOut(const RECT& client, LONG n) const
+{
+    return RECT{client.left + Px(kTabsLeft), client.top + Px(kTabsTop) + Px(kTabHeight) * n, client.right,
+                client.top + Px(kTabsTop) + Px(kTabHeight) * (n + 1)};
+}
+
+void CSimpleTabCtrlVert::SetDpi(UINT dpi)
+{
+    if (dpi == 0 || dpi == m_dpi)
+        return;
+    m_dpi = dpi;
+    // Every size is the DPI's: the tabs are laid out again in the control's width now.
+    RECT client{};
+    if (m_hWnd)
+        ::GetClientRect(m_hWnd, &client);
+    for (size_t k = 0; k < m_items.size(); ++k)
+        m_items[k].rect = LayOut(client, static_cast<LONG>(k));
+    m_wheelRest = 0;
+    ShowWholeNameOf(kNone);
+    if (m_tip)
+        ::SendMessageW(m_tip, TTM_SETMAXTIPWIDTH, 0, Px(kTipWidth));
+    ScrollTo(m_scroll);
+    ScrollSelectedIntoView();
+    Redraw();
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "framework/BufferedPaint.h"
+#include "framework/Dpi.h"
 #include "framework/Handles.h"
 
 class CTabAccessible;
@@ -21,6 +22,9 @@ public:
     virtual void SelectItem(unsigned index) = 0;
     // Moves the selection `step` tabs on, wrapping at either end, as a click on that tab does.
     virtual void ChooseNext(int step) = 0;
+    // Lays the tabs out at `dpi`, in the control's width as it is now: the owner calls it once
+    // the control has its size at the new DPI.
+    virtual void SetDpi(UINT dpi) = 0;
 
     // Takes over the placeholder child `placeholderId` of `parent` and shows it. `onSelect` is
     // asked before a clicked tab becomes the selected one.
@@ -57,6 +61,8 @@ public:
     void AddItem(const wchar_t* text, int value) override;
     void SelectItem(unsigned index) override;
     void ChooseNext(int step) override;
+    void SetDpi(UINT dpi) override;
+    UINT GetDpi() const { return m_dpi; }
 
     // What a click on tab `index` does: asks the callback, then selects. False when nothing changed.
     bool ChooseItem(size_t index);
@@ -118,6 +124,10 @@ private:
     void ScrollSelectedIntoView();
     // Tells screen readers which tab is selected, and focused when the control has the focus.
     void RaiseSelectionEvents();
+    // A length designed at 96 DPI, at the control's DPI.
+    int Px(int designed) const;
+    // The rectangle of tab `n` in a control of client rectangle `client`.
+    RECT LayOut(const RECT& client, LONG n) const;
     // How many whole tabs the control shows at once: what Page Up and Page Down move by.
     size_t TabsInView() const;
     // The height of the whole column, its margins included.
@@ -133,6 +143,7 @@ private:
 
     std::function<bool(unsigned)> m_onSelect;
     std::vector<TabItem> m_items;
+    UINT m_dpi = kBaseDpi;  // its window's at creation, then the owner's
     size_t m_selected = kNone;
     size_t m_hot = kNone;
     int m_scroll = 0;     // pixels of the tab column scrolled out above the control

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include "controls/CheckBoxDraw.h"
+#include "framework/Dpi.h"
 #include "tests/controls/HostWindow.h"
 #include "tests/controls/Printed.h"
 
@@ -31,7 +32,7 @@ struct Box
     }
     ~Box() { host.DestroyWindow(); }
 
-    Printed Draw(UINT itemState)
+    Printed Draw(UINT itemState, UINT dpi = 96)
     {
         return Printed(kWidth, kHeight, [&](HDC dc) {
             NMCUSTOMDRAW draw{};
@@ -40,7 +41,7 @@ struct Box
             draw.hdc = dc;
             draw.rc = {0, 0, kWidth, kHeight};
             draw.uItemState = itemState;
-            EXPECT_EQ(CDRF_SKIPDEFAULT, DrawCheckBoxInColours(draw, theme, kLabel, kBack));
+            EXPECT_EQ(CDRF_SKIPDEFAULT, DrawCheckBoxInColours(draw, theme, dpi, kLabel, kBack));
         });
     }
 };
@@ -88,5 +89,20 @@ TEST(CheckBoxDraw, TheFocusMarkIsAFrameInTheLabelsColour)
         EXPECT_GT(added, text.right - text.left) << c.name << ": a frame, not a dot";
         EXPECT_TRUE(mark.left < text.left && mark.top < text.top && mark.right > text.right && mark.bottom > text.bottom)
             << c.name << ": around the label";
+    }
+}
+
+TEST(CheckBoxDraw, TheClassicBoxGrowsWithTheDpi)
+{
+    // A theme draws its own picture into the box's room (Wine's at one size, centred).
+    Box box(false);
+    for (const UINT dpi : {96u, 144u})
+    {
+        // The box's width along the middle row, from the left edge to the column's colour.
+        const Printed printed = box.Draw(0, dpi);
+        int width = 0;
+        while (width < kWidth && printed.At(width, kHeight / 2) != kBack)
+            ++width;
+        EXPECT_EQ(ScaleForDpi(13, dpi), width) << dpi;
     }
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "controls/DrawingResources.h"
+#include "framework/Dpi.h"
+#include "framework/Handles.h"
 
 TEST(DrawingResources, OneInstanceBuiltOnce)
 {
@@ -76,5 +78,33 @@ TEST(DrawingResources, FontsReadBackExactly)
         EXPECT_EQ(2, font.lfClipPrecision) << c.name;
         EXPECT_EQ(1, font.lfQuality) << c.name;
         EXPECT_EQ(0x22, font.lfPitchAndFamily) << c.name;
+    }
+}
+
+TEST(DrawingResources, FontsAreBuiltAtTheDpiGiven)
+{
+    CDrawingResources& r = CDrawingResources::Instance();
+    ASSERT_EQ(96u, r.GetDpi()) << "the test prefix runs at 96 DPI";
+    const long objects = HandleCounts::Gdi();
+    const auto height = [](HFONT font) {
+        LOGFONTW description{};
+        ::GetObjectW(font, sizeof(description), &description);
+        return description.lfHeight;
+    };
+    struct Case { UINT dpi; LONG tab, separator, version; } const cases[] = {
+        {120, -20, -16, -13},
+        {144, -24, -20, -15},
+        {192, -32, -26, -20},
+        {96, -16, -13, -10},
+    };
+    for (const Case& c : cases)
+    {
+        r.SetDpi(c.dpi);
+        EXPECT_EQ(c.dpi, r.GetDpi());
+        EXPECT_EQ(c.tab, height(r.tab.font)) << c.dpi;
+        EXPECT_EQ(c.tab, height(r.tab.selectedFont)) << c.dpi;
+        EXPECT_EQ(c.separator, height(r.separator.font)) << c.dpi;
+        EXPECT_EQ(c.version, height(r.versionFont)) << c.dpi;
+        EXPECT_EQ(objects, HandleCounts::Gdi()) << c.dpi << ": the fonts of the last DPI are released";
     }
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include "controls/DrawingResources.h"
 #include "controls/Separator.h"
+#include "framework/Dpi.h"
 #include "framework/Handles.h"
 #include "framework/WindowImpl.h"
 #include "tests/controls/HostWindow.h"
@@ -193,5 +194,41 @@ TEST(Separator, CaptionsAreDrawnAsWrittenWhereTheyAreMeasured)
                                            DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX, kText, kPage);
         const Printed printed(kWidth, h, [&](HDC dc) { CSeparator::Draw(dc, all, caption); });
         EXPECT_EQ(expected.Mask(all, kText), printed.Mask(all, kText)) << name.why;
+    }
+}
+
+TEST(Separator, SizesFollowTheDrawingResourcesDpi)
+{
+    CDrawingResources& resources = CDrawingResources::Instance();
+    const int width = 300;
+    for (const UINT dpi : {120u, 144u, 192u, 96u})
+    {
+        resources.SetDpi(dpi);
+        EXPECT_EQ(ScaleForDpi(5, dpi), CSeparator::HeightFor(false)) << dpi;
+        const int h = CSeparator::HeightFor(true);
+        EXPECT_EQ(MeasureAbc(), h) << dpi << ": measured again in the font of the new DPI";
+
+        const RECT all{0, 0, width, h};
+        const Printed printed(width, h, [&](HDC dc) { CSeparator::Draw(dc, all, L"Tools"); });
+        SIZE caption{};
+        {
+            CWindowDC screen(nullptr);
+            CSelectObject font(screen, resources.separator.font);
+            ::GetTextExtentPoint32W(screen, L"Tools", 5, &caption);
+        }
+        const int rows = ScaleForDpi(1, dpi), middle = h / 2 - 1, padding = ScaleForDpi(3, dpi);
+        const int lineStart = caption.cx + 2 * padding;
+        EXPECT_EQ(kPage, printed.At(lineStart - 1, middle)) << dpi << ": the caption's padding";
+        for (int row = middle - 1; row <= middle + rows; ++row)
+        {
+            const COLORREF expected = row >= middle && row < middle + rows ? kLine : kPage;
+            EXPECT_EQ(expected, printed.At(lineStart, row)) << dpi << ", row " << row;
+            EXPECT_EQ(expected, printed.At(width - 1, row)) << dpi << ", row " << row;
+        }
+        bool textSeen = false;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < padding; ++x)
+                textSeen = textSeen || printed.At(x, y) == kText;
+        EXPECT_FALSE(textSeen) << dpi << ": the caption starts after its padding";
     }
 }

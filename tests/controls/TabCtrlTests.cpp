@@ -8,6 +8,7 @@
 #include "controls/DrawingResources.h"
 #include "controls/SimpleTabCtrl.h"
 #include "controls/TabAccessible.h"
+#include "framework/Dpi.h"
 #include "framework/Handles.h"
 #include "framework/PendingException.h"
 #include "framework/WindowImpl.h"
@@ -570,6 +571,38 @@ TEST(TabCtrl, ArrowsShowThatMoreTabsLieAboveOrBelow)
     tabs.Click(75, 5);
     EXPECT_EQ(0, tabs.Vert().GetScrollOffset());
     EXPECT_TRUE(tabs.calls.empty());
+}
+
+TEST(TabCtrl, EverySizeFollowsTheDpiItIsGiven)
+{
+    CDrawingResources& resources = CDrawingResources::Instance();
+    for (const UINT dpi : {96u, 120u, 144u, 192u})
+    {
+        Tabs tabs({L"Tools & Utilities", L"Beta", L"Gamma", L"Delta", L"Epsilon", L"Zeta"});
+        // The owner gives the control its size at the new DPI first, and the fonts theirs.
+        const int width = ScaleForDpi(kControlWidth, dpi), height = ScaleForDpi(kControlHeight, dpi);
+        ::SetWindowPos(tabs.Window(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+        resources.SetDpi(dpi);
+        tabs.control->SetDpi(dpi);
+        CSimpleTabCtrlVert& vert = tabs.Vert();
+        for (size_t k = 0; k < vert.GetItems().size(); ++k)
+        {
+            const LONG top = ScaleForDpi(10, dpi) + ScaleForDpi(40, dpi) * static_cast<LONG>(k);
+            EXPECT_TRUE(SameRect(RECT{ScaleForDpi(5, dpi), top, width, top + ScaleForDpi(40, dpi)}, vert.GetItems()[k].rect))
+                << dpi << ", tab " << k;
+            EXPECT_TRUE(vert.NameFits(k)) << dpi << ", tab " << k << ": no name is cut";
+        }
+        // Page Down goes four tabs on, as at 96 DPI, and scrolls the last of them into view.
+        ::SendMessageW(tabs.Window(), WM_KEYDOWN, VK_NEXT, 0);
+        EXPECT_EQ((std::vector<unsigned>{4}), tabs.calls) << dpi;
+        EXPECT_EQ(ScaleForDpi(10, dpi) + 5 * ScaleForDpi(40, dpi) + ScaleForDpi(10, dpi) - height,
+                  vert.GetScrollOffset()) << dpi;
+        // The pointer finds the tab it is over.
+        const RECT drawn = vert.GetDrawnRect(2);
+        tabs.Move(width / 2, (drawn.top + drawn.bottom) / 2);
+        EXPECT_EQ(2u, vert.GetHot()) << dpi;
+    }
+    resources.SetDpi(96);
 }
 
 TEST(TabCtrl, TheAccessibleObjectIsCutOffWhenTheControlGoes)
