@@ -55,6 +55,47 @@ private:
 
 bool Visible(HWND page) { return ::IsWindowVisible(page) != FALSE; }
 
+// Runs work on a thread of its own while this one answers only the messages sent to it, as a
+// busy user-interface thread would: what is posted waits.
+void OnAnotherThread(const std::function<void()>& work)
+{
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        work();
+        done = true;
+    });
+    while (!done)
+    {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
+        MSG message;
+        ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    worker.join();
+}
+
+void DispatchPosted()
+{
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        ::DispatchMessageW(&message);
+}
+
+// A slide up over the fake system's objects, started at kStart.
+struct SystemSlide
+{
+    FakeSystemAnimation::Scope fake;
+    CPages pages;
+    CWindowAnimate slide;  // goes before the service it listens to
+    HWND from = pages.Add(true);
+    HWND to = pages.Add(false);
+
+    void Start()
+    {
+        fake.Tick(kStart);
+        slide.Start(from, to, SlideUp);
+    }
+};
+
 class WindowAnimateTest : public ::testing::Test
 {
 protected:
@@ -204,19 +245,14 @@ TEST(WindowAnimate, ASlideThatCannotRunChangesThePagesAtOnce)
     };
     for (const Case& c : cases)
     {
-        FakeSystemAnimation::Scope animation;
-        (*animation.record).*c.fault = true;  // once the service has checked its objects
-        CPages pages;
-        CWindowAnimate slide;  // goes before the service it listens to
-        HWND from = pages.Add(true);
-        HWND to = pages.Add(false);
-        animation.Tick(kStart);
-        slide.Start(from, to, SlideUp);
-        animation.Tick(kStart + 0.2);
-        animation.Tick(kStart + 0.5);
-        EXPECT_FALSE(Visible(from)) << c.name;
-        EXPECT_TRUE(Visible(to)) << c.name;
-        EXPECT_EQ(kReference, pages.RectOf(to)) << c.name << ": not left parked out of sight";
+        SystemSlide s;
+        (*s.fake.record).*c.fault = true;  // once the service has checked its objects
+        s.Start();
+        s.fake.Tick(kStart + 0.2);
+        s.fake.Tick(kStart + 0.5);
+        EXPECT_FALSE(Visible(s.from)) << c.name;
+        EXPECT_TRUE(Visible(s.to)) << c.name;
+        EXPECT_EQ(kReference, s.pages.RectOf(s.to)) << c.name << ": not left parked out of sight";
     }
 }
 
@@ -233,9 +269,7 @@ TEST(WindowAnimate, SlidesWithThisSystemsTimer)
     while (Visible(from) && ::GetTickCount64() < giveUp)
     {
         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-        MSG message;
-        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-            ::DispatchMessageW(&message);
+        DispatchPosted();
     }
     EXPECT_FALSE(Visible(from));
     EXPECT_EQ(kReference, pages.RectOf(to));
@@ -283,58 +317,25 @@ TEST(WindowAnimateOnTheSystemManager, SlideEndsOnTheReferenceAndShutdownLetsEver
     }
 }
 
-namespace
-{
-// Runs work on a thread of its own while this one answers only the messages sent to it, as a
-// busy user-interface thread would: what is posted waits.
-void OnAnotherThread(const std::function<void()>& work)
-{
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        work();
-        done = true;
-    });
-    while (!done)
-    {
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
-        MSG message;
-        ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-    }
-    worker.join();
-}
-
-void DispatchPosted()
-{
-    MSG message;
-    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-        ::DispatchMessageW(&message);
-}
-}
-
 TEST(WindowAnimateOnTheSystemManager, FramesHeardOnAnotherThreadMoveThePagesOnTheirOwnThread)
 {
-    FakeSystemAnimation::Scope fake;
-    CPages pages;
-    CWindowAnimate slide;  // goes before the service it listens to
-    HWND from = pages.Add(true);
-    HWND to = pages.Add(false);
-    fake.Tick(kStart);
-    slide.Start(from, to, SlideUp);
-    const RECT parked = pages.RectOf(to);
+    SystemSlide s;
+    s.Start();
+    const RECT parked = s.pages.RectOf(s.to);
 
-    OnAnotherThread([&] { fake.Tick(kStart + 0.2); });
-    EXPECT_EQ(parked, pages.RectOf(to)) << "nothing moved from the timer's thread";
+    OnAnotherThread([&] { s.fake.Tick(kStart + 0.2); });
+    EXPECT_EQ(parked, s.pages.RectOf(s.to)) << "nothing moved from the timer's thread";
     DispatchPosted();
-    EXPECT_EQ((RECT{0, 150, 400, 450}), pages.RectOf(to)) << "halfway, on the pages' thread";
-    EXPECT_EQ((RECT{0, -150, 400, 150}), pages.RectOf(from));
+    EXPECT_EQ((RECT{0, 150, 400, 450}), s.pages.RectOf(s.to)) << "halfway, on the pages' thread";
+    EXPECT_EQ((RECT{0, -150, 400, 150}), s.pages.RectOf(s.from));
 
     // Frames heard before this thread gets to them: the latest one counts.
     OnAnotherThread([&] {
-        fake.Tick(kStart + 0.3);
-        fake.Tick(kStart + 0.4);
+        s.fake.Tick(kStart + 0.3);
+        s.fake.Tick(kStart + 0.4);
     });
     DispatchPosted();
-    EXPECT_EQ(kReference, pages.RectOf(to));
-    EXPECT_FALSE(Visible(from));
-    EXPECT_FALSE(slide.IsSliding());
+    EXPECT_EQ(kReference, s.pages.RectOf(s.to));
+    EXPECT_FALSE(Visible(s.from));
+    EXPECT_FALSE(s.slide.IsSliding());
 }
