@@ -19,10 +19,10 @@ protected:
     ~CMessageMap() = default;
 };
 
-#define BEGIN_MSG_MAP(theClass)                                                                   \
+#define BEGIN_MSG_MAP_WITH_(theClass, virtualSpecifier)                                          \
 public:                                                                                           \
     BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult, \
-                              DWORD dwMsgMapID = 0) override                                      \
+                              DWORD dwMsgMapID = 0) virtualSpecifier                              \
     {                                                                                             \
         (void)hWnd;                                                                               \
         (void)uMsg;                                                                               \
@@ -33,20 +33,9 @@ public:                                                                         
         BOOL bHandled = TRUE;                                                                     \
         (void)bHandled;
 
+#define BEGIN_MSG_MAP(theClass) BEGIN_MSG_MAP_WITH_(theClass, override)
 // For bases that are not windows themselves (CDialogResize, CBufferedPaintWindowImpl parts).
-#define BEGIN_MSG_MAP_CHAINED(theClass)                                                           \
-public:                                                                                           \
-    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult, \
-                              DWORD dwMsgMapID = 0)                                               \
-    {                                                                                             \
-        (void)hWnd;                                                                               \
-        (void)uMsg;                                                                               \
-        (void)wParam;                                                                             \
-        (void)lParam;                                                                             \
-        (void)lResult;                                                                            \
-        (void)dwMsgMapID;                                                                         \
-        BOOL bHandled = TRUE;                                                                     \
-        (void)bHandled;
+#define BEGIN_MSG_MAP_CHAINED(theClass) BEGIN_MSG_MAP_WITH_(theClass, )
 
 #define MESSAGE_HANDLER(msg, func)                                  \
     if (uMsg == (msg))                                              \

@@ -74,6 +74,17 @@ void CWindowImplRoot::SetCreating(CWindowImplRoot* object)
     creating = object;
 }
 
+HWND CWindowImplRoot::FinishCreate(HWND window)
+{
+    if (PendingException::Any())
+    {
+        if (window)
+            ::DestroyWindow(window);
+        PendingException::RethrowIfAny();
+    }
+    return window;
+}
+
 CWindowImplRoot* CWindowImplRoot::FromHandle(HWND window, bool bindCreating)
 {
     auto* object = static_cast<CWindowImplRoot*>(::GetPropW(window, kObjectProperty));

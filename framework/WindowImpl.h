@@ -27,6 +27,9 @@ protected:
 
     // The object whose window is being created on this thread; taken by the first message.
     static void SetCreating(CWindowImplRoot* object);
+    // A failure parked while the window was being made: the window goes and the failure leaves
+    // Create. Otherwise the window, or null.
+    static HWND FinishCreate(HWND window);
     static CWindowImplRoot* FromHandle(HWND window, bool bindCreating);
 
     void Attach(HWND window);
@@ -75,13 +78,7 @@ public:
                                         reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
                                         g_module.GetModuleInstance(), nullptr);
         SetCreating(nullptr);
-        if (PendingException::Any())
-        {
-            if (window)
-                ::DestroyWindow(window);
-            PendingException::RethrowIfAny();
-        }
-        return window;
+        return FinishCreate(window);
     }
 
     // Takes over an existing window: our table first, its own procedure for the rest.
@@ -126,12 +123,6 @@ public:
         HWND window = ::CreateDialogParamW(g_module.GetResourceInstance(), MAKEINTRESOURCEW(T::IDD), parent,
                                            &CWindowImplRoot::DialogProc, initParam);
         SetCreating(nullptr);
-        if (PendingException::Any())
-        {
-            if (window)
-                ::DestroyWindow(window);
-            PendingException::RethrowIfAny();
-        }
-        return window;
+        return FinishCreate(window);
     }
 };
