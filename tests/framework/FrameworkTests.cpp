@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 #include "framework/AppModule.h"
+#include "framework/Characters.h"
 #include "framework/ComObject.h"
 #include "framework/Handles.h"
 #include "framework/MessageLoop.h"
@@ -463,4 +464,22 @@ TEST(GuardAllocation, AnAllocationFailureBecomesTheFailureAnswer)
     EXPECT_THROW(GuardAllocation(E_OUTOFMEMORY, []() -> HRESULT { throw std::runtime_error("other"); }),
                  std::runtime_error)
         << "only allocation failures are answered";
+}
+
+TEST(Characters, ACutNeverKeepsHalfACharacter)
+{
+    const std::wstring text = L"ab\xD83D\xDE00" L"c";  // a, b, one character in two units, c
+    struct Case
+    {
+        const char* name;
+        size_t count, expected;
+    } const cases[] = {
+        {"before the pair", 2, 2},
+        {"inside the pair", 3, 2},
+        {"after the pair", 4, 4},
+        {"nothing", 0, 0},
+        {"more than there is", 9, 5},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, LengthOfWholeCharacters(text, c.count)) << c.name;
 }
