@@ -7,6 +7,7 @@
 #include "framework/Dpi.h"
 #include "framework/FillSolid.h"
 #include "framework/Handles.h"
+#include "framework/Window.h"
 
 namespace
 {
@@ -40,13 +41,6 @@ UINT ClassicBoxState(LRESULT check, UINT itemState)
     if (itemState & CDIS_SELECTED)
         state |= DFCS_PUSHED;
     return state;
-}
-
-std::wstring WindowText(HWND window)
-{
-    std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<size_t>(::GetWindowTextW(window, &text[0], static_cast<int>(text.size()))));
-    return text;
 }
 }
 
@@ -85,7 +79,7 @@ LRESULT DrawCheckBoxInColours(const NMCUSTOMDRAW& draw, HTHEME theme, UINT dpi, 
     RECT label{boxRect.right + size.cx / 3, client.top, client.right, client.bottom};
     const LRESULT uiState = ::SendMessageW(box, WM_QUERYUISTATE, 0, 0);
     const UINT format = DT_SINGLELINE | DT_VCENTER | DT_LEFT | ((uiState & UISF_HIDEACCEL) ? DT_HIDEPREFIX : 0);
-    const std::wstring text = WindowText(box);
+    const std::wstring text = CWindow(box).GetWindowText();
     CSelectObject font(dc, reinterpret_cast<HFONT>(::SendMessageW(box, WM_GETFONT, 0, 0)));
     const COLORREF previousText = ::SetTextColor(dc, textColour);
     const int previousMode = ::SetBkMode(dc, TRANSPARENT);
