@@ -1,12 +1,9 @@
 #include "controls/ShortenedText.h"
-#include <windows.h>
+#include "framework/Characters.h"
 
 std::wstring Shortened(const std::wstring& text, size_t count)
 {
     if (text.size() <= count)
         return text;
-    std::wstring shown = text.substr(0, count);
-    if (!shown.empty() && IS_HIGH_SURROGATE(shown.back()))
-        shown.pop_back();
-    return shown + L"\x2026";
+    return text.substr(0, LengthOfWholeCharacters(text, count)) + L"\x2026";
 }
