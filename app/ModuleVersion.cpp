@@ -1,4 +1,5 @@
 #include "app/ModuleVersion.h"
+#include "framework/Characters.h"
 #include "framework/Handles.h"
 #include <algorithm>
 #include <cstring>
@@ -12,11 +13,6 @@ constexpr WORD kDefaultLanguage = 0x0409;
 constexpr WORD kDefaultCodePage = 1252;
 constexpr DWORD kPathCapacity = MAX_PATH;
 constexpr size_t kLineCapacity = 99;
-
-bool IsHighSurrogate(wchar_t c)
-{
-    return c >= 0xD800 && c <= 0xDBFF;
-}
 } // namespace
 
 CModuleVersion::CModuleVersion() : VS_FIXEDFILEINFO{}, translation{kDefaultLanguage, kDefaultCodePage} {}
@@ -88,12 +84,7 @@ std::wstring FormatVersion(unsigned major, unsigned minor, const std::wstring& c
     const std::wstring minorText = std::to_wstring(minor);
     std::wstring line = L"Version " + std::to_wstring(major) + L"." + (minor < 10 ? L"0" : L"") + minorText +
                         L". " + copyright;
-    if (line.size() > kLineCapacity)
-    {
-        line.resize(kLineCapacity);
-        if (IsHighSurrogate(line.back())) // never leave half a character
-            line.pop_back();
-    }
+    line.resize(LengthOfWholeCharacters(line, kLineCapacity));
     return line;
 }
 
