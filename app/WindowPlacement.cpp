@@ -5,17 +5,13 @@
 #include <cwchar>
 #include <optional>
 #include <vector>
+#include "framework/Characters.h"
 
 namespace
 {
 constexpr size_t kNumberCount = 10;
 // The stored text describes this record, field for field.
 static_assert(sizeof(WINDOWPLACEMENT) == 44, "window placement record of 44 bytes");
-
-bool IsBlank(wchar_t c)
-{
-    return c == L' ' || c == L'\t' || c == L'\n' || c == L'\v' || c == L'\f' || c == L'\r';
-}
 
 // One number as "%d" takes it: white space, an optional sign, decimal digits. A number that
 // does not fit 32 bits is refused rather than wrapped or clamped.
