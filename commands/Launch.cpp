@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 #include "commands/CommandEvents.h"
+#include "commands/IconCache.h"
 #include "config/CommandItem.h"
 #include "framework/RunsOnWine.h"
 #include "framework/SystemErrorText.h"
@@ -340,7 +341,10 @@ void LaunchAsAdministrator(const CCommandItem& item, HWND owner)
 
 bool OpenFileLocation(const CCommandItem& item, HWND owner)
 {
-    const std::wstring target = item.TargetPath();
+    // Where the icon's fetch found it, when it has; otherwise looked for now.
+    std::wstring target;
+    if (!IconCache::KnownTarget(item, &target))
+        target = item.TargetPath();
     if (target.empty())
         return false;
     const std::wstring full = FullPath(target);

@@ -1,4 +1,5 @@
 #include "config/CommandItem.h"
+#include "config/FileAttributes.h"
 #include "framework/AsciiCase.h"
 #include <boost/algorithm/string/trim.hpp>
 #include <utility>
@@ -97,7 +98,7 @@ std::wstring SchemeOf(const std::wstring& text)
 
 bool IsFile(const std::wstring& path)
 {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    const DWORD attributes = FileAttributes(path);
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -202,12 +203,12 @@ std::wstring CCommandItem::TargetPath() const
         const std::wstring program = boost::algorithm::trim_copy_if(m_program, IsBlankOrQuote);
         if (!HasFolder(program))
             return FindBareProgram(program);
-        return ::GetFileAttributesW(program.c_str()) != INVALID_FILE_ATTRIBUTES ? program : std::wstring();
+        return FileAttributes(program) != INVALID_FILE_ATTRIBUTES ? program : std::wstring();
     }
     if (m_kind != ShellItem || IsAddress())
         return std::wstring();
     const std::wstring path = boost::algorithm::trim_copy_if(m_operand, IsBlankOrQuote);
-    return !path.empty() && ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES ? path : std::wstring();
+    return !path.empty() && FileAttributes(path) != INVALID_FILE_ATTRIBUTES ? path : std::wstring();
 }
 
 bool CCommandItem::Exists() const

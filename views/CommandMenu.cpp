@@ -2,6 +2,7 @@
 #include <windowsx.h>
 #include <cstring>
 #include <string>
+#include "commands/IconCache.h"
 #include "commands/Launch.h"
 #include "config/CommandItem.h"
 #include "framework/Handles.h"
@@ -92,9 +93,12 @@ void ShowCommandMenu(HWND button, const CCommandItem& item, LPARAM where)
     ::AppendMenuW(menu, MF_STRING, kOpen, L"&Open");
     if (item.m_kind == ProgramItem)
         ::AppendMenuW(menu, MF_STRING, kRunAsAdministrator, L"Run as &administrator");
+    // Greyed only when the target is known to be missing: the menu never waits for the file
+    // system (a share that does not answer would hold the window).
+    std::wstring target;
+    const bool missing = IconCache::KnownTarget(item, &target) && target.empty();
     if (!item.IsAddress())
-        ::AppendMenuW(menu, MF_STRING | (item.TargetPath().empty() ? MF_GRAYED : 0), kOpenFileLocation,
-                      L"Open f&ile location");
+        ::AppendMenuW(menu, MF_STRING | (missing ? MF_GRAYED : 0), kOpenFileLocation, L"Open f&ile location");
     ::AppendMenuW(menu, MF_STRING, kCopyCommand, L"&Copy command");
     ::SetMenuDefaultItem(menu, kOpen, FALSE);
 

@@ -6,9 +6,11 @@
 #include <thread>
 #include <vector>
 #include "commands/CommandEvents.h"
+#include "commands/IconCache.h"
 #include "commands/Launch.h"
 #include "config/CommandPage.h"
 #include "framework/WindowImpl.h"
+#include "tests/commands/SlowFileSystem.h"
 #include "views/View.h"
 
 namespace
@@ -239,6 +241,18 @@ private:
     std::thread m_thread;
 };
 
+// The menu knows a target is missing once it has been looked for, as painting the page asks.
+void WaitUntilLookedFor(const std::vector<CCommandItem>& items)
+{
+    for (const CCommandItem& item : items)
+    {
+        HICON icon = nullptr;
+        std::wstring target;
+        for (int i = 0; i < 1000 && !(IconCache::Find(item, 32, nullptr, 0, &icon) && IconCache::KnownTarget(item, &target)); ++i)
+            ::Sleep(10);
+    }
+}
+
 void RightClick(HWND button)
 {
     ::PostMessageW(button, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 20));
@@ -249,6 +263,7 @@ void RightClick(HWND button)
 TEST(CommandMenu, OffersWhatFitsTheEntry)
 {
     CMenuFixture fixture;
+    WaitUntilLookedFor(fixture.Page().m_items);
     struct
     {
         const char* name;
@@ -404,4 +419,20 @@ TEST(CommandMenu, CopyCommandWaitsForABusyClipboard)
         holder.LetGo();
         EXPECT_EQ(ClipboardText(), row.clipboard);
     }
+}
+
+// A disk or share that does not answer never holds the menu: it opens at once, offering "Open
+// file location" since the target is not known to be missing, and the window's thread never
+// asks the file system.
+TEST(CommandMenu, OpensAtOnceWhileTheDiskDoesNotAnswer)
+{
+    IconCache::Shutdown();
+    // Shorter than the driver waits for the menu, so that a menu that waits still shows.
+    CSlowFileSystem slow(std::chrono::milliseconds(1000));
+    CMenuFixture fixture;
+    CMenuDriver driver(0);
+    RightClick(fixture.Button(2));
+    driver.PumpUntilDone();
+    EXPECT_EQ(driver.Shown(), (MenuShown{L"&Open*", L"Open f&ile location", L"&Copy command"}));
+    EXPECT_FALSE(CSlowFileSystem::AskedFrom(::GetCurrentThreadId()));
 }

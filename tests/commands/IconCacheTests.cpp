@@ -1,0 +1,266 @@
+// The icon cache as a page uses it: asked while painting, told by a posted message, with the
+// file system made slow so that what waits for it can be seen.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <tlhelp32.h>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+#include "commands/IconCache.h"
+#include "config/CommandItem.h"
+#include "framework/Handles.h"
+#include "res/resource.h"
+#include "tests/commands/SlowFileSystem.h"
+
+namespace
+{
+
+constexpr int kIconSize = 32;
+
+std::wstring TestFolder()
+{
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path, length);
+    return folder.substr(0, folder.rfind(L'\\'));
+}
+
+// A window that draws its entries' icons as a page does: each is asked for while painting and
+// drawn in that paint, and a notice that one is known invalidates the window.
+class CIconPage
+{
+public:
+    static constexpr UINT kIconKnown = WM_APP + 7;
+
+    explicit CIconPage(std::vector<CCommandItem> items)
+        : m_items(std::move(items)), m_known(m_items.size(), false), m_drawn(m_items.size(), nullptr)
+    {
+        static const ATOM windowClass = [] {
+            WNDCLASSW definition{};
+            definition.lpfnWndProc = &CIconPage::Procedure;
+            definition.hInstance = ::GetModuleHandleW(nullptr);
+            definition.lpszClassName = L"TolvaneIconPageTest";
+            definition.hbrBackground = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
+            return ::RegisterClassW(&definition);
+        }();
+        m_window = ::CreateWindowExW(0, MAKEINTATOM(windowClass), L"icons", WS_POPUP | WS_VISIBLE, 0, 0, 200,
+                                     static_cast<int>(m_items.size()) * kIconSize + 10, nullptr, nullptr,
+                                     ::GetModuleHandleW(nullptr), this);
+    }
+    ~CIconPage() { Destroy(); }
+    CIconPage(const CIconPage&) = delete;
+    CIconPage& operator=(const CIconPage&) = delete;
+
+    void Destroy()
+    {
+        if (m_window)
+            ::DestroyWindow(std::exchange(m_window, nullptr));
+    }
+    HWND Window() const { return m_window; }
+    bool AllKnown() const { return std::all_of(m_known.begin(), m_known.end(), [](bool known) { return known; }); }
+    bool Known(size_t entry) const { return m_known[entry]; }
+    HICON Drawn(size_t entry) const { return m_drawn[entry]; }
+    int Notices() const { return m_notices; }
+    bool PaintedWhole() const { return m_paints > 0 && !::GetUpdateRect(m_window, nullptr, FALSE); }
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == WM_NCCREATE)
+            ::SetWindowLongPtrW(window, GWLP_USERDATA,
+                                reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+        auto* self = reinterpret_cast<CIconPage*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (self && message == WM_PAINT)
+        {
+            PAINTSTRUCT paint{};
+            const HDC dc = ::BeginPaint(window, &paint);
+            for (size_t i = 0; i < self->m_items.size(); ++i)
+            {
+                HICON icon = nullptr;
+                self->m_known[i] = IconCache::Find(self->m_items[i], kIconSize, window, kIconKnown, &icon);
+                self->m_drawn[i] = icon;
+                if (icon)
+                    ::DrawIconEx(dc, 0, static_cast<int>(i) * kIconSize, icon, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
+            }
+            ::EndPaint(window, &paint);
+            ++self->m_paints;
+            return 0;
+        }
+        if (self && message == kIconKnown)
+        {
+            ++self->m_notices;
+            ::InvalidateRect(window, nullptr, TRUE);
+            return 0;
+        }
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    }
+
+    std::vector<CCommandItem> m_items;
+    std::vector<bool> m_known;
+    std::vector<HICON> m_drawn;
+    int m_notices = 0;
+    int m_paints = 0;
+    HWND m_window = nullptr;
+};
+
+// Handles this thread's messages until `done` says so, for at most about ten seconds.
+template <class TDone>
+bool PumpUntil(TDone done)
+{
+    for (int i = 0; i < 1000; ++i)
+    {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            ::DispatchMessageW(&msg);
+        if (done())
+            return true;
+        ::Sleep(10);
+    }
+    return false;
+}
+
+size_t ThreadsOfThisProcess()
+{
+    const CHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    size_t count = 0;
+    for (BOOL more = ::Thread32First(snapshot.Get(), &entry); more; more = ::Thread32Next(snapshot.Get(), &entry))
+        if (entry.th32OwnerProcessID == ::GetCurrentProcessId())
+            ++count;
+    return count;
+}
+
+// Waits for the entry's picture without a window, as a test can.
+HICON Wait(const CCommandItem& item)
+{
+    HICON icon = nullptr;
+    EXPECT_TRUE(PumpUntil([&] { return IconCache::Find(item, kIconSize, nullptr, 0, &icon); }));
+    return icon;
+}
+
+std::vector<CCommandItem> MixedEntries()
+{
+    return {
+        CCommandItem(L"Program", L"C:\\windows\\system32\\notepad.exe /a"),
+        CCommandItem(L"Folder", L"C:\\windows\\system32"),
+        CCommandItem(L"Document", L"C:\\windows\\win.ini"),
+        CCommandItem(L"Missing", TestFolder() + L"\\absent-tool.exe"),
+        CCommandItem(L"Bare", L"notepad.exe"),
+        CCommandItem::Separator(L"Title"),
+    };
+}
+
+}  // namespace
+
+// While the disk does not answer, the page paints whole at once, with no picture for what is
+// not known, and its own thread never asks the file system. Once it answers, every entry's
+// picture arrives and the page draws it: the same picture as fetched on the spot.
+TEST(IconCache, APagePaintsBeforeSlowAnswersAndThenGetsEveryPicture)
+{
+    IconCache::Shutdown();
+    const std::vector<CCommandItem> entries = MixedEntries();
+    CSlowFileSystem slow;
+    CIconPage page(entries);
+    ASSERT_TRUE(PumpUntil([&] { return page.PaintedWhole(); }));
+    ASSERT_TRUE(CSlowFileSystem::WaitForACall()) << "the worker waits on the disk";
+    for (size_t i = 0; i + 1 < entries.size(); ++i)
+        EXPECT_FALSE(page.Known(i)) << "entry " << i << " is not known yet";
+    EXPECT_TRUE(page.Known(entries.size() - 1)) << "a separator has no picture to wait for";
+    EXPECT_FALSE(CSlowFileSystem::AskedFrom(::GetCurrentThreadId())) << "the window's thread never asks";
+
+    slow.LetGo();
+    ASSERT_TRUE(PumpUntil([&] { return page.AllKnown() && page.PaintedWhole(); }));
+    EXPECT_GE(page.Notices(), 1);
+    EXPECT_FALSE(CSlowFileSystem::AskedFrom(::GetCurrentThreadId()));
+    const HICON cross = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_MISSING_TARGET));
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        SCOPED_TRACE(::testing::PrintToString(i));
+        EXPECT_EQ(page.Drawn(i), entries[i].GetIcon()) << "the picture drawn is the entry's own";
+        const bool missing = entries[i].m_name == L"Missing";
+        EXPECT_EQ(page.Drawn(i) == cross, missing);
+    }
+    EXPECT_NE(page.Drawn(0), nullptr);
+    EXPECT_EQ(page.Drawn(0), page.Drawn(4)) << "a program named bare and by its path: one picture";
+}
+
+// The worker takes the most recently asked first: a page shows what it was asked for last.
+TEST(IconCache, TheMostRecentlyAskedIsFetchedFirst)
+{
+    IconCache::Shutdown();
+    const std::wstring folder = TestFolder();
+    const std::vector<std::wstring> paths = {folder + L"\\first.txt", folder + L"\\second.txt",
+                                             folder + L"\\third.txt", folder + L"\\fourth.txt"};
+    CSlowFileSystem slow;
+    HICON icon = nullptr;
+    EXPECT_FALSE(IconCache::Find(CCommandItem(L"b", paths[0]), kIconSize, nullptr, 0, &icon));
+    ASSERT_TRUE(CSlowFileSystem::WaitForACall());
+    for (size_t i = 1; i < paths.size(); ++i)
+        EXPECT_FALSE(IconCache::Find(CCommandItem(L"b", paths[i]), kIconSize, nullptr, 0, &icon));
+    // Asked again: it comes to the front.
+    EXPECT_FALSE(IconCache::Find(CCommandItem(L"b", paths[1]), kIconSize, nullptr, 0, &icon));
+    slow.LetGo();
+    for (const std::wstring& path : paths)
+        Wait(CCommandItem(L"b", path));
+    std::vector<std::wstring> order;
+    for (const CSlowFileSystem::Call& call : CSlowFileSystem::CallsSoFar())
+        if (std::find(order.begin(), order.end(), call.path) == order.end())
+            order.push_back(call.path);
+    EXPECT_EQ(order, (std::vector<std::wstring>{paths[0], paths[1], paths[3], paths[2]}));
+}
+
+// What was looked for is known without asking again: the menu reads it.
+TEST(IconCache, TargetsAreKnownOnceLookedFor)
+{
+    IconCache::Shutdown();
+    const CCommandItem program(L"b", L"notepad.exe -x");
+    const CCommandItem missing(L"b", TestFolder() + L"\\absent.txt");
+    std::wstring target = L"unchanged?";
+    EXPECT_FALSE(IconCache::KnownTarget(program, &target));
+    EXPECT_FALSE(IconCache::KnownTarget(missing, &target));
+    EXPECT_TRUE(IconCache::KnownTarget(CCommandItem(L"b", L"https://example.org/"), &target));
+    EXPECT_EQ(target, L"") << "an address has no file";
+    Wait(program);
+    Wait(missing);
+    ASSERT_TRUE(IconCache::KnownTarget(program, &target));
+    EXPECT_EQ(target, program.TargetPath());
+    EXPECT_NE(target, L"");
+    ASSERT_TRUE(IconCache::KnownTarget(missing, &target));
+    EXPECT_EQ(target, L"");
+}
+
+// The worker starts with the first request and ends with the cache, its icons released; a
+// window that asked and went before the answer came is no trouble, nor is a disk that has not
+// answered when the worker is ended.
+TEST(IconCache, TheWorkerStartsWhenAskedAndEndsCleanly)
+{
+    IconCache::Shutdown();
+    ::Sleep(100);
+    const size_t threads = ThreadsOfThisProcess();
+    const long icons = HandleCounts::User();
+    {
+        CSlowFileSystem slow;
+        CIconPage page(MixedEntries());
+        ASSERT_TRUE(PumpUntil([&] { return page.PaintedWhole(); }));
+        EXPECT_EQ(ThreadsOfThisProcess(), threads + 1) << "one worker";
+        ASSERT_TRUE(CSlowFileSystem::WaitForACall());
+        page.Destroy();
+        slow.LetGo();
+        Wait(MixedEntries()[0]);
+        EXPECT_GT(HandleCounts::User(), icons);
+        IconCache::Shutdown();
+        EXPECT_EQ(ThreadsOfThisProcess(), threads) << "no worker left";
+        EXPECT_EQ(HandleCounts::User(), icons) << "every icon released";
+    }
+    {
+        CSlowFileSystem slow;
+        HICON icon = nullptr;
+        EXPECT_FALSE(IconCache::Find(CCommandItem(L"b", TestFolder() + L"\\late.txt"), kIconSize, nullptr, 0, &icon));
+        ASSERT_TRUE(CSlowFileSystem::WaitForACall());
+        IconCache::Shutdown();  // the worker still waits on the disk
+    }
+    EXPECT_TRUE(PumpUntil([&] { return ThreadsOfThisProcess() == threads; })) << "it ends once the disk answers";
+    EXPECT_EQ(HandleCounts::User(), icons);
+}
