@@ -196,6 +196,11 @@ CCommandItem CCommandItem::Separator(std::wstring title)
     return item;
 }
 
+bool CCommandItem::IsAddressCommand(const std::wstring& command)
+{
+    return !SchemeOf(command).empty();
+}
+
 std::wstring CCommandItem::TargetPath() const
 {
     if (m_kind == ProgramItem)

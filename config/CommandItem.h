@@ -23,6 +23,8 @@ public:
     CCommandItem(std::wstring caption, std::wstring command, std::wstring folder = std::wstring());
     // A separator (from "Separator" or "Space"), titled or not.
     static CCommandItem Separator(std::wstring title);
+    // Whether a command, as the constructor takes it, makes an address.
+    static bool IsAddressCommand(const std::wstring& command);
 
     // A shell item that is an address (a scheme such as "https:" or "mailto:"), not a file.
     bool IsAddress() const { return !m_scheme.empty(); }

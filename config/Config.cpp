@@ -174,29 +174,23 @@ bool CConfig::AppliesToComputer(const AttributeList& attributes) const
     return true;
 }
 
-std::wstring CConfig::NormaliseText(const std::wstring& text) const
+std::wstring CConfig::NormaliseText(const std::wstring& text, Apostrophes apostrophes) const
 {
-    // Each definition's pass reads the text left by the one before; a new text is made only
-    // where a reference is replaced.
-    std::wstring result, replaced;
-    const std::wstring* current = &text;
+    // Only what the user wrote is quoted: a folder such as C:\Users\O'Brien keeps its name.
+    std::wstring result = text;
+    if (apostrophes == Apostrophes::ToQuotes)
+        std::replace(result.begin(), result.end(), L'\'', L'"');
+    // Each definition's pass reads the text left by the one before.
+    std::wstring replaced;
     for (const CNamedValue& define : m_defines)
     {
-        if (current->find(L'%') == std::wstring::npos)
+        if (result.find(L'%') == std::wstring::npos)
             break;  // every key is a %name% reference
-        if (ReplaceAll(*current, define.first, define.second, replaced))
-        {
+        if (ReplaceAll(result, define.first, define.second, replaced))
             result.swap(replaced);
-            current = &result;
-        }
     }
-    if (current != &result)
-        result = *current;
     ExpandEnvironment(result);
     ThrowIfTooLong(result.size());
     // Slashes are left alone here: only paths take backslashes, which the entry decides.
-    for (wchar_t& c : result)
-        if (c == L'\'')
-            c = L'"';
     return result;
 }

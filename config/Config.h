@@ -15,6 +15,10 @@ using AttributeList = std::vector<std::pair<std::wstring, std::wstring>>;
 // memory of the machine.
 constexpr size_t kMaxExpandedLength = 1024 * 1024;
 
+// The expanded texts of one file (commands, start folders, definitions) together: a file whose
+// texts multiply within the bound of each would still take the memory of the machine.
+constexpr size_t kMaxExpandedTotal = 16 * 1024 * 1024;
+
 // A normalised text that would pass kMaxExpandedLength.
 class CTextTooLong : public std::length_error
 {
@@ -39,8 +43,16 @@ public:
     const CLoadReport& GetReport() const { return m_report; }
     bool GetBoolSetting(const std::wstring& key, bool defaultValue) const;
     bool AppliesToComputer(const AttributeList& attributes) const;
+    // What becomes of the apostrophes written in a text: double quotes, or (in an address)
+    // nothing. Those that definitions' values and environment variables bring stay as they are.
+    enum class Apostrophes
+    {
+        ToQuotes,
+        Keep,
+    };
+    // The text as written in the file with definitions and environment variables put in.
     // Throws CTextTooLong past kMaxExpandedLength.
-    std::wstring NormaliseText(const std::wstring& text) const;
+    std::wstring NormaliseText(const std::wstring& text, Apostrophes apostrophes = Apostrophes::ToQuotes) const;
 
     const std::wstring& GetComputerName() const { return m_computerName; }
     const CNamedList<CNamedValue>& GetSettings() const { return m_settings; }

@@ -53,6 +53,8 @@ struct CParserReason
 
 // The parser met the end of its input inside the document.
 constexpr HRESULT kInputEndsEarly = static_cast<HRESULT>(0xC00CEE01);
+// An end tag that does not close the element open before it.
+constexpr HRESULT kEndTagMismatch = static_cast<HRESULT>(0xC00CEE3B);
 
 const CParserReason kParserReasons[] = {
     {static_cast<HRESULT>(0xC00CEE01), L"the file ends in the middle of the document (it may be cut short)"},
@@ -131,6 +133,16 @@ NameView GetLocalName(IXmlReader* reader)
     return name;
 }
 
+// The name of the node as written, with its prefix, for a message.
+std::wstring QualifiedName(IXmlReader* reader)
+{
+    const wchar_t* name = nullptr;
+    UINT length = 0;
+    if (FAILED(reader->GetQualifiedName(&name, &length)) || !name)
+        ThrowReadError();
+    return std::wstring(name, length);
+}
+
 bool NameIs(const std::wstring& name, const wchar_t* word)
 {
     return NameView{name.data(), static_cast<UINT>(name.size())}.Is(word);
@@ -177,8 +189,8 @@ void CConfigReader::Read()
     CLoadReport& report = m_document.m_report;
     report = CLoadReport();
     report.file = m_path;
-    const CPreparedInput input = OpenInput();
-    if (!input.nothingToRead)
+    OpenInput();
+    if (!m_input.nothingToRead)
     {
         try
         {
@@ -191,12 +203,15 @@ void CConfigReader::Read()
             throw CLoadError(error.Message(), Where(L"the XML reader could not hand out a name or a value."));
         }
     }
-    report.stop = FirstStop(input.stop, m_parserStop);
-    if (report.StoppedEarly())
+    report.encodingConflict = m_input.encodingConflict;
+    report.stop = FirstStop(m_input.stop, m_parserStop);
+    // Past the document element's end nothing of the document is lost.
+    report.afterDocument = report.StoppedEarly() && m_documentEnded;
+    if (report.StoppedEarly() && !report.afterDocument)
         report.leftOut = LeftOut();
 }
 
-CPreparedInput CConfigReader::OpenInput()
+void CConfigReader::OpenInput()
 {
     CComPtr<IStream> stream;
     std::wstring unreadable = WhyNotReadable(m_path);
@@ -207,12 +222,11 @@ CPreparedInput CConfigReader::OpenInput()
     std::string bytes;
     if (!ReadAll(stream, bytes))
         throw CLoadError(L"Errors occurred", L"In " + m_path + L": the file cannot be read.");
-    CPreparedInput input = PrepareInput(std::move(bytes));
-    m_encoding = input.encoding;
+    m_input = PrepareInput(std::move(bytes));
     const CLoadError notStarted(L"Errors occurred", L"In " + m_path + L": the XML reader could not be started.");
-    if (input.changed)
+    if (m_input.changed)
     {
-        stream.Attach(::SHCreateMemStream(reinterpret_cast<const BYTE*>(input.bytes.data()), static_cast<UINT>(input.bytes.size())));
+        stream.Attach(::SHCreateMemStream(reinterpret_cast<const BYTE*>(m_input.bytes.data()), static_cast<UINT>(m_input.bytes.size())));
         if (!stream)
             throw notStarted;
     }
@@ -225,7 +239,6 @@ CPreparedInput CConfigReader::OpenInput()
     if (FAILED(::CreateXmlReader(__uuidof(IXmlReader), reinterpret_cast<void**>(&m_reader), nullptr)) ||
         FAILED(m_reader->SetInput(stream)))
         throw notStarted;
-    return input;
 }
 
 void CConfigReader::ReadDocument()
@@ -243,7 +256,49 @@ void CConfigReader::ReadDocument()
             ReadDefinesSection(empty);
         else if (name.Is(L"CommandPage"))
             ReadCommandPage(empty);
+        else
+            NoteStrayElement();
     }
+}
+
+void CConfigReader::NoteStrayElement()
+{
+    const std::wstring* name = nullptr;
+    bool command = false;
+    for (const auto& attribute : ReadAttributes())
+    {
+        if (NameIs(attribute.first, L"name"))
+            name = &attribute.second;
+        else if (NameIs(attribute.first, L"cmd") || NameIs(attribute.first, L"args"))
+            command = true;
+    }
+    if (!command)
+        return;  // a wrapper
+    CLoadReport::CLostButton lost;
+    if (FAILED(m_reader->MoveToElement()))
+        ThrowReadError();
+    lost.element = QualifiedName(m_reader);
+    lost.name = name ? *name : std::wstring();
+    lost.line = m_line;
+    lost.column = m_column;
+    // Around it: a section that ended early explains it best, else the nearest element with a
+    // name (a mistyped page).
+    const size_t around = m_onOpenElement ? m_depth - 1 : m_depth;
+    const COpenElement* holder = nullptr;
+    for (size_t i = around; i-- > 0 && !holder;)
+        if (m_open[i].endedAt)
+            holder = &m_open[i];
+    for (size_t i = around; i-- > 0 && !holder;)
+        if (m_open[i].named)
+            holder = &m_open[i];
+    if (holder)
+    {
+        lost.holder = holder->tag;
+        lost.holderName = holder->name;
+        lost.holderLine = holder->line;
+        lost.holderEndedAt = holder->endedAt;
+    }
+    m_document.m_report.lostButtons.push_back(std::move(lost));
 }
 
 std::wstring CConfigReader::LeftOut() const
@@ -270,12 +325,7 @@ bool CConfigReader::ReadNode(int& nodeType)
         // The end, or a document that stops being well-formed: what was read stays.
         m_inputEnded = true;
         if (FAILED(hr))
-        {
-            m_parserStop.line = placed ? line : m_line;
-            m_parserStop.column = placed ? column : m_column;
-            m_parserStop.reason = DescribeParserError(hr, m_encoding);
-            m_parserStop.inputEnd = hr == kInputEndsEarly;
-        }
+            StopParser(hr, placed ? line : m_line, placed ? column : m_column);
         return false;
     }
     if (placed)
@@ -285,10 +335,7 @@ bool CConfigReader::ReadNode(int& nodeType)
             if (++m_nodesWithoutProgress >= kMaxNodesWithoutProgress)
             {
                 m_inputEnded = true;
-                m_parserStop.line = line;
-                m_parserStop.column = column;
-                m_parserStop.reason = L"the file ends before the elements open there are closed (it may be cut short)";
-                m_parserStop.inputEnd = true;
+                StopParser(S_OK, line, column);
                 return false;
             }
         }
@@ -299,8 +346,61 @@ bool CConfigReader::ReadNode(int& nodeType)
             m_nodesWithoutProgress = 0;
         }
     }
+    m_onOpenElement = false;
+    if (type == XmlNodeType_Element)
+    {
+        if (!m_reader->IsEmptyElement())
+        {
+            if (m_depth == m_open.size())
+                m_open.emplace_back();
+            COpenElement& open = m_open[m_depth++];
+            open.tag = QualifiedName(m_reader);
+            open.named = false;
+            open.line = m_line;
+            open.column = m_column;
+            open.endedAt = 0;
+            m_onOpenElement = true;
+        }
+        else if (m_depth == 0)
+        {
+            m_documentEnded = true;
+        }
+    }
+    else if (type == XmlNodeType_EndElement && m_depth > 0 && --m_depth == 0)
+    {
+        m_documentEnded = true;
+    }
     nodeType = type;
     return true;
+}
+
+void CConfigReader::StopParser(HRESULT result, unsigned line, unsigned column)
+{
+    CReadStop& stop = m_parserStop;
+    stop.line = line;
+    stop.column = column;
+    // S_OK: the parser kept yielding nothing new.
+    stop.inputEnd = result == S_OK || result == kInputEndsEarly;
+    stop.reason = result == S_OK ? L"the file ends before the elements open there are closed (it may be cut short)"
+                                 : DescribeParserError(result, m_input.encoding);
+    if (result == kEndTagMismatch && m_depth > 0)
+    {
+        const COpenElement& open = m_open[m_depth - 1];
+        const std::wstring end = EndTagAfter(m_input, m_line, m_column);
+        stop.reason = (end.empty() ? std::wstring(L"an end tag") : L"the end tag </" + end + L">") +
+                      L" does not match the tag <" + open.tag + L"> left open at line " + std::to_wstring(open.line);
+    }
+    // Where the file ends inside a tag, whatever the parser made of it, that is what to mend.
+    const CPreparedInput::COpenMarkup& open = m_input.openAtEnd;
+    CReadStop markup;
+    markup.line = open.line;
+    markup.column = open.column;
+    if (!open.what.empty() && !stop.Before(markup))
+    {
+        stop.reason = L"the file ends inside " + open.what + L" opened at line " + std::to_wstring(open.line) +
+                      L" (it may be cut short)";
+        stop.inputEnd = true;
+    }
 }
 
 const AttributeList& CConfigReader::ReadAttributes()
@@ -323,6 +423,16 @@ const AttributeList& CConfigReader::ReadAttributes()
     if (FAILED(hr))
         ThrowReadError();
     m_attributes.resize(count);
+    if (m_onOpenElement)
+    {
+        COpenElement& open = m_open[m_depth - 1];
+        for (const auto& attribute : m_attributes)
+            if (NameIs(attribute.first, L"name"))
+            {
+                open.name = attribute.second;
+                open.named = true;
+            }
+    }
     return m_attributes;
 }
 
@@ -337,17 +447,28 @@ std::wstring CConfigReader::Where(unsigned line, unsigned column, const std::wst
 }
 
 template <class Whose>
-std::wstring CConfigReader::Normalise(const std::wstring& text, Whose&& whose) const
+std::wstring CConfigReader::Normalise(const std::wstring& text, CConfig::Apostrophes apostrophes, Whose&& whose) const
 {
     try
     {
-        return m_document.NormaliseText(text);
+        return m_document.NormaliseText(text, apostrophes);
     }
     catch (const CTextTooLong& error)
     {
         throw CLoadError(FromAscii(error.what()), Where(whose() + L" grows past " + std::to_wstring(kMaxExpandedLength) +
-                                             L" characters when its definitions and environment variables are put in."));
+                                                        L" characters when its definitions and environment variables are put in."));
     }
+}
+
+template <class Whose>
+void CConfigReader::CountExpanded(size_t length, Whose&& whose)
+{
+    m_expandedTotal += length;
+    if (m_expandedTotal > kMaxExpandedTotal)
+        throw CLoadError(L"Expanded text of the file too long",
+                         Where(whose() + L" brings the expanded texts of the file past " + std::to_wstring(kMaxExpandedTotal) +
+                               L" characters in all (its commands, start folders and definitions, with their definitions "
+                               L"and environment variables put in)."));
 }
 
 template <class Handler>
@@ -357,6 +478,7 @@ bool CConfigReader::ReadSection(const wchar_t* sectionName, bool empty, Handler&
     if (empty)
         return applies;
     m_openSection = sectionName;
+    const size_t sectionDepth = m_depth;  // the section element is the innermost open one
     int nodeType = XmlNodeType_None;
     while (ReadNode(nodeType))
     {
@@ -373,6 +495,9 @@ bool CConfigReader::ReadSection(const wchar_t* sectionName, bool empty, Handler&
         {
             if (GetLocalName(m_reader).Is(sectionName))
             {
+                // An element inside it of the same name ended it early.
+                if (m_depth >= sectionDepth)
+                    m_open[sectionDepth - 1].endedAt = m_line;
                 m_openSection = nullptr;
                 break;
             }
@@ -408,7 +533,9 @@ void CConfigReader::ReadDefinesSection(bool empty)
             throw CLoadError(L"Invalid Define Item",
                              Where(L"the definition <" + localName + L"> has " + AttributeCount(attributes.size()) +
                                    L"; a definition has exactly two, its name and its value."));
-        std::wstring value = Normalise(attributes[1].second, [&] { return L"the definition " + Quoted(attributes[0].second); });
+        const auto whose = [&] { return L"the definition " + Quoted(attributes[0].second); };
+        std::wstring value = Normalise(attributes[1].second, CConfig::Apostrophes::ToQuotes, whose);
+        CountExpanded(value.size(), whose);
         m_document.m_defines.AddIfAbsent(CNamedValue(L"%" + attributes[0].second + L"%", std::move(value)));
     });
 }
@@ -437,7 +564,10 @@ void CConfigReader::ReadCommandPage(bool empty)
     if (!applies)
         return;
 
-    if (RemoveMissing())
+    const bool removeMissing = RemoveMissing();
+    if (m_document.m_pages.Find(page.m_name))
+        return;  // a page of that name came first: this one is dropped whole
+    if (removeMissing)
         items.erase(std::remove_if(items.begin(), items.end(), [](const CCommandItem& item) { return !item.Exists(); }),
                     items.end());
     items.erase(std::unique(items.begin(), items.end(),
@@ -472,7 +602,7 @@ bool CConfigReader::RemoveMissing() const
     }
 }
 
-CCommandItem CConfigReader::MakeItem(const std::wstring& localName, const AttributeList& attributes) const
+CCommandItem CConfigReader::MakeItem(const std::wstring& localName, const AttributeList& attributes)
 {
     const std::wstring* caption = nullptr;
     const std::wstring* command = nullptr;
@@ -497,6 +627,19 @@ CCommandItem CConfigReader::MakeItem(const std::wstring& localName, const Attrib
         throw CLoadError(L"Invalid Button data", Where(button() + (caption ? L" has an empty name." : L" has no name attribute.")));
     if (!command || command->empty())
         throw CLoadError(L"Invalid Button data", Where(button() + (command ? L" has an empty cmd." : L" has no cmd attribute.")));
-    return CCommandItem(*caption, Normalise(*command, [&] { return L"the command of " + button(); }),
-                        folder ? Normalise(*folder, [&] { return L"the dir of " + button(); }) : std::wstring());
+    const auto whoseCommand = [&] { return L"the command of " + button(); };
+    // An address reaches the shell as written, apostrophes and all; elsewhere they are quotes.
+    const bool apostrophes = command->find(L'\'') != std::wstring::npos;
+    std::wstring text = Normalise(*command, apostrophes ? CConfig::Apostrophes::Keep : CConfig::Apostrophes::ToQuotes, whoseCommand);
+    if (apostrophes && !CCommandItem::IsAddressCommand(text))
+        text = Normalise(*command, CConfig::Apostrophes::ToQuotes, whoseCommand);
+    CountExpanded(text.size(), whoseCommand);
+    std::wstring start;
+    if (folder)
+    {
+        const auto whoseFolder = [&] { return L"the dir of " + button(); };
+        start = Normalise(*folder, CConfig::Apostrophes::ToQuotes, whoseFolder);
+        CountExpanded(start.size(), whoseFolder);
+    }
+    return CCommandItem(*caption, std::move(text), std::move(start));
 }

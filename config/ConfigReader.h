@@ -4,11 +4,11 @@
 #include <utility>
 #include <vector>
 #include "config/Config.h"
+#include "config/InputText.h"
 #include "config/ReadStop.h"
 #include "framework/Handles.h"
 
 struct IXmlReader;
-struct CPreparedInput;
 
 // Lives for one load: holds the parser and what reading needs to remember between nodes, and
 // fills a document that holds nothing yet but its computer's name. Throws CLoadError (and what
@@ -25,11 +25,15 @@ public:
 
 private:
     // The file's bytes made fit for the parser, and the parser started on them.
-    CPreparedInput OpenInput();
+    void OpenInput();
     void ReadDocument();
+    // An element outside every section: a button no page holds when it carries a command.
+    void NoteStrayElement();
     // Read with a guard: false at the end of the input, on a document that stops being
     // well-formed, and on a parser that keeps yielding nodes without moving on.
     bool ReadNode(int& nodeType);
+    // The parser's input ends (S_OK: it yields nothing new): why, in the words of this file.
+    void StopParser(HRESULT result, unsigned line, unsigned column);
     // The attributes of the current element, in a list reused from element to element (so a
     // load does not allocate per entry); valid until the next call.
     const AttributeList& ReadAttributes();
@@ -39,12 +43,15 @@ private:
     void ReadSettingsSection(bool empty);
     void ReadDefinesSection(bool empty);
     void ReadCommandPage(bool empty);
-    CCommandItem MakeItem(const std::wstring& localName, const AttributeList& attributes) const;
+    CCommandItem MakeItem(const std::wstring& localName, const AttributeList& attributes);
     bool RemoveMissing() const;
     // The document's NormaliseText, its length refused with a load message naming whose text
     // it is.
     template <class Whose>
-    std::wstring Normalise(const std::wstring& text, Whose&& whose) const;
+    std::wstring Normalise(const std::wstring& text, CConfig::Apostrophes apostrophes, Whose&& whose) const;
+    // Counts an expanded text towards the bound of the whole file's.
+    template <class Whose>
+    void CountExpanded(size_t length, Whose&& whose);
     // What of the file a stop at the current place costs, for the warning.
     std::wstring LeftOut() const;
     // The second line of a load message about the element at the current position.
@@ -53,7 +60,7 @@ private:
 
     CConfig& m_document;
     const std::wstring m_path;
-    std::wstring m_encoding;  // as the file's first line names it
+    CPreparedInput m_input;
     CComPtr<IXmlReader> m_reader;
 
     AttributeList m_attributes;             // see ReadAttributes
@@ -69,6 +76,23 @@ private:
     unsigned m_nodesWithoutProgress = 0;
     bool m_inputEnded = false;
     CReadStop m_parserStop;
+
+    // An element the parser has opened and not yet closed.
+    struct COpenElement
+    {
+        std::wstring tag;   // as written, with its prefix
+        std::wstring name;  // its name attribute, once its attributes are read
+        bool named = false;
+        unsigned line = 0;
+        unsigned column = 0;
+        unsigned endedAt = 0;  // a section that an end tag of its name inside it ended at this line
+    };
+    // Open elements, outermost first: the first m_depth are in use, the rest kept for reuse.
+    std::vector<COpenElement> m_open;
+    size_t m_depth = 0;
+    bool m_onOpenElement = false;  // the node is the innermost open element
+    bool m_documentEnded = false;  // the document element has ended
+    size_t m_expandedTotal = 0;    // characters of every expanded text so far
 
     const wchar_t* m_openSection = nullptr;  // the section being read, for the report
     std::wstring m_pageName;                 // of the page being read, or the last one read

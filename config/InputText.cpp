@@ -1,4 +1,5 @@
 #include "config/InputText.h"
+#include <windows.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -35,6 +36,18 @@ public:
         }
     }
 
+    // Moves from `from` to the unit at the given place, or the end; where it stands then.
+    size_t Seek(const std::string& bytes, size_t from, unsigned line, unsigned column)
+    {
+        size_t at = from;
+        for (; at + m_unit <= bytes.size() && (m_line < line || (m_line == line && m_column < column)); at += m_unit)
+            Advance(bytes, at, at + m_unit);
+        return at;
+    }
+
+    unsigned Line() const { return m_line; }
+    unsigned Column() const { return m_column; }
+
     // Ends the input at the place reached, for the reason given.
     void StopHere(CPreparedInput& input, std::wstring reason) const
     {
@@ -68,11 +81,14 @@ std::string SwapToLittleEndian(const std::string& bytes, size_t start)
     return result;
 }
 
-// The encoding named by the XML declaration at `start`, with the place of its value.
+// The encoding named by the XML declaration at `start`, with the place of its value and of the
+// whole `encoding="..."`.
 struct CDeclaredEncoding
 {
     std::string name;
     size_t valueStart = std::string::npos;
+    size_t attributeStart = std::string::npos;
+    size_t attributeEnd = std::string::npos;  // after its closing quote
 };
 
 CDeclaredEncoding FindDeclaredEncoding(const std::string& bytes, size_t start)
@@ -101,7 +117,47 @@ CDeclaredEncoding FindDeclaredEncoding(const std::string& bytes, size_t start)
         return declared;
     declared.valueStart = i + 1;
     declared.name = bytes.substr(i + 1, close - i - 1);
+    declared.attributeStart = at;
+    declared.attributeEnd = close + 1;
     return declared;
+}
+
+// The start of a UTF-16 little-endian text as 8-bit text, enough for its declaration: ASCII
+// stays, anything else becomes a character no declaration holds. Unit i is character i.
+std::string NarrowStart(const std::string& bytes, size_t start)
+{
+    constexpr size_t kDeclarationUnits = 512;
+    std::string narrow;
+    for (size_t at = start; at + 1 < bytes.size() && narrow.size() < kDeclarationUnits; at += 2)
+    {
+        const unsigned char low = static_cast<unsigned char>(bytes[at]);
+        narrow += bytes[at + 1] == '\0' && low > 0 && low < 0x80 ? static_cast<char>(low) : '\x7F';
+    }
+    return narrow;
+}
+
+// Blanks the encoding of the declaration (units `from` to `to` after the text's start): a
+// parser then reads the bytes as they are, and every place keeps its line and column.
+void BlankEncoding(CPreparedInput& input, size_t from, size_t to)
+{
+    for (size_t unit = from; unit < to; ++unit)
+    {
+        const size_t at = input.start + unit * input.unit;
+        input.bytes[at] = ' ';
+        if (input.unit == 2)
+            input.bytes[at + 1] = '\0';
+    }
+    input.changed = true;
+}
+
+// The words of a warning for a file whose first line names another encoding than its bytes
+// are in; `mark`: the bytes begin with their byte order mark.
+std::wstring Conflict(const wchar_t* actual, const wchar_t* declaration, bool mark, const std::wstring& declared)
+{
+    return std::wstring(mark ? L"The file begins with the byte order mark of " : L"The file's bytes are ") + actual +
+           L", but its first line names the encoding \"" + declared + L"\". Tolvane read it as " + actual +
+           (mark ? L", as the mark says" : L", as they are") + L"; correct the first line to encoding=\"" + declaration +
+           L"\", or leave the encoding out.";
 }
 
 bool IsOneOf(const std::string& name, std::initializer_list<const char*> names)
@@ -126,6 +182,25 @@ bool IsWindows1252(const std::string& name)
 bool IsUtf8(const std::string& name)
 {
     return name.empty() || IsOneOf(name, {"UTF-8", "UTF8"});
+}
+
+bool IsAscii(const std::string& name)
+{
+    return IsOneOf(name, {"US-ASCII", "ASCII", "us", "ANSI_X3.4-1968", "ANSI_X3.4-1986", "ISO646-US", "ISO_646.irv:1991",
+                          "iso-ir-6", "cp367", "IBM367", "csASCII"});
+}
+
+bool IsUtf16BigEndian(const std::string& name)
+{
+    return IsOneOf(name, {"UTF-16BE", "unicodeFFFE"});
+}
+
+// Names of UTF-16 that fit the order of its bytes.
+bool IsUtf16(const std::string& name, bool bigEndian)
+{
+    if (IsOneOf(name, {"UTF-16", "UTF16", "UCS-2", "ISO-10646-UCS-2", "unicode", "csUnicode"}))
+        return true;
+    return bigEndian ? IsUtf16BigEndian(name) : IsOneOf(name, {"UTF-16LE"});
 }
 
 // windows-1252 differs from ISO-8859-1 only in 0x80..0x9F; the five bytes it leaves undefined
@@ -204,14 +279,19 @@ size_t Utf8SequenceLength(const std::string& bytes, size_t at)
     return 0;
 }
 
-// Ends the input at the first byte that is not UTF-8 text, or at a NUL (which no document may
+// What the bytes of an 8-bit file must be.
+enum class Text
+{
+    Utf8,
+    Ascii,  // as its first line names it
+};
+
+// Ends the input at the first byte that is not such text, or at a NUL (which no document may
 // hold, and which the parser takes for the end of its input).
-void EndAtUnreadableText(CPreparedInput& input, size_t start)
+void EndAtUnreadableText(CPreparedInput& input, Text text)
 {
     const std::string& bytes = input.bytes;
-    CTextCursor cursor(1);
-    size_t counted = start;  // the cursor stands here
-    for (size_t at = start; at < bytes.size();)
+    for (size_t at = input.start; at < bytes.size();)
     {
         const unsigned char byte = static_cast<unsigned char>(bytes[at]);
         if (byte > 0 && byte < 0x80)  // most of any file
@@ -219,10 +299,11 @@ void EndAtUnreadableText(CPreparedInput& input, size_t start)
             ++at;
             continue;
         }
-        const size_t length = byte ? Utf8SequenceLength(bytes, at) : 0;
+        const size_t length = byte && text == Text::Utf8 ? Utf8SequenceLength(bytes, at) : 0;
         if (length == 0)
         {
-            cursor.Advance(bytes, counted, at);
+            CTextCursor cursor(1);
+            cursor.Advance(bytes, input.start, at);
             if (byte == 0)
             {
                 cursor.StopHere(input, L"a NUL character, which no text file holds");
@@ -231,9 +312,12 @@ void EndAtUnreadableText(CPreparedInput& input, size_t start)
             {
                 wchar_t hex[8] = {};
                 std::swprintf(hex, 8, L"0x%02X", byte);
-                cursor.StopHere(input, std::wstring(L"a byte (") + hex +
-                                           L") that is not UTF-8 text; if the file is saved in another encoding, name it "
-                                           L"in its first line, as in <?xml version=\"1.0\" encoding=\"windows-1252\"?>");
+                const std::wstring what = text == Text::Utf8
+                                              ? L"UTF-8 text"
+                                              : L"ASCII text, which the first line says the file is (\"" + input.encoding + L"\")";
+                cursor.StopHere(input, std::wstring(L"a byte (") + hex + L") that is not " + what +
+                                           L"; if the file is saved in another encoding, name it in its first line, "
+                                           L"as in <?xml version=\"1.0\" encoding=\"windows-1252\"?>");
             }
             input.bytes.resize(at);
             input.changed = true;
@@ -261,62 +345,175 @@ bool EndsBeforeAnyElement(const std::string& bytes, size_t start)
     const size_t element = bytes.find('<', close);
     return element == std::string::npos || element >= end;
 }
-// Ends the input before a processing instruction ("<?name ...") that the file leaves open at its
-// end. Wine's parser ends the process on one that follows an end tag straight away, instead of
-// reporting it. `unit` is 1 for 8-bit text and 2 for UTF-16 little-endian.
-void EndBeforeOpenInstruction(CPreparedInput& input, size_t start, size_t unit)
+// The text as units of one byte (8-bit text) or two (UTF-16 little-endian), from `start`.
+class CUnits
 {
-    std::string& bytes = input.bytes;
-    const auto pattern = [unit](const char* ascii) {
-        std::string units;
-        for (; *ascii; ++ascii)
-            units.append(1, *ascii).append(unit - 1, '\0');
-        return units;
-    };
-    const std::string kOpen = pattern("<"), kComment = pattern("<!--"), kCommentEnd = pattern("-->"),
-                      kCData = pattern("<![CDATA["), kCDataEnd = pattern("]]>"), kInstruction = pattern("<?"),
-                      kInstructionEnd = pattern("?>");
-    const auto find = [&](const std::string& units, size_t from) {
-        size_t at = bytes.find(units, from);
-        while (at != std::string::npos && (at - start) % unit != 0)
-            at = bytes.find(units, at + 1);
-        return at;
-    };
-    const auto startsAt = [&](size_t at, const std::string& units) { return bytes.compare(at, units.size(), units) == 0; };
+public:
+    CUnits(const std::string& bytes, size_t start, size_t unit) : m_bytes(bytes), m_start(start), m_unit(unit) {}
 
-    // Markup is followed from the start, so that "<?" inside a comment or a CDATA section, or
-    // "?>" inside either, is taken for the text it is.
-    size_t open = std::string::npos;
-    for (size_t at = find(kOpen, start); at != std::string::npos; at = find(kOpen, at))
+    size_t Unit() const { return m_unit; }
+    size_t Size() const { return m_bytes.size(); }
+    // Whether the unit at `at` is the ASCII character c.
+    bool Is(size_t at, char c) const
     {
-        const std::string* end = startsAt(at, kComment)       ? &kCommentEnd
-                                 : startsAt(at, kCData)       ? &kCDataEnd
-                                 : startsAt(at, kInstruction) ? &kInstructionEnd
-                                                              : nullptr;
-        if (!end)
+        return at + m_unit <= m_bytes.size() && m_bytes[at] == c && (m_unit == 1 || m_bytes[at + 1] == '\0');
+    }
+    bool StartsWith(size_t at, const char* ascii) const
+    {
+        for (; *ascii; ++ascii, at += m_unit)
+            if (!Is(at, *ascii))
+                return false;
+        return true;
+    }
+    // The first unit at or after `from` that is the ASCII text, or npos.
+    size_t Find(const char* ascii, size_t from) const
+    {
+        std::string units;
+        for (const char* c = ascii; *c; ++c)
+            units.append(1, *c).append(m_unit - 1, '\0');
+        size_t at = m_bytes.find(units, from);
+        while (at != std::string::npos && (at - m_start) % m_unit != 0)
+            at = m_bytes.find(units, at + 1);
+        return at;
+    }
+    // The name of the tag whose "<" is at `at` (an end tag's after its "/"), as far as it goes.
+    std::wstring TagName(size_t at) const
+    {
+        const size_t begin = at + (Is(at + m_unit, '/') ? 2 : 1) * m_unit;
+        size_t end = begin;
+        while (end + m_unit <= m_bytes.size() && !Is(end, ' ') && !Is(end, '\t') && !Is(end, '\r') && !Is(end, '\n') &&
+               !Is(end, '/') && !Is(end, '>') && !Is(end, '<') && end - begin < kLongestName * m_unit)
+            end += m_unit;
+        const char* first = m_bytes.data() + begin;
+        const int length = static_cast<int>(end - begin);
+        if (m_unit == 2)
+            return std::wstring(reinterpret_cast<const wchar_t*>(first), static_cast<size_t>(length) / 2);
+        std::wstring name(static_cast<size_t>(length), L'\0');
+        name.resize(static_cast<size_t>(std::max(::MultiByteToWideChar(CP_UTF8, 0, first, length, &name[0], length), 0)));
+        return name;
+    }
+
+private:
+    static constexpr size_t kLongestName = 200;  // of a name shown in a message
+
+    const std::string& m_bytes;
+    size_t m_start;
+    size_t m_unit;
+};
+
+// Markup begun with "<", as the parser follows it.
+enum class Markup
+{
+    Tag,          // a start or end tag
+    Instruction,  // "<?...?>"
+    Comment,      // "<!--...-->"
+    CData,        // "<![CDATA[...]]>"
+};
+
+// Follows the markup from `from`, so that a "<" inside a comment, a CDATA section, an instruction
+// or a quoted attribute value is taken for the text it is. Calls visit(kind, at) for each piece
+// of markup at its "<" until visit answers false. Returns the "<" of the piece the text leaves
+// open at its end (with its kind), or npos.
+template <class Visit>
+size_t FollowMarkup(const CUnits& text, size_t from, Markup& openKind, Visit&& visit)
+{
+    const size_t unit = text.Unit();
+    for (size_t at = text.Find("<", from); at != std::string::npos;)
+    {
+        const Markup kind = text.StartsWith(at, "<!--")        ? Markup::Comment
+                            : text.StartsWith(at, "<![CDATA[") ? Markup::CData
+                            : text.StartsWith(at, "<?")        ? Markup::Instruction
+                                                               : Markup::Tag;
+        if (!visit(kind, at))
+            return std::string::npos;
+        if (kind != Markup::Tag)
         {
-            at += unit;
+            const char* end = kind == Markup::Comment ? "-->" : kind == Markup::CData ? "]]>" : "?>";
+            const size_t close = text.Find(end, at + 2 * unit);
+            if (close == std::string::npos)
+            {
+                openKind = kind;
+                return at;
+            }
+            at = text.Find("<", close + strlen(end) * unit);
             continue;
         }
-        const size_t close = find(*end, at + 2 * unit);
-        if (close == std::string::npos)
+        // A tag ends at the first ">" outside its quoted values. A "<" before that is a fault the
+        // parser stops at; the markup goes on from it all the same.
+        char quote = 0;
+        size_t i = at + unit;
+        for (; i + unit <= text.Size(); i += unit)
         {
-            // A comment or CDATA section left open is the parser's to report.
-            if (end == &kInstructionEnd && at != start)
-                open = at;
-            break;
+            if (text.Is(i, '<'))
+                break;
+            if (quote)
+                quote = text.Is(i, quote) ? 0 : quote;
+            else if (text.Is(i, '"') || text.Is(i, '\''))
+                quote = text.Is(i, '"') ? '"' : '\'';
+            else if (text.Is(i, '>'))
+                break;
         }
-        at = close + end->size();
+        if (i + unit > text.Size())
+        {
+            openKind = Markup::Tag;
+            return at;
+        }
+        at = text.Is(i, '>') ? text.Find("<", i + unit) : i;
     }
+    return std::string::npos;
+}
+
+// Ends the input before a processing instruction ("<?name ...") that the file leaves open at its
+// end: Wine's parser ends the process on one that follows an end tag straight away, instead of
+// reporting it. Of other markup left open at the end (a comment, a CDATA section or a tag, which
+// the parser reports), says what it is and where it opens.
+void EndBeforeOpenMarkup(CPreparedInput& input)
+{
+    const CUnits text(input.bytes, input.start, input.unit);
+    Markup kind = Markup::Tag;
+    const size_t open = FollowMarkup(text, input.start, kind, [](Markup, size_t) { return true; });
     if (open == std::string::npos)
         return;
-
-    CTextCursor cursor(unit);
-    cursor.Advance(bytes, start, open);
-    cursor.StopHere(input, L"a processing instruction (\"<?...\") left open at the end of the file");
-    bytes.resize(open);
-    input.changed = true;
+    CTextCursor cursor(input.unit);
+    cursor.Advance(input.bytes, input.start, open);
+    if (kind == Markup::Instruction)
+    {
+        if (open == input.start)
+            return;  // the declaration itself: the parser's to report
+        cursor.StopHere(input, L"a processing instruction (\"<?...\") left open at the end of the file");
+        input.bytes.resize(open);
+        input.changed = true;
+        return;
+    }
+    input.openAtEnd.line = cursor.Line();
+    input.openAtEnd.column = cursor.Column();
+    if (kind == Markup::Comment)
+        input.openAtEnd.what = L"a comment (\"<!--\")";
+    else if (kind == Markup::CData)
+        input.openAtEnd.what = L"a CDATA section";
+    else if (text.Is(open + input.unit, '/'))
+        input.openAtEnd.what = L"the end tag </" + text.TagName(open) + L">";
+    else if (!text.TagName(open).empty())
+        input.openAtEnd.what = L"the tag <" + text.TagName(open) + L">";
+    else
+        input.openAtEnd.what = L"a tag (\"<\")";
 }
+}
+
+std::wstring EndTagAfter(const CPreparedInput& input, unsigned line, unsigned column)
+{
+    CTextCursor cursor(input.unit);
+    const size_t from = cursor.Seek(input.bytes, input.start, line, column);
+    const CUnits text(input.bytes, input.start, input.unit);
+    std::wstring name;
+    Markup open = Markup::Tag;
+    FollowMarkup(text, from, open, [&](Markup kind, size_t at) {
+        if (kind != Markup::Tag || !text.Is(at + input.unit, '/'))
+            return true;
+        name = text.TagName(at);
+        return false;
+    });
+    return name;
 }
 
 CPreparedInput PrepareInput(std::string fileBytes)
@@ -326,32 +523,55 @@ CPreparedInput PrepareInput(std::string fileBytes)
     const std::string& bytes = input.bytes;
 
     // UTF-16: little-endian is the parser's to read; big-endian is turned around first.
-    if (StartsWith(bytes, 0, "\xFF\xFE", 2) || StartsWith(bytes, 0, "<\0", 2))
+    const bool bigEndian = StartsWith(bytes, 0, "\xFE\xFF", 2) || StartsWith(bytes, 0, "\0<", 2);
+    if (bigEndian || StartsWith(bytes, 0, "\xFF\xFE", 2) || StartsWith(bytes, 0, "<\0", 2))
     {
-        EndBeforeOpenInstruction(input, bytes[0] == '<' ? 0 : 2, 2);
-        return input;
-    }
-    if (StartsWith(bytes, 0, "\xFE\xFF", 2) || StartsWith(bytes, 0, "\0<", 2))
-    {
-        input.bytes = SwapToLittleEndian(bytes, bytes[0] == '\0' ? 0 : 2);
-        input.changed = true;
-        EndBeforeOpenInstruction(input, 2, 2);
+        const bool byteOrderMark = bytes[0] != '<' && bytes[0] != '\0';
+        if (bigEndian)
+        {
+            input.bytes = SwapToLittleEndian(bytes, byteOrderMark ? 2 : 0);
+            input.changed = true;
+        }
+        input.start = bigEndian || byteOrderMark ? 2 : 0;
+        input.unit = 2;
+        const CDeclaredEncoding declared = FindDeclaredEncoding(NarrowStart(input.bytes, input.start), 0);
+        input.encoding.assign(declared.name.begin(), declared.name.end());
+        if (!declared.name.empty() && !IsUtf16(declared.name, bigEndian))
+        {
+            // The order of the bytes decides.
+            input.encodingConflict = Conflict(L"UTF-16", L"UTF-16", byteOrderMark, input.encoding);
+            BlankEncoding(input, declared.attributeStart, declared.attributeEnd);
+        }
+        else if (bigEndian && IsUtf16BigEndian(declared.name))
+        {
+            // It named the order the bytes had in the file.
+            BlankEncoding(input, declared.attributeStart, declared.attributeEnd);
+        }
+        EndBeforeOpenMarkup(input);
         return input;
     }
 
     const bool byteOrderMark = StartsWith(bytes, 0, kUtf8ByteOrderMark, 3);
-    const size_t start = byteOrderMark ? 3 : 0;
-    const CDeclaredEncoding declared = FindDeclaredEncoding(bytes, start);
+    input.start = byteOrderMark ? 3 : 0;
+    const CDeclaredEncoding declared = FindDeclaredEncoding(bytes, input.start);
     input.encoding.assign(declared.name.begin(), declared.name.end());
+    if (byteOrderMark && !IsUtf8(declared.name))
+    {
+        // The mark decides.
+        input.encodingConflict = Conflict(L"UTF-8", L"UTF-8", true, input.encoding);
+        BlankEncoding(input, declared.attributeStart - input.start, declared.attributeEnd - input.start);
+    }
     // The system's parser reads these on Windows, Wine's does not: both read them converted.
-    if (!byteOrderMark && (IsLatin1(declared.name) || IsWindows1252(declared.name)))
+    else if (IsLatin1(declared.name) || IsWindows1252(declared.name))
     {
         input.bytes = ConvertSingleByte(bytes, declared, IsWindows1252(declared.name));
         input.changed = true;
     }
-    if (byteOrderMark || IsUtf8(declared.name) || input.changed)
-        EndAtUnreadableText(input, start);
-    EndBeforeOpenInstruction(input, start, 1);
-    input.nothingToRead = EndsBeforeAnyElement(input.bytes, start);
+    if (IsAscii(declared.name) && !byteOrderMark)
+        EndAtUnreadableText(input, Text::Ascii);
+    else if (byteOrderMark || IsUtf8(declared.name) || input.changed)
+        EndAtUnreadableText(input, Text::Utf8);
+    EndBeforeOpenMarkup(input);
+    input.nothingToRead = EndsBeforeAnyElement(input.bytes, input.start);
     return input;
 }

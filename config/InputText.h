@@ -6,11 +6,26 @@
 
 struct CPreparedInput
 {
-    std::string bytes;         // what the parser reads
-    bool changed = false;      // bytes differ from the file's
+    std::string bytes;           // what the parser reads
+    size_t start = 0;            // where its text begins, after a byte order mark
+    size_t unit = 1;             // bytes a character unit takes: 1, or 2 for UTF-16 (little-endian)
+    bool changed = false;        // bytes differ from the file's
     bool nothingToRead = false;  // no element can follow: not handed to the parser at all
-    std::wstring encoding;     // as named in the XML declaration, empty when none is named
-    CReadStop stop;            // where the text stops being readable: the input ends there
+    std::wstring encoding;       // as named in the XML declaration, empty when none is named
+    // Why the text was read in another encoding than the declaration names; empty when it was not.
+    std::wstring encodingConflict;
+    CReadStop stop;              // where the text stops being readable: the input ends there
+    // Markup the text leaves open at its end: what it is (L"the tag <Button>"), and where it opens.
+    struct COpenMarkup
+    {
+        std::wstring what;
+        unsigned line = 0;
+        unsigned column = 0;
+    } openAtEnd;
 };
 
 CPreparedInput PrepareInput(std::string fileBytes);
+
+// The name of the first end tag at or after the given place of the input, for a message; empty
+// when there is none.
+std::wstring EndTagAfter(const CPreparedInput& input, unsigned line, unsigned column);

@@ -130,6 +130,7 @@ TEST(Config, AppliesToComputer)
 TEST(Config, NormaliseText)
 {
     ::SetEnvironmentVariableW(L"TOLVANE_TOOLS", L"C:/Tools");
+    ::SetEnvironmentVariableW(L"TOLVANE_HOME", L"C:\\Users\\O'Brien");
     const std::string defines =
         "<Defines>"
         "<D n='A' v='%B%/x'/>"           // refers to a definition read later
@@ -139,6 +140,8 @@ TEST(Config, NormaliseText)
         "<D n='Empty' v=''/>"
         "<D n='Env' v='%TOLVANE_TOOLS%/bin'/>"
         "<D n='Root' v='ignored'/>"       // the first definition of a name counts
+        "<D n='Quoted' v=\"'C:/Program Files/x.exe'\"/>"
+        "<D n='Site' v='https://example.org/'/>"
         "</Defines>";
     struct Case
     {
@@ -155,6 +158,10 @@ TEST(Config, NormaliseText)
         {"empty definition removes the reference", "%Empty%", L""},
         {"unknown reference stays", "%NO_SUCH_NAME_HERE%/a", L"%NO_SUCH_NAME_HERE%\\a"},
         {"apostrophes become quotes", "'C:/Program Files/x.exe' /s", L"\"C:\\Program Files\\x.exe\" /s"},
+        {"apostrophes of a definition become quotes", "%Quoted% /s", L"\"C:\\Program Files\\x.exe\" /s"},
+        {"apostrophes an environment variable brings stay", "%TOLVANE_HOME%/x.exe", L"C:\\Users\\O'Brien\\x.exe"},
+        {"an address keeps its apostrophes", "https://example.org/?q=it's", L"https://example.org/?q=it's"},
+        {"an address through a definition keeps them too", "%Site%?q=it's", L"https://example.org/?q=it's"},
         {"every occurrence", "%B%;%B%", L"C:\\y;C:\\y"},
     };
     for (const Case& c : cases)
@@ -165,6 +172,7 @@ TEST(Config, NormaliseText)
         EXPECT_EQ(LoadXml(xml), std::wstring(L"P[b=") + c.normalised + L"]");
     }
     ::SetEnvironmentVariableW(L"TOLVANE_TOOLS", nullptr);
+    ::SetEnvironmentVariableW(L"TOLVANE_HOME", nullptr);
 }
 
 namespace

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 #include "config/Config.h"
+#include "config/InputText.h"
 #include "tests/config/ConfigTestSupport.h"
 
 using namespace configtest;
@@ -84,6 +85,8 @@ TEST(Corpus, CommittedFiles)
         {L"utf8-bom.xml", {kIntlPage, kWhole}},
         {L"utf16le-bom.xml", {kIntlPage, kWhole}},
         {L"utf16be-bom.xml", {kIntlPage, kWhole}},  // turned around before the parser, which may not read it
+        // Turned around, its declaration no longer names the order the bytes had.
+        {L"utf16be-bom-declared-utf16be.xml", {kIntlPage, kWhole}},
         {L"utf16le-no-bom.xml", {kIntlPage, kWhole}},
         // Wine's parser reads the bytes as they are, the system's holds to the declaration.
         {L"declared-utf16-is-utf8.xml", {kIntlPage, kWhole}, {L"", kSomewhere}},
@@ -91,6 +94,8 @@ TEST(Corpus, CommittedFiles)
         // character in an element name.
         {L"declared-latin1-is-utf8.xml", {intlAsLatin1, 6}},
         {L"declared-utf8-is-latin1.xml", {L"", 2}},
+        // A byte outside the ASCII the file names is told as one outside UTF-8 would be.
+        {L"declared-ascii-not-ascii.xml", {L"Tools[]", 5}},
         {L"declared-latin1.xml", {L"Caf\u00E9[\u00C4rger=C:\\\u00FCber\\\u00E9t\u00E9.exe -\u00BD]", kWhole}},
         {L"declared-windows1252.xml", {L"Preise \u20AC[\u201CZitat\u201D=C:\\\u0161a\\b.exe]", kWhole}},
         {L"self-closed-sections.xml", {L"Later[];P[b=c]", kWhole}},
@@ -139,6 +144,79 @@ TEST(Corpus, CommittedFiles)
         {
             EXPECT_EQ(outcome.report.stop.line, static_cast<unsigned>(expected.warningLine));
         }
+    }
+}
+
+TEST(Corpus, ContradictingEncodingsFollowTheByteOrderMark)
+{
+    struct Case
+    {
+        const wchar_t* file;
+        const wchar_t* readAs;
+    } cases[] = {
+        {L"utf8-bom-declared-windows1252.xml", L"UTF-8"},
+        {L"utf16le-bom-declared-windows1252.xml", L"UTF-16"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.file, c.file + wcslen(c.file)));
+        const COutcome outcome = LoadBoundedOutcome(CorpusFolder() + c.file);
+        EXPECT_EQ(outcome.threw ? L"!" + outcome.text : outcome.text, kIntlPage);
+        EXPECT_FALSE(outcome.report.StoppedEarly()) << Narrow(outcome.report.Text());
+        // The warning names both encodings and the mend.
+        const std::wstring& conflict = outcome.report.encodingConflict;
+        EXPECT_NE(conflict.find(std::wstring(L"byte order mark of ") + c.readAs), std::wstring::npos) << Narrow(conflict);
+        EXPECT_NE(conflict.find(L"\"windows-1252\""), std::wstring::npos);
+        EXPECT_NE(conflict.find(std::wstring(L"encoding=\"") + c.readAs + L"\""), std::wstring::npos);
+        EXPECT_NE(outcome.report.Text().find(conflict), std::wstring::npos);
+    }
+}
+
+TEST(PreparedInput, TheDeclarationNamesNoEncodingTheBytesAreNotIn)
+{
+    // The first line of what the parser is given, its characters narrowed.
+    const auto firstLine = [](const CPreparedInput& input) {
+        std::string line;
+        for (size_t at = input.start; at + input.unit <= input.bytes.size() && input.bytes[at] != '\n'; at += input.unit)
+            line += input.bytes[at];
+        return line;
+    };
+    const auto utf16 = [](const std::string& ascii, bool bigEndian) {
+        std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (const char c : ascii)
+            bytes += bigEndian ? std::string(1, '\0') + c : std::string(1, c) + '\0';
+        return bytes;
+    };
+    const auto declaration = [](const char* encoding) {
+        return std::string("<?xml version='1.0' encoding='") + encoding + "'?>";
+    };
+    const std::string body = "\n<T><CommandPage name='P'/></T>";
+    struct Case
+    {
+        const char* name;
+        bool bigEndian;  // UTF-16 only
+        const char* utf16;
+        const char* utf8;  // with its byte order mark
+        bool named;        // the first line still names an encoding
+        bool conflict;
+    } cases[] = {
+        {"UTF-16 big-endian that names its order", true, "UTF-16BE", nullptr, false, false},
+        {"UTF-16 big-endian that names UTF-16", true, "UTF-16", nullptr, true, false},
+        {"UTF-16 that names windows-1252", false, "windows-1252", nullptr, false, true},
+        {"UTF-16 big-endian that names UTF-8", true, "UTF-8", nullptr, false, true},
+        {"UTF-8 that names windows-1252", false, nullptr, "windows-1252", false, true},
+        {"UTF-8 that names UTF-8", false, nullptr, "UTF-8", true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string written = declaration(c.utf16 ? c.utf16 : c.utf8);
+        const CPreparedInput input =
+            PrepareInput(c.utf16 ? utf16(written + body, c.bigEndian) : "\xEF\xBB\xBF" + written + body);
+        const std::string line = firstLine(input);
+        EXPECT_EQ(line.find("encoding") != std::string::npos, c.named) << line;
+        EXPECT_EQ(line.size(), written.size()) << line;  // every place keeps its column
+        EXPECT_EQ(!input.encodingConflict.empty(), c.conflict) << Narrow(input.encodingConflict);
     }
 }
 

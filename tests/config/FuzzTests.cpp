@@ -196,7 +196,9 @@ TEST(ConfigFuzz, MutatedFilesEndInADocumentOrAMessage)
                 if (unknown != std::wstring::npos)
                     unknownCodes.insert(report.stop.reason.substr(unknown + 19));
             }
-            if (report.StoppedEarly() == !report.stop.reason.empty() && report.StoppedEarly() == !report.leftOut.empty())
+            // What a stop left out is said unless the stop lies after the document's end.
+            if (report.StoppedEarly() == !report.stop.reason.empty() &&
+                (report.StoppedEarly() && !report.afterDocument) == !report.leftOut.empty())
                 continue;
             ADD_FAILURE() << "run " << g_run << ": a warning without its place, reason or what it left out";
             if (++failures >= 10)

@@ -49,10 +49,20 @@ TEST(LoadWarning, BrokenFilesKeepWhatWasReadAndSayWhereAndWhy)
         {"an & between words", head + "  <B name='Tom & Jerry' cmd='c'/>\n</CommandPage></Tolvane>", L"Tools[a=a]", 5, 0,
          L"&amp;", nullptr},
         {"a tag left open", head + "  <B name='b' cmd='b'>\n</CommandPage>\n<CommandPage name='Later'/></Tolvane>",
-         L"Tools[a=a|b=b]", 6, 0, L"end tag", L"page \"Tools\" from that point on, and everything after it"},
+         L"Tools[a=a|b=b]", 6, 0, L"the end tag </CommandPage> does not match the tag <B> left open at line 5",
+         L"page \"Tools\" from that point on, and everything after it"},
+        {"a misspelt end tag", head + "</CommandPag>\n</Tolvane>", L"Tools[a=a]", 5, 0,
+         L"the end tag </CommandPag> does not match the tag <CommandPage> left open at line 3", nullptr},
         {"a quote left open", head + "  <B name='b cmd='b'/>\n</CommandPage></Tolvane>", L"Tools[a=a]", 5, 0, L"quote",
          L"page \"Tools\" from that point on, and everything after it"},
-        {"a cut file", head + "  <B name='b' cm", L"Tools[a=a]", 5, 0, L"", nullptr},
+        {"a file cut inside a tag", head + "  <B name='b' cm", L"Tools[a=a]", 5, 0,
+         L"the file ends inside the tag <B> opened at line 5", nullptr},
+        {"a file cut inside a value", head + "  <B name='b' cmd='C:/Win", L"Tools[a=a]", 5, 0,
+         L"the file ends inside the tag <B> opened at line 5", nullptr},
+        {"a file cut inside an end tag", head + "\n</CommandPa", L"Tools[a=a]", 6, 0,
+         L"the file ends inside the end tag </CommandPa> opened at line 6", nullptr},
+        {"a file cut inside a comment", head + "  <!-- <B name='b' cmd='b'/>", L"Tools[a=a]", 5, 0,
+         L"the file ends inside a comment", nullptr},
         {"a file cut between entries", head + "  ", L"Tools[a=a]", 0, 0, L"cut short", nullptr},
         {"a byte that is not UTF-8", head + "  <B name='Caf\xE9' cmd='c'/>\n</CommandPage></Tolvane>", L"Tools[a=a]", 5, 15,
          L"0xE9", nullptr},
@@ -72,9 +82,8 @@ TEST(LoadWarning, BrokenFilesKeepWhatWasReadAndSayWhereAndWhy)
              return deep;
          }() + "</T>",
          L"P[]", 3, 0, L"nested", L"everything after page \"P\""},
-        {"a second top-level element, before any page", "<T/>\n<T><CommandPage name='P'/></T>", L"", 2, 0, L"",
-         L"everything from that point on (no page was read before it)"},
-        {"the Config section cut", "<T>\n<Config>\n<S k='a' v='b'/>\n<S k='c' v=", L"", 4, 0, L"",
+        {"the Config section cut", "<T>\n<Config>\n<S k='a' v='b'/>\n<S k='c' v=", L"", 4, 0,
+         L"the file ends inside the tag <S> opened at line 4",
          L"the rest of the Config section, and everything after it"},
         // Wine's parser ends the process on these instead of reporting them.
         {"an instruction left open straight after the last end tag", head + "</CommandPage></Tolvane><?pi",
@@ -118,6 +127,108 @@ TEST(LoadWarning, BrokenFilesKeepWhatWasReadAndSayWhereAndWhy)
     }
 }
 
+TEST(LoadWarning, TextAfterTheDocumentIsIgnoredAndNothingElseSaid)
+{
+    const std::string document =
+        std::string("<Tolvane>\n") + kKeepMissing + "<CommandPage name='Tools'><B name='a' cmd='a'/></CommandPage>\n</Tolvane>\n";
+    struct Case
+    {
+        const char* name;
+        std::string xml;
+        const wchar_t* pages;
+        unsigned line, column;
+    } cases[] = {
+        {"stray text", document + "stray", L"Tools[a=a]", 5, 1},
+        {"a second top-level element", document + "<Tolvane/>", L"Tools[a=a]", 5, 1},
+        {"a stray end tag", document + "</Tolvane>", L"Tools[a=a]", 5, 1},
+        {"an instruction left open", document + "<?pi", L"Tools[a=a]", 5, 1},
+        {"a second document element holding a page", "<T/>\n<T><CommandPage name='P'/></T>", L"", 2, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const COutcome outcome = LoadXmlOutcome(c.xml);
+        EXPECT_EQ(outcome.threw ? L"!" + outcome.text : outcome.text, c.pages);
+        const CLoadReport& report = outcome.report;
+        ASSERT_TRUE(report.StoppedEarly());
+        EXPECT_TRUE(report.afterDocument);
+        EXPECT_EQ(report.leftOut, L"");
+        const std::wstring text = report.Text();
+        EXPECT_NE(text.find(L"The text after the end of the document, from line " + std::to_wstring(c.line) + L", column " +
+                            std::to_wstring(c.column) + L", is ignored"),
+                  std::wstring::npos)
+            << Narrow(text);
+        EXPECT_EQ(text.find(L"Left out"), std::wstring::npos) << Narrow(text);
+        EXPECT_EQ(text.find(L"could not show all"), std::wstring::npos) << Narrow(text);
+    }
+}
+
+TEST(LoadWarning, ButtonsOutsideEveryPageAreNamedWithWhatHoldsThem)
+{
+    // Each lost button as "name@line:column", with " in tag 'name'@line" for what holds it
+    // and " ended@line" where an end tag inside it ended it.
+    const auto describe = [](const CLoadReport& report) {
+        std::wstring text;
+        for (const CLoadReport::CLostButton& lost : report.lostButtons)
+        {
+            text += (text.empty() ? L"" : L";") + lost.name + L"@" + std::to_wstring(lost.line) + L":" + std::to_wstring(lost.column);
+            if (!lost.holder.empty())
+                text += L" in " + lost.holder + L" '" + lost.holderName + L"'@" + std::to_wstring(lost.holderLine);
+            if (lost.holderEndedAt)
+                text += L" ended@" + std::to_wstring(lost.holderEndedAt);
+        }
+        return text;
+    };
+    struct Case
+    {
+        const char* name;
+        std::string xml;
+        const wchar_t* pages;
+        const wchar_t* lost;
+    } cases[] = {
+        {"a misspelt page", "<T>\n<CommandPag name='Web'>\n  <Button name='Search' cmd='https://example.org/'/>\n"
+                            "  <Button name='Mail' args='mailto:a@example.org'/>\n</CommandPag>\n</T>",
+         L"", L"Search@3:4 in CommandPag 'Web'@2;Mail@4:4 in CommandPag 'Web'@2"},
+        {"a page ended early by an element of its name",
+         std::string("<T>") + kKeepMissing + "<CommandPage name='P'>\n  <CommandPage name='inner' cmd='i'></CommandPage>\n"
+                                              "  <Group name='G'><B name='lost' cmd='x'/></Group>\n</CommandPage></T>",
+         L"P[inner=i]", L"lost@4:20 in CommandPage 'P'@2 ended@3"},
+        {"a button in the document element", "<T>\n<B name='b' cmd='c'/>\n</T>", L"", L"b@2:2"},
+        {"a button without a name, in a named wrapper", "<T>\n<Group name='G'><Item cmd='c'/></Group></T>", L"",
+         L"@2:18 in Group 'G'@2"},
+        {"wrappers and separators without commands", "<T><Group name='G'><Space/><CommandPage name='P'/></Group><Note name='n'/></T>",
+         L"P[]", L""},
+        {"entries of another computer's page", "<T><CommandPage name='P' Computer='$OTHER'><B name='b' cmd='c'/></CommandPage></T>",
+         L"", L""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const COutcome outcome = LoadXmlOutcome(c.xml);
+        EXPECT_EQ(outcome.threw ? L"!" + outcome.text : outcome.text, c.pages);
+        EXPECT_EQ(describe(outcome.report), c.lost);
+        EXPECT_FALSE(outcome.report.StoppedEarly());
+        EXPECT_EQ(outcome.report.Empty(), *c.lost == L'\0');
+    }
+
+    const COutcome misspelt = LoadXmlOutcome(cases[0].xml);
+    EXPECT_NE(misspelt.report.Text().find(L"At line 3, column 4: the button \"Search\" stands outside every page, so it is "
+                                          L"not shown. It stands inside <CommandPag name=\"Web\"> (line 2), which is not a "
+                                          L"CommandPage."),
+              std::wstring::npos)
+        << Narrow(misspelt.report.Text());
+    EXPECT_NE(LoadXmlOutcome(cases[3].xml).report.Text().find(L"the element <Item> with a command"), std::wstring::npos);
+    // A box tells ten and counts the rest.
+    std::string many = "<T><CommandPag name='Web'>";
+    for (int i = 0; i < 12; ++i)
+        many += "<B name='b" + std::to_string(i) + "' cmd='c'/>";
+    const CLoadReport report = LoadXmlOutcome(many + "</CommandPag></T>").report;
+    EXPECT_EQ(report.lostButtons.size(), 12u);
+    EXPECT_NE(report.Text().find(L"\"b9\""), std::wstring::npos);
+    EXPECT_EQ(report.Text().find(L"\"b10\""), std::wstring::npos);
+    EXPECT_NE(report.Text().find(L"And 2 more elements with a command outside every page."), std::wstring::npos);
+}
+
 TEST(LoadWarning, WholeFilesWarnOfNothing)
 {
     for (const char* xml : {"", "<?xml version='1.0'?>", "<T/>", "<T><CommandPage name='P'/></T>\n<!-- after -->\n"})
@@ -140,8 +251,10 @@ TEST(LoadWarning, PagesPastTheEntryBoundAreCut)
         return xml + "</CommandPage>";
     };
     // Counted as shown: missing buttons gone and separators collapsed.
-    const COutcome outcome =
-        LoadXmlOutcome("<T>" + page("Full", kMaxEntriesPerPage / 2, 10) + page("Over", kMaxEntriesPerPage / 2 + 1, 10) + "</T>");
+    // A page dropped for the name of an earlier one is not counted as cut.
+    const COutcome outcome = LoadXmlOutcome("<T>" + page("Full", kMaxEntriesPerPage / 2, 10) +
+                                            page("Over", kMaxEntriesPerPage / 2 + 1, 10) +
+                                            page("FULL", kMaxEntriesPerPage / 2 + 1, 0) + "</T>");
     ASSERT_FALSE(outcome.threw) << Narrow(outcome.text);
     const CLoadReport& report = outcome.report;
     EXPECT_FALSE(report.StoppedEarly());
@@ -265,6 +378,21 @@ TEST(LoadMessages, ExpandedTextsAreBounded)
         EXPECT_EQ(outcome.where.substr(at + 2), std::wstring(c.where) + L" grows past 1048576 characters when its definitions "
                                                                           L"and environment variables are put in.");
     }
+    // Commands each within the bound of one text still pass the bound of all of a file's texts
+    // together: twenty doubling definitions (a text of 2^19 characters) and a page of buttons
+    // that use it twice, one mebicharacter each.
+    std::string buttons;
+    for (int i = 0; i < 40; ++i)
+        buttons += "<B name='b" + std::to_string(i) + "' cmd='%D19%%D19%'/>";
+    const COutcome whole = LoadXmlOutcome(std::string("<T>") + kKeepMissing + "<Defines>" + doubling.substr(0, doubling.find("<D n='D20'")) +
+                                          "</Defines><CommandPage name='P'>" + buttons + "</CommandPage></T>");
+    EXPECT_EQ(whole.text, L"Expanded text of the file too long");
+    const size_t at = whole.where.find(L": ");
+    ASSERT_NE(at, std::wstring::npos) << Narrow(whole.where);
+    EXPECT_EQ(whole.where.substr(at + 2), L"the command of the button \"b15\" on page \"P\" brings the expanded texts of the file "
+                                          L"past 16777216 characters in all (its commands, start folders and definitions, with "
+                                          L"their definitions and environment variables put in).");
+
     // Just below the bound a text stays whole.
     const CBareConfig config(L"X");
     EXPECT_EQ(config.NormaliseText(std::wstring(kMaxExpandedLength, L'a')).size(), kMaxExpandedLength);
