@@ -178,11 +178,13 @@ LRESULT CMainDlg::OnEraseBkgnd(UINT, WPARAM wParam, LPARAM, BOOL&)
     {
         CSelectObject font(dc, resources.versionFont);
         const COLORREF previous = ::SetBkColor(dc, resources.pageBackColor);
+        const COLORREF previousText = ::SetTextColor(dc, resources.pageTextColor);
         // Clear of the window's edges, and unclipped: the italic's last letter leans past its advance.
         RECT lineRect = pageSide;
         lineRect.right -= ScaleForDpi(kVersionMarginRight, resources.GetDpi());
         lineRect.bottom -= ScaleForDpi(kVersionMarginBottom, resources.GetDpi());
         ::DrawTextW(dc, line->c_str(), -1, &lineRect, DT_SINGLELINE | DT_BOTTOM | DT_RIGHT | DT_NOPREFIX | DT_NOCLIP);
+        ::SetTextColor(dc, previousText);
         ::SetBkColor(dc, previous);
     }
     return 1;
@@ -214,8 +216,30 @@ LRESULT CMainDlg::OnNotify(UINT, WPARAM, LPARAM lParam, BOOL& handled)
         return 0;
     }
     const CDrawingResources& resources = CDrawingResources::Instance();
+    // In high contrast the system's own drawing has the user's colours.
+    if (resources.IsHighContrast())
+    {
+        handled = FALSE;
+        return 0;
+    }
     return DrawCheckBoxInColours(*reinterpret_cast<const NMCUSTOMDRAW*>(lParam), resources.GetDpi(),
                                  resources.tab.activeTextColor, resources.tab.backColor);
+}
+
+// High contrast turned on or off, the system's colours or the theme changed: everything is
+// drawn again in the colours that now apply.
+LRESULT CMainDlg::OnSystemChange(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled)
+{
+    CDrawingResources::Instance().Refresh();
+    // Only top-level windows hear of new colours; the controls need to as well.
+    if (message == WM_SYSCOLORCHANGE)
+    {
+        for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+            ::SendMessageW(child, message, wParam, lParam);
+    }
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+    handled = FALSE;
+    return 0;
 }
 
 void CMainDlg::CloseDialog(int exitCode)

@@ -49,6 +49,9 @@ public:
         MESSAGE_HANDLER(WM_CTLCOLORBTN, OnCtlColor)
         MESSAGE_HANDLER(WM_CTLCOLORSTATIC, OnCtlColor)
         MESSAGE_HANDLER(WM_NOTIFY, OnNotify)
+        MESSAGE_HANDLER(WM_SETTINGCHANGE, OnSystemChange)
+        MESSAGE_HANDLER(WM_SYSCOLORCHANGE, OnSystemChange)
+        MESSAGE_HANDLER(WM_THEMECHANGED, OnSystemChange)
         CHAIN_MSG_MAP(CDialogResize<CMainDlg>)
     END_MSG_MAP()
 
@@ -58,6 +61,7 @@ public:
     LRESULT OnCancel(WORD, WORD, HWND, BOOL&);
     LRESULT OnCtlColor(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
     LRESULT OnNotify(UINT, WPARAM, LPARAM lParam, BOOL& handled);
+    LRESULT OnSystemChange(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
 
     void CloseDialog(int exitCode);
     // Destroys the window after a failure; only closing the window saves the settings.

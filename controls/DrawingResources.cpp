@@ -20,6 +20,43 @@ LOGFONTW FontDescription(const wchar_t* face, LONG height, LONG weight, BYTE ita
 
 // The selected tab is a touch lighter than plain bold.
 const LONG kSelectedTabWeight = 698;
+
+bool SystemHighContrast()
+{
+    HIGHCONTRASTW setting{};
+    setting.cbSize = sizeof(setting);
+    return ::SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof(setting), &setting, 0) &&
+           (setting.dwFlags & HCF_HIGHCONTRASTON);
+}
+
+bool (*highContrastQuery)() = &SystemHighContrast;
+}
+
+void CDrawingResources::SetHighContrastQuery(bool (*query)())
+{
+    highContrastQuery = query ? query : &SystemHighContrast;
+}
+
+void CDrawingResources::Refresh()
+{
+    m_highContrast = highContrastQuery();
+    // In high contrast every colour is the system's, by what it is for.
+    const auto colour = [this](COLORREF fixed, int system) { return m_highContrast ? ::GetSysColor(system) : fixed; };
+    pageBackColor = colour(RGB(251, 251, 252), COLOR_WINDOW);
+    pageTextColor = colour(RGB(0, 0, 0), COLOR_WINDOWTEXT);
+    pageBackBrush.Reset(::CreateSolidBrush(pageBackColor));
+
+    tab.activeTextColor = colour(RGB(255, 255, 255), COLOR_BTNTEXT);
+    tab.selectedTextColor = colour(RGB(0, 0, 0), COLOR_HIGHLIGHTTEXT);
+    tab.backColor = colour(RGB(101, 128, 146), COLOR_BTNFACE);
+    tab.hotBackColor = colour(RGB(121, 148, 176), COLOR_BTNFACE);
+    // The selected tab merges with the page; in high contrast it is highlighted instead.
+    tab.selectedBackColor = m_highContrast ? ::GetSysColor(COLOR_HIGHLIGHT) : pageBackColor;
+    tab.hotTextColor = colour(tab.activeTextColor, COLOR_HOTLIGHT);
+    tab.backBrush.Reset(::CreateSolidBrush(tab.backColor));
+
+    separator.textColor = colour(RGB(181, 181, 182), COLOR_WINDOWTEXT);
+    separator.linePen.Reset(::CreatePen(PS_SOLID, 1, colour(RGB(211, 211, 212), COLOR_WINDOWTEXT)));
 }
 
 CDrawingResources& CDrawingResources::Instance()
@@ -31,17 +68,7 @@ CDrawingResources& CDrawingResources::Instance()
 
 CDrawingResources::CDrawingResources() : m_dpi(GetSystemDpi())
 {
-    pageBackColor = RGB(251, 251, 252);
-    pageBackBrush.Reset(::CreateSolidBrush(pageBackColor));
-
-    tab.activeTextColor = RGB(255, 255, 255);
-    tab.selectedTextColor = RGB(0, 0, 0);
-    tab.backColor = RGB(101, 128, 146);
-    tab.hotBackColor = RGB(121, 148, 176);
-    tab.backBrush.Reset(::CreateSolidBrush(tab.backColor));
-
-    separator.textColor = RGB(181, 181, 182);
-    separator.linePen.Reset(::CreatePen(PS_SOLID, 1, RGB(211, 211, 212)));
+    Refresh();
     BuildFonts();
 }
 

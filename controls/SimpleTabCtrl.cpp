@@ -302,9 +302,10 @@ void CSimpleTabCtrlVert::DoPaint(HDC dc, const RECT& rect)
         if (!::IntersectRect(&visible, &tab, &rect))
             continue;
         const bool selected = k == m_selected;
-        const COLORREF back = selected ? resources.pageBackColor : k == m_hot ? style.hotBackColor : style.backColor;
+        const bool hot = k == m_hot;
+        const COLORREF back = selected ? style.selectedBackColor : hot ? style.hotBackColor : style.backColor;
         FillSolid(dc, tab, back);
-        ::SetTextColor(dc, selected ? style.selectedTextColor : style.activeTextColor);
+        ::SetTextColor(dc, selected ? style.selectedTextColor : hot ? style.hotTextColor : style.activeTextColor);
 
         RECT textRect = TextRect(k);
         CSelectObject selectedFont(dc, selected ? style.selectedFont.Get() : nullptr);

@@ -20,6 +20,7 @@
 #include "framework/WindowImpl.h"
 #include "tests/animation/FakeSystemAnimation.h"
 #include "tests/app/ProcessDriver.h"
+#include "tests/controls/HighContrast.h"
 #include "tests/controls/Printed.h"
 
 namespace
@@ -213,6 +214,62 @@ TEST_F(MainDlgTest, TheVersionLineKeepsClearOfTheWindowsEdges)
     ASSERT_GT(inked(strip), 50) << "the version line is drawn below the page area";
     EXPECT_EQ(0, inked(RECT{client.right - 3, pages.bottom, client.right, client.bottom})) << "a margin on the right";
     EXPECT_EQ(0, inked(RECT{client.right / 2, client.bottom - 1, client.right, client.bottom})) << "and below";
+}
+
+TEST_F(MainDlgTest, HighContrastIsFollowedLive)
+{
+    RECT client{};
+    dialog->GetClientRect(&client);
+    const RECT pages = ChildRect(*dialog, IDC_CONTENTS);
+    HWND tabMenu = dialog->GetDlgItem(IDC_TABMENU);
+    const auto printed = [&] {
+        return Printed(client.right, client.bottom, [&](HDC dc) { ::PrintWindow(*dialog, dc, PW_CLIENTONLY); });
+    };
+    // What the dialog answers when Auto Close asks how to draw itself.
+    const auto autoCloseDraw = [&] {
+        NMCUSTOMDRAW draw{};
+        draw.hdr = {dialog->GetDlgItem(IDC_AUTOCLOSE), IDC_AUTOCLOSE, static_cast<UINT>(NM_CUSTOMDRAW)};
+        draw.dwDrawStage = CDDS_PREPAINT;
+        draw.rc = {0, 0, 40, 20};
+        LRESULT answer = -1;
+        const Printed drawn(40, 20, [&](HDC dc) {
+            draw.hdc = dc;
+            answer = ::SendMessageW(*dialog, WM_NOTIFY, IDC_AUTOCLOSE, reinterpret_cast<LPARAM>(&draw));
+        });
+        return answer;
+    };
+    auto& tabs = static_cast<CSimpleTabCtrlVert&>(*dialog->GetTabMenu());
+    CHighContrastOn highContrast;
+    struct Case { const char* name; UINT message; WPARAM wParam; } const cases[] = {
+        {"the setting changed", WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST},
+        {"the system's colours changed", WM_SYSCOLORCHANGE, 0},
+        {"the theme changed", WM_THEMECHANGED, 0},
+    };
+    for (const Case& c : cases)
+    {
+        for (const bool on : {true, false})
+        {
+            CHighContrastOn::on = on;
+            ::UpdateWindow(*dialog);
+            ::SendMessageW(*dialog, c.message, c.wParam, 0);
+            EXPECT_TRUE(::GetUpdateRect(*dialog, nullptr, FALSE)) << c.name << ", " << on << ": the window repaints";
+            EXPECT_TRUE(::GetUpdateRect(tabMenu, nullptr, FALSE)) << c.name << ", " << on << ": the tab menu too";
+            PumpFor(50);
+            const Printed window = printed();
+            EXPECT_EQ(on ? ::GetSysColor(COLOR_BTNFACE) : RGB(101, 128, 146), window.At(1, client.bottom - 2))
+                << c.name << ", " << on << ": the tab side";
+            EXPECT_EQ(on ? ::GetSysColor(COLOR_WINDOW) : RGB(251, 251, 252), window.At(pages.left + 2, client.bottom - 2))
+                << c.name << ", " << on << ": the page side";
+            const RECT tab = tabs.GetDrawnRect(tabs.GetSelected());
+            EXPECT_EQ(on ? ::GetSysColor(COLOR_HIGHLIGHT) : RGB(251, 251, 252),
+                      Printed(tab.right, tab.bottom, [&](HDC dc) {
+                          ::SendMessageW(tabMenu, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+                      }).At(tab.right - 2, tab.top + 2))
+                << c.name << ", " << on << ": the selected tab";
+            EXPECT_EQ(on ? CDRF_DODEFAULT : CDRF_SKIPDEFAULT, autoCloseDraw())
+                << c.name << ", " << on << ": Auto Close drawn by the system in high contrast";
+        }
+    }
 }
 
 namespace

@@ -3,6 +3,7 @@
 #include "controls/DrawingResources.h"
 #include "framework/Dpi.h"
 #include "framework/Handles.h"
+#include "tests/controls/HighContrast.h"
 
 TEST(DrawingResources, OneInstanceBuiltOnce)
 {
@@ -107,4 +108,51 @@ TEST(DrawingResources, FontsAreBuiltAtTheDpiGiven)
         EXPECT_EQ(c.version, height(r.versionFont)) << c.dpi;
         EXPECT_EQ(objects, HandleCounts::Gdi()) << c.dpi << ": the fonts of the last DPI are released";
     }
+}
+
+TEST(DrawingResources, InHighContrastEveryColourIsTheSystems)
+{
+    const CDrawingResources& r = CDrawingResources::Instance();
+    const auto brushColour = [](HBRUSH brush) {
+        LOGBRUSH description{};
+        ::GetObjectW(brush, sizeof(description), &description);
+        return description.lbColor;
+    };
+    const auto penColour = [](HPEN pen) {
+        LOGPEN description{};
+        ::GetObjectW(pen, sizeof(description), &description);
+        return description.lopnColor;
+    };
+    const long objects = HandleCounts::Gdi();
+    {
+        CHighContrastOn highContrast;
+        EXPECT_TRUE(r.IsHighContrast());
+        struct Case { const char* name; COLORREF actual; int system; } const cases[] = {
+            {"page background", r.pageBackColor, COLOR_WINDOW},
+            {"page brush", brushColour(r.pageBackBrush), COLOR_WINDOW},
+            {"text on the page", r.pageTextColor, COLOR_WINDOWTEXT},
+            {"tab text", r.tab.activeTextColor, COLOR_BTNTEXT},
+            {"tab column", r.tab.backColor, COLOR_BTNFACE},
+            {"tab brush", brushColour(r.tab.backBrush), COLOR_BTNFACE},
+            {"hot tab", r.tab.hotBackColor, COLOR_BTNFACE},
+            {"hot tab text", r.tab.hotTextColor, COLOR_HOTLIGHT},
+            {"selected tab", r.tab.selectedBackColor, COLOR_HIGHLIGHT},
+            {"selected tab text", r.tab.selectedTextColor, COLOR_HIGHLIGHTTEXT},
+            {"separator caption", r.separator.textColor, COLOR_WINDOWTEXT},
+            {"separator line", penColour(r.separator.linePen), COLOR_WINDOWTEXT},
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(::GetSysColor(c.system), c.actual) << c.name;
+
+        // Turned off again: the fixed colours.
+        CHighContrastOn::on = false;
+        CDrawingResources::Instance().Refresh();
+        EXPECT_FALSE(r.IsHighContrast());
+        EXPECT_EQ(RGB(101, 128, 146), r.tab.backColor);
+        EXPECT_EQ(RGB(251, 251, 252), r.tab.selectedBackColor) << "the selected tab merges with the page";
+        EXPECT_EQ(RGB(255, 255, 255), r.tab.hotTextColor);
+        EXPECT_EQ(RGB(211, 211, 212), penColour(r.separator.linePen));
+        EXPECT_EQ(RGB(251, 251, 252), brushColour(r.pageBackBrush));
+    }
+    EXPECT_EQ(objects, HandleCounts::Gdi()) << "brushes and pen replaced, not added";
 }

@@ -6,6 +6,7 @@
 #include "framework/Dpi.h"
 #include "framework/Handles.h"
 #include "framework/WindowImpl.h"
+#include "tests/controls/HighContrast.h"
 #include "tests/controls/HostWindow.h"
 #include "tests/controls/Printed.h"
 #include "tests/controls/WrittenNames.h"
@@ -231,4 +232,16 @@ TEST(Separator, SizesFollowTheDrawingResourcesDpi)
                 textSeen = textSeen || printed.At(x, y) == kText;
         EXPECT_FALSE(textSeen) << dpi << ": the caption starts after its padding";
     }
+}
+
+TEST(Separator, DrawsInTheSystemsColoursInHighContrast)
+{
+    CHighContrastOn highContrast;
+    const COLORREF text = ::GetSysColor(COLOR_WINDOWTEXT), page = ::GetSysColor(COLOR_WINDOW);
+    const int h = CSeparator::HeightFor(true);
+    const RECT all{0, 0, kWidth, h};
+    const Printed printed(kWidth, h, [&](HDC dc) { CSeparator::Draw(dc, all, L"Tools"); });
+    EXPECT_EQ(text, printed.At(kWidth - 1, h / 2 - 1)) << "the line";
+    EXPECT_EQ(page, printed.At(kWidth - 1, h / 2)) << "the page beside it";
+    EXPECT_TRUE(printed.Contains(RECT{3, 0, kWidth / 3, h}, text)) << "the caption";
 }

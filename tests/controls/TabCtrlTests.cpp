@@ -12,6 +12,7 @@
 #include "framework/Handles.h"
 #include "framework/PendingException.h"
 #include "framework/WindowImpl.h"
+#include "tests/controls/HighContrast.h"
 #include "tests/controls/HostWindow.h"
 #include "tests/controls/Printed.h"
 #include "tests/controls/WrittenNames.h"
@@ -314,6 +315,26 @@ TEST(TabCtrl, PrintsTabsInTheirColours)
         RECT inset{5, t.textArea.top, 11, t.textArea.bottom};
         EXPECT_FALSE(printed.Contains(inset, t.text)) << t.name;
     }
+}
+
+TEST(TabCtrl, PrintsTabsInTheSystemsColoursInHighContrast)
+{
+    CHighContrastOn highContrast;
+    Tabs tabs;
+    tabs.Move(20, 110);
+    ASSERT_EQ("SNH", tabs.States());
+    const Printed printed(tabs.Window(), kControlWidth, kControlHeight);
+    struct Case { const char* name; RECT area; int text, back; } const cases[] = {
+        {"selected tab: highlighted", {11, 10, kControlWidth - 3, 50}, COLOR_HIGHLIGHTTEXT, COLOR_HIGHLIGHT},
+        {"normal tab", {11, 50, kControlWidth - 3, 90}, COLOR_BTNTEXT, COLOR_BTNFACE},
+        {"hot tab: the hot text colour", {11, 90, kControlWidth - 3, 130}, COLOR_HOTLIGHT, COLOR_BTNFACE},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(::GetSysColor(c.back), printed.At(c.area.right, c.area.top + 2)) << c.name;
+        EXPECT_TRUE(printed.Contains(c.area, ::GetSysColor(c.text))) << c.name;
+    }
+    EXPECT_EQ(::GetSysColor(COLOR_BTNFACE), printed.At(100, 5)) << "the column";
 }
 
 TEST(TabCtrl, PrintsEachTabTextInItsFont)
