@@ -4,17 +4,21 @@
 #include <shlwapi.h>
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <iterator>
 #include <condition_variable>
 #include <list>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 #include "commands/ProgramImage.h"
 #include "config/CommandItem.h"
+#include "config/Config.h"
 #include "framework/AppModule.h"
 #include "framework/AsciiCase.h"
 #include "framework/Handles.h"
@@ -72,11 +76,20 @@ HICON ShellIcon(const std::wstring& path)
     return info.hIcon;
 }
 
+// The most pictures of our own the cache keeps: each is a USER object (and its bitmaps GDI
+// objects), of which a process may have 10,000. Far more than a window shows at once.
+constexpr size_t kMostPictures = 500;
+
 // One picture: an icon of ours, or one the system shares (the red cross), or none.
 struct Picture
 {
     CIconHandle owned;
     HICON shared = nullptr;
+    uint64_t lastDrawn = 0;
+    // Handed out to a caller that keeps it (GetIcon): never released before the cache ends.
+    bool pinned = false;
+    // The requests that show it.
+    std::vector<std::wstring> users;
     HICON Get() const { return owned ? owned.Get() : shared; }
 };
 
@@ -105,11 +118,16 @@ struct Waiter
 // One entry's picture at one size, asked for by the pages.
 struct Request
 {
-    Request(const CCommandItem& entry, int pictureSize) : item(entry), size(pictureSize) {}
+    Request(const CCommandItem& entry, std::wstring entryKey, int pictureSize)
+        : item(entry), entry(std::move(entryKey)), size(pictureSize)
+    {
+    }
     CCommandItem item;  // a copy: the page's own may be gone before the worker comes to it
+    std::wstring entry;
     int size;
     bool known = false;
-    HICON icon = nullptr;  // not owned: one of the pictures
+    std::wstring picture;  // once known: its key among the pictures, empty for none
+    HICON icon = nullptr;  // not owned: the picture's
     std::vector<Waiter> waiters;
     bool queued = false;
     std::list<std::wstring>::iterator place;  // in the queue, while queued
@@ -131,6 +149,9 @@ struct CIconState
     std::map<std::wstring, std::wstring> targets;
     // By picture: entries that name one file in different ways, and documents of one type, share one.
     std::map<std::wstring, Picture> pictures;
+    size_t ownedPictures = 0;
+    // Counts the pictures drawn and made, so that the least recently drawn is known.
+    uint64_t clock = 0;
 };
 
 // Which target an entry's picture comes from, without asking the file system. The file system
@@ -144,9 +165,9 @@ std::wstring EntryKey(const CCommandItem& item)
     return L"s" + AsciiCase::ToLower(item.m_operand);
 }
 
-std::wstring RequestKey(const CCommandItem& item, int size)
+std::wstring RequestKey(const std::wstring& entryKey, int size)
 {
-    return EntryKey(item) + L"|" + std::to_wstring(size);
+    return entryKey + L"|" + std::to_wstring(size);
 }
 
 // Entries that have no picture to fetch: separators, and a shell item with no text at all.
@@ -155,24 +176,59 @@ bool HasNoPicture(const CCommandItem& item)
     return item.m_kind == SeparatorItem || (item.m_kind == ShellItem && item.m_operand.empty());
 }
 
-// The picture of `key`: one made before, or one `make` makes now, outside the lock.
+// Under the lock: the picture goes, and so does what the requests that showed it knew, so
+// that they are fetched again when drawn.
+void Release(CIconState& state, std::map<std::wstring, Picture>::iterator picture)
+{
+    for (const std::wstring& user : picture->second.users)
+        state.requests.erase(user);
+    if (picture->second.owned)
+        --state.ownedPictures;
+    state.pictures.erase(picture);
+}
+
+// Under the lock: past the bound, the least recently drawn pictures go.
+void KeepWithinBound(CIconState& state)
+{
+    while (state.ownedPictures > kMostPictures)
+    {
+        auto oldest = state.pictures.end();
+        for (auto picture = state.pictures.begin(); picture != state.pictures.end(); ++picture)
+            if (picture->second.owned && !picture->second.pinned &&
+                (oldest == state.pictures.end() || picture->second.lastDrawn < oldest->second.lastDrawn))
+                oldest = picture;
+        if (oldest == state.pictures.end())
+            return;
+        Release(state, oldest);
+    }
+}
+
+// The picture of `key`, made by `make` outside the lock unless it was made before. Answers the
+// key, under which the picture can be found as long as no one releases it.
 template <class TMake>
-HICON PictureOf(CIconState& state, const std::wstring& key, TMake make)
+std::wstring PictureOf(CIconState& state, const std::wstring& key, TMake make)
 {
     {
         std::lock_guard<std::mutex> lock(state.lock);
-        auto known = state.pictures.find(key);
-        if (known != state.pictures.end())
-            return known->second.Get();
+        if (state.pictures.count(key))
+            return key;
     }
     Picture made = make();
     std::lock_guard<std::mutex> lock(state.lock);
     // Made twice meanwhile (a page's thread and the worker): the first one stays.
-    return state.pictures.try_emplace(key, std::move(made)).first->second.Get();
+    auto [picture, added] = state.pictures.try_emplace(key, std::move(made));
+    if (added)
+    {
+        // Counted as drawn now, so that a fresh picture is not the first to go.
+        picture->second.lastDrawn = ++state.clock;
+        if (picture->second.owned)
+            ++state.ownedPictures;
+    }
+    return key;
 }
 
 // A program's first icon, one per program file at a size; the red cross for a damaged one.
-HICON ProgramPicture(CIconState& state, const std::wstring& path, int size)
+std::wstring ProgramPicture(CIconState& state, const std::wstring& path, int size)
 {
     return PictureOf(state, L"p" + AsciiCase::ToLower(path) + L"|" + std::to_wstring(size), [&path] {
         return IsSoundProgramImage(path) ? Owned(FirstProgramIcon(path)) : Shared(MissingTargetIcon());
@@ -182,7 +238,7 @@ HICON ProgramPicture(CIconState& state, const std::wstring& path, int size)
 // The shell's icon for an item. Documents of one type share one picture, which the index in
 // the system's image list names: asking for the index is cheaper than making an icon, and one
 // icon then serves them all.
-HICON ShellPicture(CIconState& state, const std::wstring& path, int size)
+std::wstring ShellPicture(CIconState& state, const std::wstring& path, int size)
 {
     SHFILEINFOW info{};
     const std::wstring key = ::SHGetFileInfoW(path.c_str(), kAnyFileAttributes, &info, sizeof(info), SHGFI_SYSICONINDEX)
@@ -191,23 +247,28 @@ HICON ShellPicture(CIconState& state, const std::wstring& path, int size)
     return PictureOf(state, key + L"|" + std::to_wstring(size), [&path] { return Owned(ShellIcon(path)); });
 }
 
-// An entry's picture, on the calling thread: it asks the file system. Where the entry's target
-// was found is kept too.
-HICON Fetch(CIconState& state, const CCommandItem& item, int size)
+std::wstring MissingTargetPicture(CIconState& state, int size)
+{
+    return PictureOf(state, L"x|" + std::to_wstring(size), [] { return Shared(MissingTargetIcon()); });
+}
+
+// The key of an entry's picture (empty for none), made on the calling thread: it asks the
+// file system. Where the entry's target was found is kept too.
+std::wstring Fetch(CIconState& state, const CCommandItem& item, const std::wstring& entryKey, int size)
 {
     if (item.IsAddress())
     {
         const std::wstring handler = AddressHandler(item.Scheme());
-        return handler.empty() ? nullptr : ProgramPicture(state, handler, size);
+        return handler.empty() ? std::wstring() : ProgramPicture(state, handler, size);
     }
     // The path itself: a document written in quotes is still that document.
     const std::wstring target = item.TargetPath();
     {
         std::lock_guard<std::mutex> lock(state.lock);
-        state.targets[EntryKey(item)] = target;
+        state.targets[entryKey] = target;
     }
     if (target.empty())
-        return MissingTargetIcon();
+        return MissingTargetPicture(state, size);
     return item.m_kind == ProgramItem ? ProgramPicture(state, target, size) : ShellPicture(state, target, size);
 }
 
@@ -234,15 +295,29 @@ void Work(std::shared_ptr<CIconState> state)
             Request& asked = state->requests.at(key);
             asked.queued = false;
             const CCommandItem item = asked.item;
+            const std::wstring entry = asked.entry;
             const int size = asked.size;
             lock.unlock();
-            const HICON icon = Fetch(*state, item, size);
+            const std::wstring pictureKey = Fetch(*state, item, entry, size);
             lock.lock();
             auto request = state->requests.find(key);
             if (request == state->requests.end())
-                continue;  // dropped meanwhile
+                continue;  // no page needs it any more
+            auto picture = state->pictures.find(pictureKey);
+            if (!pictureKey.empty() && picture == state->pictures.end())
+            {
+                // Released meanwhile: fetched again, next.
+                request->second.place = state->queue.insert(state->queue.begin(), key);
+                request->second.queued = true;
+                continue;
+            }
             request->second.known = true;
-            request->second.icon = icon;
+            request->second.picture = pictureKey;
+            if (!pictureKey.empty())
+            {
+                request->second.icon = picture->second.Get();
+                picture->second.users.push_back(key);
+            }
             const std::vector<Waiter> waiters = std::move(request->second.waiters);
             request->second.waiters.clear();
             lock.unlock();
@@ -270,11 +345,15 @@ public:
         std::lock_guard<std::mutex> lifetime(m_lifetime);
         CIconState& state = *m_state;
         std::lock_guard<std::mutex> lock(state.lock);
-        const std::wstring key = RequestKey(item, size);
-        auto request = state.requests.try_emplace(key, item, size).first;
-        Request& asked = request->second;
+        // On the page's thread, between the draws of what it found: no one holds a picture now.
+        KeepWithinBound(state);
+        const std::wstring entry = EntryKey(item);
+        const std::wstring key = RequestKey(entry, size);
+        Request& asked = state.requests.try_emplace(key, item, entry, size).first->second;
         if (asked.known)
         {
+            if (!asked.picture.empty())
+                state.pictures.at(asked.picture).lastDrawn = ++state.clock;
             *icon = asked.icon;
             return true;
         }
@@ -306,6 +385,44 @@ public:
         return true;
     }
 
+    void KeepOnly(const CConfig& document)
+    {
+        std::set<std::wstring> kept;
+        for (const CCommandPage& page : document.GetPages())
+            for (const CCommandItem& item : page.m_items)
+                if (!HasNoPicture(item))
+                    kept.insert(EntryKey(item));
+        std::lock_guard<std::mutex> lifetime(m_lifetime);
+        CIconState& state = *m_state;
+        std::lock_guard<std::mutex> lock(state.lock);
+        for (auto request = state.requests.begin(); request != state.requests.end();)
+        {
+            if (kept.count(request->second.entry))
+            {
+                ++request;
+                continue;
+            }
+            if (request->second.queued)
+                state.queue.erase(request->second.place);
+            auto picture = state.pictures.find(request->second.picture);
+            if (picture != state.pictures.end())
+            {
+                std::vector<std::wstring>& users = picture->second.users;
+                users.erase(std::remove(users.begin(), users.end(), request->first), users.end());
+            }
+            request = state.requests.erase(request);
+        }
+        for (auto target = state.targets.begin(); target != state.targets.end();)
+            target = kept.count(target->first) ? std::next(target) : state.targets.erase(target);
+        for (auto picture = state.pictures.begin(); picture != state.pictures.end();)
+        {
+            auto next = std::next(picture);
+            if (picture->second.users.empty() && !picture->second.pinned)
+                Release(state, picture);
+            picture = next;
+        }
+    }
+
     HICON FetchHere(const CCommandItem& item)
     {
         if (HasNoPicture(item))
@@ -315,7 +432,13 @@ public:
             std::lock_guard<std::mutex> lifetime(m_lifetime);
             state = m_state;
         }
-        return Fetch(*state, item, SystemIconSize());
+        const std::wstring key = Fetch(*state, item, EntryKey(item), SystemIconSize());
+        std::lock_guard<std::mutex> lock(state->lock);
+        auto picture = state->pictures.find(key);
+        if (picture == state->pictures.end())
+            return nullptr;
+        picture->second.pinned = true;
+        return picture->second.Get();
     }
 
     void Shutdown()
@@ -362,6 +485,11 @@ bool IconCache::Find(const CCommandItem& item, int size, HWND notify, UINT messa
 bool IconCache::KnownTarget(const CCommandItem& item, std::wstring* path)
 {
     return Cache().KnownTarget(item, path);
+}
+
+void IconCache::KeepOnly(const CConfig& document)
+{
+    Cache().KeepOnly(document);
 }
 
 void IconCache::Shutdown()

@@ -44,6 +44,18 @@ struct ResourceSnapshot
                     privateBytes / 1024);
     }
 
+    // Says where the USER and GDI counts come from: the system where it reports them (Windows),
+    // otherwise only our own owners' counts, which still count every icon, font and bitmap ours.
+    void PrintCountsSource() const
+    {
+        if (gdiObjects == 0 && userObjects == 0)
+            std::printf("  The system reports no USER or GDI counts here (Wine answers 0); the own counts "
+                        "are those of Tolvane's handle owners.\n");
+        else
+            std::printf("  USER and GDI objects as the system counts them; the own counts are those of "
+                        "Tolvane's handle owners.\n");
+    }
+
     static void PrintGrowth(const ResourceSnapshot& from, const ResourceSnapshot& to)
     {
         std::printf("  growth: own GDI %+ld, own USER %+ld, GDI objects %+ld, USER objects %+ld, handles %+ld, "

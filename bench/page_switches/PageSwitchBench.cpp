@@ -294,7 +294,9 @@ int wmain(int argc, wchar_t** argv)
             ResourceSnapshot::PrintGrowth(warm, end);
             result |= unsettled ? 1 : 0;
         }
-        ResourceSnapshot::Take().Print("dialogs destroyed");
+        const ResourceSnapshot destroyed = ResourceSnapshot::Take();
+        destroyed.Print("dialogs destroyed");
+        destroyed.PrintCountsSource();
     }
     catch (const std::exception& error)
     {

@@ -9,9 +9,11 @@
 #include <vector>
 #include "commands/IconCache.h"
 #include "config/CommandItem.h"
+#include "config/Config.h"
 #include "framework/Handles.h"
 #include "res/resource.h"
 #include "tests/commands/SlowFileSystem.h"
+#include "tests/config/ConfigTestSupport.h"
 
 namespace
 {
@@ -108,14 +110,14 @@ private:
 template <class TDone>
 bool PumpUntil(TDone done)
 {
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < 5000; ++i)
     {
         MSG msg;
         while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
             ::DispatchMessageW(&msg);
         if (done())
             return true;
-        ::Sleep(10);
+        ::Sleep(2);
     }
     return false;
 }
@@ -263,4 +265,92 @@ TEST(IconCache, TheWorkerStartsWhenAskedAndEndsCleanly)
     }
     EXPECT_TRUE(PumpUntil([&] { return ThreadsOfThisProcess() == threads; })) << "it ends once the disk answers";
     EXPECT_EQ(HandleCounts::User(), icons);
+}
+
+// Hard links to one program: as many distinct program files as wanted, each its own picture.
+class CProgramLinks
+{
+public:
+    explicit CProgramLinks(size_t count) : m_folder(TestFolder() + L"\\icon-links")
+    {
+        ::CreateDirectoryW(m_folder.c_str(), nullptr);
+        for (size_t i = 0; i < count; ++i)
+        {
+            m_paths.push_back(m_folder + L"\\tool-" + std::to_wstring(i) + L".exe");
+            ::CreateHardLinkW(m_paths.back().c_str(), L"C:\\windows\\notepad.exe", nullptr);
+        }
+    }
+    ~CProgramLinks()
+    {
+        for (const std::wstring& path : m_paths)
+            ::DeleteFileW(path.c_str());
+        ::RemoveDirectoryW(m_folder.c_str());
+    }
+    CCommandItem Entry(size_t i) const { return CCommandItem(L"b", m_paths[i]); }
+    size_t Count() const { return m_paths.size(); }
+
+private:
+    std::wstring m_folder;
+    std::vector<std::wstring> m_paths;
+};
+
+// Past the bound of distinct pictures the least recently drawn goes, and is fetched again when
+// drawn; one drawn again lately stays.
+TEST(IconCache, PastTheBoundTheLeastRecentlyDrawnGo)
+{
+    constexpr size_t kBound = 500;  // the cache's
+    IconCache::Shutdown();
+    const long icons = HandleCounts::User();
+    const CProgramLinks programs(kBound + 20);
+    HICON icon = nullptr;
+    for (size_t i = 0; i < programs.Count(); ++i)
+    {
+        Wait(programs.Entry(i));
+        if (i == kBound - 10)
+            ASSERT_TRUE(IconCache::Find(programs.Entry(0), kIconSize, nullptr, 0, &icon)) << "drawn again";
+    }
+    EXPECT_TRUE(IconCache::Find(programs.Entry(programs.Count() - 1), kIconSize, nullptr, 0, &icon));
+    EXPECT_LE(HandleCounts::User() - icons, static_cast<long>(kBound));
+    EXPECT_GE(HandleCounts::User() - icons, static_cast<long>(kBound) - 1);
+    EXPECT_TRUE(IconCache::Find(programs.Entry(0), kIconSize, nullptr, 0, &icon)) << "drawn lately: kept";
+    EXPECT_FALSE(IconCache::Find(programs.Entry(1), kIconSize, nullptr, 0, &icon)) << "the least recently drawn";
+    const HICON again = Wait(programs.Entry(1));
+    ICONINFO info{};
+    EXPECT_TRUE(again && ::GetIconInfo(again, &info)) << "fetched again, whole";
+    CBitmapHandle mask(info.hbmMask), colour(info.hbmColor);
+    IconCache::Shutdown();
+    EXPECT_EQ(HandleCounts::User(), icons);
+}
+
+// After a reload, the pictures of entries the new file does not hold are released; those it
+// still holds stay known.
+TEST(IconCache, AfterAReloadWhatNoPageNeedsIsReleased)
+{
+    IconCache::Shutdown();
+    const long icons = HandleCounts::User();
+    const CCommandItem kept(L"Notepad", L"C:\\windows\\notepad.exe");
+    const std::vector<CCommandItem> dropped = {CCommandItem(L"Editor", L"C:\\windows\\regedit.exe"),
+                                               CCommandItem(L"Notes", L"C:\\windows\\win.ini")};
+    const HICON keptIcon = Wait(kept);
+    for (const CCommandItem& item : dropped)
+        Wait(item);
+    EXPECT_EQ(HandleCounts::User(), icons + 3);
+
+    const configtest::CTempFile file("<T><CommandPage name='P'><B name='Same' cmd='c:/Windows/Notepad.exe -x'/>"
+                                     "</CommandPage></T>");
+    IconCache::KeepOnly(CConfig(file.Path()));
+    EXPECT_EQ(HandleCounts::User(), icons + 1);
+    HICON icon = nullptr;
+    EXPECT_TRUE(IconCache::Find(kept, kIconSize, nullptr, 0, &icon));
+    EXPECT_EQ(icon, keptIcon);
+    std::wstring target;
+    for (const CCommandItem& item : dropped)
+    {
+        EXPECT_FALSE(IconCache::KnownTarget(item, &target)) << "forgotten";
+        EXPECT_FALSE(IconCache::Find(item, kIconSize, nullptr, 0, &icon)) << "fetched again when drawn";
+    }
+    for (const CCommandItem& item : dropped)
+        Wait(item);
+    EXPECT_EQ(HandleCounts::User(), icons + 3);
+    IconCache::Shutdown();
 }
