@@ -1,23 +1,13 @@
 #include "config/CommandItem.h"
 #include "config/FileAttributes.h"
 #include "framework/AsciiCase.h"
+#include "framework/Characters.h"
 #include <boost/algorithm/string/trim.hpp>
 #include <utility>
 #include <vector>
 
 namespace
 {
-
-bool IsBlank(wchar_t c)
-{
-    switch (c)
-    {
-    case L' ': case L'\t': case L'\n': case L'\v': case L'\f': case L'\r':
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool IsBlankOrQuote(wchar_t c)
 {
