@@ -8,6 +8,7 @@
 #include "commands/CommandEvents.h"
 #include "commands/IconCache.h"
 #include "config/CommandItem.h"
+#include "framework/Characters.h"
 #include "framework/RunsOnWine.h"
 #include "framework/SystemErrorText.h"
 
@@ -80,11 +81,9 @@ std::wstring ShortenInTheMiddle(const std::wstring& text, std::size_t limit)
     if (limit <= kEllipsis.size())
         return kEllipsis.substr(0, limit);
     const std::size_t keep = limit - kEllipsis.size();
-    std::size_t headEnd = keep / 2;
-    std::size_t tailStart = text.size() - (keep - headEnd);
-    if (headEnd > 0 && IS_HIGH_SURROGATE(text[headEnd - 1]))
-        --headEnd;
-    if (IS_LOW_SURROGATE(text[tailStart]))
+    const std::size_t headEnd = LengthOfWholeCharacters(text, keep / 2);
+    std::size_t tailStart = text.size() - (keep - keep / 2);
+    if (IsLowSurrogate(text[tailStart]))
         ++tailStart;
     return text.substr(0, headEnd) + kEllipsis + text.substr(tailStart);
 }
