@@ -230,14 +230,15 @@ LRESULT CMainDlg::OnNotify(UINT, WPARAM, LPARAM lParam, BOOL& handled)
 // drawn again in the colours that now apply.
 LRESULT CMainDlg::OnSystemChange(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled)
 {
-    CDrawingResources::Instance().Refresh();
     // Only top-level windows hear of new colours; the controls need to as well.
     if (message == WM_SYSCOLORCHANGE)
     {
         for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
             ::SendMessageW(child, message, wParam, lParam);
     }
-    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+    // Most setting changes concern other things: the window repaints only for new colours.
+    if (CDrawingResources::Instance().Refresh())
+        ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
     handled = FALSE;
     return 0;
 }

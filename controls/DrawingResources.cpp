@@ -1,4 +1,6 @@
 #include "controls/DrawingResources.h"
+#include <algorithm>
+#include <iterator>
 
 namespace
 {
@@ -37,26 +39,39 @@ void CDrawingResources::SetHighContrastQuery(bool (*query)())
     highContrastQuery = query ? query : &SystemHighContrast;
 }
 
-void CDrawingResources::Refresh()
+bool CDrawingResources::Refresh()
 {
-    m_highContrast = highContrastQuery();
+    const bool highContrast = highContrastQuery();
     // In high contrast every colour is the system's, by what it is for.
-    const auto colour = [this](COLORREF fixed, int system) { return m_highContrast ? ::GetSysColor(system) : fixed; };
+    const auto colour = [highContrast](COLORREF fixed, int system) { return highContrast ? ::GetSysColor(system) : fixed; };
+    const COLORREF line = colour(RGB(211, 211, 212), COLOR_WINDOWTEXT);
+    const COLORREF previous[] = {pageBackColor, pageTextColor, tab.activeTextColor, tab.selectedTextColor,
+                                 tab.backColor, tab.hotBackColor, tab.selectedBackColor, tab.hotTextColor,
+                                 separator.textColor, m_lineColor};
+
     pageBackColor = colour(RGB(251, 251, 252), COLOR_WINDOW);
     pageTextColor = colour(RGB(0, 0, 0), COLOR_WINDOWTEXT);
-    pageBackBrush.Reset(::CreateSolidBrush(pageBackColor));
-
     tab.activeTextColor = colour(RGB(255, 255, 255), COLOR_BTNTEXT);
     tab.selectedTextColor = colour(RGB(0, 0, 0), COLOR_HIGHLIGHTTEXT);
     tab.backColor = colour(RGB(101, 128, 146), COLOR_BTNFACE);
     tab.hotBackColor = colour(RGB(121, 148, 176), COLOR_BTNFACE);
     // The selected tab merges with the page; in high contrast it is highlighted instead.
-    tab.selectedBackColor = m_highContrast ? ::GetSysColor(COLOR_HIGHLIGHT) : pageBackColor;
+    tab.selectedBackColor = highContrast ? ::GetSysColor(COLOR_HIGHLIGHT) : pageBackColor;
     tab.hotTextColor = colour(tab.activeTextColor, COLOR_HOTLIGHT);
-    tab.backBrush.Reset(::CreateSolidBrush(tab.backColor));
-
     separator.textColor = colour(RGB(181, 181, 182), COLOR_WINDOWTEXT);
-    separator.linePen.Reset(::CreatePen(PS_SOLID, 1, colour(RGB(211, 211, 212), COLOR_WINDOWTEXT)));
+    m_lineColor = line;
+
+    const COLORREF now[] = {pageBackColor, pageTextColor, tab.activeTextColor, tab.selectedTextColor,
+                            tab.backColor, tab.hotBackColor, tab.selectedBackColor, tab.hotTextColor,
+                            separator.textColor, m_lineColor};
+    const bool built = pageBackBrush && tab.backBrush && separator.linePen;
+    if (built && highContrast == m_highContrast && std::equal(std::begin(now), std::end(now), std::begin(previous)))
+        return false;
+    m_highContrast = highContrast;
+    pageBackBrush.Reset(::CreateSolidBrush(pageBackColor));
+    tab.backBrush.Reset(::CreateSolidBrush(tab.backColor));
+    separator.linePen.Reset(::CreatePen(PS_SOLID, 1, m_lineColor));
+    return true;
 }
 
 CDrawingResources& CDrawingResources::Instance()

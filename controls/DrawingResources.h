@@ -14,12 +14,12 @@ public:
 
     struct TabStyle
     {
-        COLORREF activeTextColor;
-        COLORREF selectedTextColor;
-        COLORREF backColor;
-        COLORREF hotBackColor;
-        COLORREF selectedBackColor;  // the page's, but in high contrast
-        COLORREF hotTextColor;       // the other tabs', but in high contrast
+        COLORREF activeTextColor{};
+        COLORREF selectedTextColor{};
+        COLORREF backColor{};
+        COLORREF hotBackColor{};
+        COLORREF selectedBackColor{};  // the page's, but in high contrast
+        COLORREF hotTextColor{};       // the other tabs', but in high contrast
         CFontHandle font;
         CFontHandle selectedFont;
         CBrushHandle backBrush;
@@ -27,13 +27,13 @@ public:
 
     struct SeparatorStyle
     {
-        COLORREF textColor;
+        COLORREF textColor{};
         CFontHandle font;
         CPenHandle linePen;
     };
 
-    COLORREF pageBackColor;
-    COLORREF pageTextColor;  // text drawn straight on the page, as the version line
+    COLORREF pageBackColor{};
+    COLORREF pageTextColor{};  // text drawn straight on the page, as the version line
     CBrushHandle pageBackBrush;
     TabStyle tab;
     SeparatorStyle separator;
@@ -45,8 +45,9 @@ public:
     void SetDpi(UINT dpi);
 
     // Reads the colours again: the fixed ones, or the system's while high contrast is on. The
-    // main window calls it when the system's settings, colours or theme change.
-    void Refresh();
+    // main window calls it when the system's settings, colours or theme change, and repaints
+    // when the answer is true: something changed.
+    bool Refresh();
     bool IsHighContrast() const { return m_highContrast; }
     // Where Refresh learns whether high contrast is on: the system's setting, unless another
     // source is given (null gives the system's back).
@@ -62,4 +63,5 @@ private:
 
     UINT m_dpi;
     bool m_highContrast = false;
+    COLORREF m_lineColor = CLR_INVALID;  // the line pen's
 };

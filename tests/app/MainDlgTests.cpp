@@ -240,6 +240,8 @@ TEST_F(MainDlgTest, HighContrastIsFollowedLive)
     };
     auto& tabs = static_cast<CSimpleTabCtrlVert&>(*dialog->GetTabMenu());
     CHighContrastOn highContrast;
+    CHighContrastOn::on = false;
+    CDrawingResources::Instance().Refresh();
     struct Case { const char* name; UINT message; WPARAM wParam; } const cases[] = {
         {"the setting changed", WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST},
         {"the system's colours changed", WM_SYSCOLORCHANGE, 0},

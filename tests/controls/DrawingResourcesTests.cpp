@@ -143,10 +143,11 @@ TEST(DrawingResources, InHighContrastEveryColourIsTheSystems)
         };
         for (const Case& c : cases)
             EXPECT_EQ(::GetSysColor(c.system), c.actual) << c.name;
+        EXPECT_FALSE(CDrawingResources::Instance().Refresh()) << "asked again: nothing changed, nothing to repaint";
 
         // Turned off again: the fixed colours.
         CHighContrastOn::on = false;
-        CDrawingResources::Instance().Refresh();
+        EXPECT_TRUE(CDrawingResources::Instance().Refresh()) << "the window repaints";
         EXPECT_FALSE(r.IsHighContrast());
         EXPECT_EQ(RGB(101, 128, 146), r.tab.backColor);
         EXPECT_EQ(RGB(251, 251, 252), r.tab.selectedBackColor) << "the selected tab merges with the page";
