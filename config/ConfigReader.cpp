@@ -1,4 +1,5 @@
 #include "config/ConfigReader.h"
+#include "config/ExistenceChecks.h"
 #include "config/InputText.h"
 #include <objidl.h>
 #include <shlwapi.h>
@@ -203,6 +204,7 @@ void CConfigReader::Read()
             throw CLoadError(error.Message(), Where(L"the XML reader could not hand out a name or a value."));
         }
     }
+    FinishPages();
     report.encodingConflict = m_input.encodingConflict;
     report.stop = FirstStop(m_input.stop, m_parserStop);
     // Past the document element's end nothing of the document is lost.
@@ -555,33 +557,53 @@ void CConfigReader::ReadCommandPage(bool empty)
                          Where(named ? L"a CommandPage has an empty name." : L"a CommandPage has no name attribute."));
     m_pageName = page.m_name;
 
-    // Entries gather in a list kept from page to page; the page gets a copy of exactly its size.
-    auto& items = m_pageItems;
-    items.clear();
-    const bool applies = ReadSection(L"CommandPage", empty, [this, &items](const std::wstring& localName, const AttributeList& attributes) {
-        items.push_back(MakeItem(localName, attributes));
+    CPendingPage pending;
+    const bool applies = ReadSection(L"CommandPage", empty, [&](const std::wstring& localName, const AttributeList& attributes) {
+        pending.page.m_items.push_back(MakeItem(localName, attributes));
     });
     if (!applies)
         return;
-
-    const bool removeMissing = RemoveMissing();
-    if (m_document.m_pages.Find(page.m_name))
+    // The setting as read so far; the checks of all pages are made together when the file is read.
+    pending.removeMissing = RemoveMissing();
+    if (!m_pageNames.AddIfAbsent(CNamedValue(page.m_name, std::wstring())))
         return;  // a page of that name came first: this one is dropped whole
-    if (removeMissing)
-        items.erase(std::remove_if(items.begin(), items.end(), [](const CCommandItem& item) { return !item.Exists(); }),
-                    items.end());
-    items.erase(std::unique(items.begin(), items.end(),
-                            [](const CCommandItem& a, const CCommandItem& b) {
-                                return a.m_kind == SeparatorItem && b.m_kind == SeparatorItem;
-                            }),
-                items.end());
-    if (items.size() > kMaxEntriesPerPage)
+    pending.page.m_name = std::move(page.m_name);
+    m_pending.push_back(std::move(pending));
+}
+
+void CConfigReader::FinishPages()
+{
+    std::vector<CCommandItem> checked;
+    for (const CPendingPage& pending : m_pending)
+        if (pending.removeMissing)
+            checked.insert(checked.end(), pending.page.m_items.begin(), pending.page.m_items.end());
+    const std::vector<bool> exists = CheckExistence(std::move(checked));
+    size_t answer = 0;
+    for (CPendingPage& pending : m_pending)
     {
-        m_document.m_report.cutPages.push_back({page.m_name, items.size(), kMaxEntriesPerPage});
-        items.erase(items.begin() + kMaxEntriesPerPage, items.end());
+        std::vector<CCommandItem>& items = pending.page.m_items;
+        if (pending.removeMissing)
+        {
+            size_t kept = 0;
+            for (size_t at = 0; at < items.size(); ++at)
+                if (exists[answer++] && kept++ != at)
+                    items[kept - 1] = std::move(items[at]);
+            items.erase(items.begin() + static_cast<ptrdiff_t>(kept), items.end());
+        }
+        items.erase(std::unique(items.begin(), items.end(),
+                                [](const CCommandItem& a, const CCommandItem& b) {
+                                    return a.m_kind == SeparatorItem && b.m_kind == SeparatorItem;
+                                }),
+                    items.end());
+        if (items.size() > kMaxEntriesPerPage)
+        {
+            m_document.m_report.cutPages.push_back({pending.page.m_name, items.size(), kMaxEntriesPerPage});
+            items.erase(items.begin() + kMaxEntriesPerPage, items.end());
+        }
+        items.shrink_to_fit();
+        m_document.m_pages.AddIfAbsent(std::move(pending.page));
     }
-    page.m_items.assign(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
-    m_document.m_pages.AddIfAbsent(std::move(page));
+    m_pending.clear();
 }
 
 bool CConfigReader::RemoveMissing() const

@@ -43,6 +43,9 @@ private:
     void ReadSettingsSection(bool empty);
     void ReadDefinesSection(bool empty);
     void ReadCommandPage(bool empty);
+    // The pages read, their missing entries removed as the setting was at each page (all
+    // checked at once), into the document.
+    void FinishPages();
     CCommandItem MakeItem(const std::wstring& localName, const AttributeList& attributes);
     bool RemoveMissing() const;
     // The document's NormaliseText, its length refused with a load message naming whose text
@@ -63,9 +66,16 @@ private:
     CPreparedInput m_input;
     CComPtr<IXmlReader> m_reader;
 
-    AttributeList m_attributes;             // see ReadAttributes
-    std::wstring m_entryName;               // the current entry's local name, reused likewise
-    std::vector<CCommandItem> m_pageItems;  // the entries of the page being read
+    AttributeList m_attributes;  // see ReadAttributes
+    std::wstring m_entryName;    // the current entry's local name, reused likewise
+    // A page read, as it waits for its entries' checks.
+    struct CPendingPage
+    {
+        CCommandPage page;
+        bool removeMissing = true;
+    };
+    std::vector<CPendingPage> m_pending;
+    CNamedList<CNamedValue> m_pageNames;  // of the pages kept
     // Where each setting was read, in the order of the document's settings: a refused value is
     // told there.
     std::vector<std::pair<unsigned, unsigned>> m_settingPlaces;
