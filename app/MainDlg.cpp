@@ -69,19 +69,8 @@ bool CMainDlg::PreTranslatePageKey(const MSG& msg)
         default: break;
         }
     }
-    if (control || alt || shift)
-        return false;
-    // On a page's button: Up and Down walk the buttons, past the separators, and Enter launches.
-    CView* view = viewContainer.GetCurrentView();
-    if (!view || !view->ItemFor(msg.hwnd))
-        return false;
-    switch (msg.wParam)
-    {
-    case VK_UP: view->FocusNextButton(msg.hwnd, -1); return true;
-    case VK_DOWN: view->FocusNextButton(msg.hwnd, 1); return true;
-    case VK_RETURN: ::SendMessageW(msg.hwnd, BM_CLICK, 0, 0); return true;
-    default: return false;
-    }
+    // The page takes its own keys: arrows, Home, End, the page keys, Enter and Space.
+    return false;
 }
 
 // Changes nothing while the update table is empty; kept so a bound command is updated.
@@ -124,7 +113,7 @@ LRESULT CMainDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
     // The keyboard starts on the shown page, so that Enter launches its first button instead of
     // quitting; on a page without buttons it starts on the tab menu.
     CView* page = viewContainer.GetCurrentView();
-    if (page && page->FocusButton())
+    if (page && page->TakeFocus())
         return FALSE;
     if (HWND tabs = GetDlgItem(IDC_TABMENU))
     {

@@ -72,7 +72,7 @@ public:
     CViewContainer& GetViewContainer() { return viewContainer; }
 
 private:
-    // The page and tab keys, ahead of the dialog manager's; true when the key was taken.
+    // The keys that switch pages, ahead of the dialog manager's; true when the key was taken.
     bool PreTranslatePageKey(const MSG& msg);
 
     std::unique_ptr<CSimpleTabCtrl> tabMenu;

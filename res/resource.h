@@ -2,7 +2,6 @@
 // Resource and control identifiers of Tolvane.
 
 #define IDD_MAINDLG        129
-#define IDD_VIEW           201
 #define IDR_MAINFRAME      128
 #define IDI_MISSING_TARGET 207
 

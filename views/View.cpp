@@ -1,177 +1,222 @@
 #include "views/View.h"
-#include "views/CommandMenu.h"
 #include <commctrl.h>
+#include <windowsx.h>
 #include <algorithm>
+#include "commands/IconCache.h"
+#include "commands/Launch.h"
+#include "controls/DrawingResources.h"
+#include "controls/Separator.h"
+#include "framework/Dpi.h"
+#include "framework/FillSolid.h"
+#include "views/CommandMenu.h"
+#include "views/PageAccessible.h"
 
 namespace
 {
+// The column's geometry at 96 DPI.
 const int kLeft = 15;
 const int kFirstTop = 5;
 const int kButtonHeight = 70;
 const int kButtonStep = 73;
-const int kButtonMargins = 30;     // the column's width is the client width less this
-const int kSeparatorMargins = 60;  // until the first resize
-// Room kept below the last child, as above the first, and around a button scrolled into view.
+const int kMargins = 30;  // the column is the client width less this
+// Room kept below the last entry, as above the first, and around a button scrolled into view.
 const int kScrollMargin = kFirstTop;
 // One line of the scroll bar's arrows and of the wheel: three lines make about one button.
 const int kLineHeight = kButtonStep / 3;
-// Children further out of sight than this are parked just beyond it, so no window coordinate
-// grows with the page (a page of 1,000 entries is about 73,000 pixels tall) and a scroll moves
-// only the children near the view.
-const int kParkDistance = 2 * kButtonStep;
-// Identifiers end at 0xFFFF: the entries past this many get no window.
-const size_t kMaxEntries = 0x10000 - CView::kFirstCommandId;
+// Where a menu asked for by the keyboard opens: over the button's picture.
+const int kKeyboardMenuInset = 16;
+// The widest tooltip before its text breaks into lines.
+const int kTooltipWidth = 600;
+
+POINT PointFrom(LPARAM lParam)
+{
+    return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
 }
 
-CView::CView(const CCommandPage& page) : m_name(page.m_name), m_items(page.m_items)
+const std::wstring& NoteOf(const CCommandItem& item)
+{
+    return item.m_command.empty() ? item.m_program : item.m_command;
+}
+}
+
+CView::CView(const CCommandPage& page) : m_name(page.m_name)
+{
+    m_entries.reserve(page.m_items.size());
+    for (const CCommandItem& item : page.m_items)
+        m_entries.push_back(Entry{&item, nullptr});
+}
+
+CView::CView(std::wstring name, std::vector<Entry> entries) : m_name(std::move(name)), m_entries(std::move(entries))
 {
 }
 
-HWND CView::Create(HWND parent, const RECT* area)
+CView::~CView()
 {
-    m_area = area;
-    m_complete = false;
-    HWND window = CViewBase<CView>::Create(parent);
-    m_area = nullptr;
-    if (window && !m_complete)
-    {
-        // A half-built page is never shown: its children go with it.
-        ::DestroyWindow(window);
-        window = nullptr;
-    }
+    if (m_accessible)
+        m_accessible->Disconnect();
+}
+
+HWND CView::Create(HWND parent, const RECT& area)
+{
+    m_dpi = GetWindowDpi(parent);
+    Layout();
+    HWND window = CBufferedPaintWindowImpl<CView>::Create(parent, area, m_name.c_str(), WS_CHILD | WS_TABSTOP);
     if (!window)
-    {
-        m_buttons.clear();
-        m_separators.clear();
-        m_column.clear();
-        m_nextIcon = 0;
-        m_lastFocus = nullptr;
-    }
+        return nullptr;
+    m_painter.Open(window, m_dpi);
     return window;
 }
 
-LRESULT CView::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
+void CView::Layout()
 {
-    // Screen readers name the page after it.
-    SetWindowText(m_name.c_str());
-    if (m_area)
-        MoveWindow(*m_area, FALSE);  // no children yet: nothing to lay out
-    m_complete = BuildChildren();
-    // Pages are built while another one has the keyboard: the focus stays where it is.
-    return FALSE;
-}
-
-bool CView::BuildChildren()
-{
-    RECT client{};
-    GetClientRect(&client);
-    const int width = client.right - client.left;
-    // Built for its area, a separator is as wide as the resize that would follow makes it.
-    const int separatorWidth = width - (m_area ? kButtonMargins : kSeparatorMargins);
-    m_width = width;
-    m_height = client.bottom - client.top;
-    int y = kFirstTop;
-    int id = kFirstCommandId;
-    const size_t count = std::min(m_items.size(), kMaxEntries);
-    m_column.reserve(count);
-    for (size_t position = 0; position < count; ++position, ++id)
+    m_rows.clear();
+    m_buttons.clear();
+    m_rows.reserve(m_entries.size());
+    int y = ScaleForDpi(kFirstTop, m_dpi);
+    for (size_t position = 0; position < m_entries.size(); ++position)
     {
-        const CCommandItem& item = m_items[position];
-        // Built where a scroll would place it: far children wait parked.
-        const int parkedTop = std::min(y, m_height + kParkDistance);
+        const CCommandItem& item = *m_entries[position].item;
         if (item.m_kind == SeparatorItem)
         {
-            m_separators.push_back(
-                std::make_unique<CSeparator>(m_hWnd, kLeft, parkedTop, separatorWidth, item.m_name.c_str()));
-            const CSeparator& separator = *m_separators.back();
-            if (!separator.m_hWnd)
-                return false;
-            const int height = separator.GetHeight();
-            m_column.push_back(Child{separator.m_hWnd, y, height, parkedTop, separatorWidth});
+            const int height = CSeparator::HeightFor(!item.m_name.empty());
+            m_rows.push_back(Row{y, height});
             y += height;
         }
         else
         {
-            HWND button = ::CreateWindowExW(0, L"BUTTON", item.m_name.c_str(),
-                                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_COMMANDLINK | BS_NOTIFY, kLeft,
-                                            parkedTop, width - kButtonMargins, kButtonHeight, m_hWnd,
-                                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                            g_module.GetModuleInstance(), nullptr);
-            if (!button)
-                return false;
-            const std::wstring& note = item.m_command.empty() ? item.m_program : item.m_command;
-            ::SendMessageW(button, BCM_SETNOTE, 0, reinterpret_cast<LPARAM>(note.c_str()));
-            m_buttons.push_back(button);
-            m_column.push_back(Child{button, y, kButtonHeight, parkedTop, width - kButtonMargins});
-            y += kButtonStep;
+            m_rows.push_back(Row{y, ScaleForDpi(kButtonHeight, m_dpi)});
+            m_buttons.push_back(position);
+            y += ScaleForDpi(kButtonStep, m_dpi);
         }
     }
-    m_extent = m_column.empty() ? 0 : m_column.back().top + m_column.back().height + kScrollMargin;
-    UpdateScrollBar();
-    PlaceChildren();
-    // At the template's size the separators still wait for the first resize.
-    m_laidOut = m_area != nullptr;
-    return true;
+    const int extent = m_rows.empty() ? 0 : m_rows.back().top + m_rows.back().height + ScaleForDpi(kScrollMargin, m_dpi);
+    m_column.SetExtent(extent);
+    if (m_focused == kNone && !m_buttons.empty())
+        m_focused = 0;
 }
 
-bool CView::SetNextIcon()
+const CCommandItem& CView::GetButtonItem(size_t button) const
 {
-    if (!HasPendingIcons())
-        return false;
-    const CCommandItem* item = ItemFor(m_buttons[m_nextIcon++]);
-    // Not owned: the icon cache keeps it.
-    if (HICON icon = item ? item->GetIcon() : nullptr)
-        ::SendMessageW(m_buttons[m_nextIcon - 1], BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
-    return HasPendingIcons();
+    return *m_entries[m_buttons.at(button)].item;
 }
 
-size_t CView::WindowCount() const
+const std::wstring* CView::GetButtonOrigin(size_t button) const
 {
-    return m_hWnd ? 1 + m_column.size() : 0;
+    return m_entries[m_buttons.at(button)].origin;
 }
 
-// A right-click on a button, Shift+F10 or the context-menu key: the button's menu.
-LRESULT CView::OnContextMenu(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled)
+RECT CView::RowRect(size_t entry) const
 {
-    const HWND button = reinterpret_cast<HWND>(wParam);
-    const CCommandItem* item = ItemFor(button);
-    if (!item)
+    const Row& row = m_rows[entry];
+    const int left = ScaleForDpi(kLeft, m_dpi);
+    const int top = row.top - m_column.Position();
+    return RECT{left, top, left + m_width - ScaleForDpi(kMargins, m_dpi), top + row.height};
+}
+
+RECT CView::GetButtonRect(size_t button) const
+{
+    return RowRect(m_buttons.at(button));
+}
+
+size_t CView::ButtonAt(POINT point) const
+{
+    const int y = point.y + m_column.Position();
+    // The last entry starting at or above the point.
+    const auto after = std::upper_bound(m_rows.begin(), m_rows.end(), y,
+                                        [](int value, const Row& row) { return value < row.top; });
+    if (after == m_rows.begin())
+        return kNone;
+    const size_t entry = static_cast<size_t>(after - m_rows.begin()) - 1;
+    const RECT rect = RowRect(entry);
+    if (!::PtInRect(&rect, point) || m_entries[entry].item->m_kind == SeparatorItem)
+        return kNone;
+    return static_cast<size_t>(std::lower_bound(m_buttons.begin(), m_buttons.end(), entry) - m_buttons.begin());
+}
+
+bool CView::IsPressed(size_t button) const
+{
+    return button != kNone && button == m_pressed && (m_pressedByKey || m_pointerOnPressed);
+}
+
+bool CView::HasFocus() const
+{
+    return m_hWnd && ::GetFocus() == m_hWnd;
+}
+
+bool CView::ShowsFocusMark() const
+{
+    return HasFocus() && !(::SendMessageW(m_hWnd, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS);
+}
+
+LinkState CView::StateOf(size_t button) const
+{
+    if (IsPressed(button))
+        return LinkState::Pressed;
+    if (IsHot(button))
+        return LinkState::Hot;
+    if (button == m_focused && HasFocus())
+        return LinkState::Defaulted;
+    return LinkState::Normal;
+}
+
+LinkContent CView::ContentOf(size_t button)
+{
+    const Entry& entry = m_entries[m_buttons[button]];
+    HICON icon = nullptr;
+    // Asked for what is in sight, while painting; drawn in the paint that finds it.
+    const bool known = IconCache::Find(*entry.item, m_painter.IconSize(), m_hWnd, kIconKnown, &icon);
+    const LinkContent::Picture picture = !known ? LinkContent::Waiting : icon ? LinkContent::Icon : LinkContent::Glyph;
+    return LinkContent{entry.item->m_name, NoteOf(*entry.item), entry.origin, picture, icon};
+}
+
+void CView::DoPaint(HDC dc, const RECT& rect)
+{
+    const CDrawingResources& resources = CDrawingResources::Instance();
+    FillSolid(dc, rect, resources.pageBackColor);
+    if (m_rows.empty())
+        return;
+    const int top = rect.top + m_column.Position();
+    auto first = std::upper_bound(m_rows.begin(), m_rows.end(), top,
+                                  [](int value, const Row& row) { return value < row.top; });
+    if (first != m_rows.begin())
+        --first;
+    const bool focusMark = ShowsFocusMark();
+    size_t button = static_cast<size_t>(
+        std::lower_bound(m_buttons.begin(), m_buttons.end(), static_cast<size_t>(first - m_rows.begin())) -
+        m_buttons.begin());
+    for (size_t entry = static_cast<size_t>(first - m_rows.begin()); entry < m_rows.size(); ++entry)
     {
-        handled = FALSE;
-        return 0;
+        const RECT row = RowRect(entry);
+        if (row.top >= rect.bottom)
+            break;
+        const CCommandItem& item = *m_entries[entry].item;
+        if (item.m_kind == SeparatorItem)
+        {
+            CSeparator::Draw(dc, row, item.m_name);
+            continue;
+        }
+        RECT visible{};
+        if (::IntersectRect(&visible, &row, &rect))
+        {
+            const bool isDefault = button == m_focused && HasFocus();
+            m_painter.Draw(dc, row, ContentOf(button), StateOf(button), isDefault, focusMark && button == m_focused);
+        }
+        ++button;
     }
-    ShowCommandMenu(button, *item, lParam);
+}
+
+LRESULT CView::OnIconKnown(UINT, WPARAM, LPARAM, BOOL&)
+{
+    Invalidate(FALSE);
     return 0;
 }
 
-const CCommandItem* CView::ItemFor(HWND button) const
+void CView::InvalidateButton(size_t button)
 {
-    if (!button || ::GetParent(button) != m_hWnd)
-        return nullptr;
-    const int position = ::GetDlgCtrlID(button) - kFirstCommandId;
-    if (position < 0 || static_cast<size_t>(position) >= m_items.size())
-        return nullptr;
-    const CCommandItem& item = m_items[static_cast<size_t>(position)];
-    return item.m_kind == SeparatorItem ? nullptr : &item;
-}
-
-LRESULT CView::OnCommand(WORD code, WORD, HWND control, BOOL&)
-{
-    if (code == BN_SETFOCUS && ItemFor(control))
-    {
-        m_lastFocus = control;
-        ScrollIntoView(control);
-        // A page sliding away or gone is disabled; the dialog may hand its button the focus
-        // back when the window is activated again.
-        if (!::IsWindowEnabled(m_hWnd))
-            ::PostMessageW(GetParent(), kFocusOnPageAway, 0, 0);
-    }
-    else if (code == BN_CLICKED)
-    {
-        if (const CCommandItem* item = ItemFor(control))
-            item->Launch(m_hWnd);
-    }
-    return 0;
+    if (button == kNone || button >= m_buttons.size() || !m_hWnd)
+        return;
+    const RECT rect = GetButtonRect(button);
+    ::InvalidateRect(m_hWnd, &rect, FALSE);
 }
 
 LRESULT CView::OnSize(UINT, WPARAM, LPARAM, BOOL&)
@@ -180,17 +225,62 @@ LRESULT CView::OnSize(UINT, WPARAM, LPARAM, BOOL&)
     // sizes are read back rather than taken from this message.
     RECT client{};
     GetClientRect(&client);
-    if (m_laidOut && client.right == m_width && client.bottom == m_height)
-        return 0;  // a move, or a size the children already have
-    m_laidOut = true;
-    m_height = client.bottom;
-    UpdateScrollBar();
-    GetClientRect(&client);
     m_width = client.right;
-    for (Child& child : m_column)
-        child.placedWidth = -1;  // every child takes the new width, separators too
-    PlaceChildren();
+    m_column.SetViewHeight(client.bottom);
+    UpdateScrollBar();
+    UpdateTooltip(m_hot);
     return 0;
+}
+
+void CView::UpdateScrollBar()
+{
+    // A column that fits shows no bar.
+    const bool fits = m_column.Fits();
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = fits ? 0 : m_column.Extent() - 1;
+    info.nPage = fits ? 0 : static_cast<UINT>(m_column.ViewHeight());
+    info.nPos = m_column.Position();
+    ::SetScrollInfo(m_hWnd, SB_VERT, &info, TRUE);
+}
+
+void CView::SetScrollPosition(int position)
+{
+    ScrollTo(position);
+}
+
+bool CView::ScrollTo(int position)
+{
+    const int from = m_column.Position();
+    if (!m_column.ScrollTo(position))
+        return false;
+    Scrolled(from);
+    return true;
+}
+
+void CView::Scrolled(int from)
+{
+    if (!m_hWnd)
+        return;
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_POS;
+    info.nPos = m_column.Position();
+    ::SetScrollInfo(m_hWnd, SB_VERT, &info, TRUE);
+    // What stays in sight moves as pixels; only the strip that comes in is painted.
+    ::ScrollWindowEx(m_hWnd, 0, from - m_column.Position(), nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
+    // Another button may lie under the pointer now.
+    if (m_pressed == kNone)
+    {
+        POINT pointer{};
+        RECT client{};
+        GetClientRect(&client);
+        const bool inside = ::GetCursorPos(&pointer) && ::WindowFromPoint(pointer) == m_hWnd &&
+                            ::ScreenToClient(m_hWnd, &pointer) && ::PtInRect(&client, pointer);
+        SetHot(inside ? ButtonAt(pointer) : kNone);
+    }
 }
 
 LRESULT CView::OnVScroll(UINT, WPARAM wParam, LPARAM, BOOL&)
@@ -199,21 +289,23 @@ LRESULT CView::OnVScroll(UINT, WPARAM wParam, LPARAM, BOOL&)
     info.cbSize = sizeof(info);
     info.fMask = SIF_ALL;
     ::GetScrollInfo(m_hWnd, SB_VERT, &info);
-    int position = m_position;
+    const int line = ScaleForDpi(kLineHeight, m_dpi);
+    const int page = std::max(line, m_column.ViewHeight() - line);
+    int position = m_column.Position();
     switch (LOWORD(wParam))
     {
-    case SB_LINEUP: position -= kLineHeight; break;
-    case SB_LINEDOWN: position += kLineHeight; break;
-    case SB_PAGEUP: position -= std::max(kLineHeight, m_height - kLineHeight); break;
-    case SB_PAGEDOWN: position += std::max(kLineHeight, m_height - kLineHeight); break;
+    case SB_LINEUP: position -= line; break;
+    case SB_LINEDOWN: position += line; break;
+    case SB_PAGEUP: position -= page; break;
+    case SB_PAGEDOWN: position += page; break;
     case SB_TOP: position = 0; break;
-    case SB_BOTTOM: position = m_extent; break;
+    case SB_BOTTOM: position = m_column.Extent(); break;
     // The message's own position has 16 bits; the tracking position has them all.
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION: position = info.nTrackPos; break;
     default: return 0;
     }
-    SetScrollPosition(position);
+    ScrollTo(position);
     return 0;
 }
 
@@ -221,115 +313,425 @@ LRESULT CView::OnMouseWheel(UINT, WPARAM wParam, LPARAM, BOOL&)
 {
     UINT lines = 3;
     ::SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-    const int step = lines == WHEEL_PAGESCROLL ? std::max(kLineHeight, m_height - kLineHeight)
-                                               : static_cast<int>(lines) * kLineHeight;
-    // Fine-grained wheels send fractions of a notch: they add up.
-    m_wheelRest += GET_WHEEL_DELTA_WPARAM(wParam) * step;
-    const int pixels = m_wheelRest / WHEEL_DELTA;
-    m_wheelRest -= pixels * WHEEL_DELTA;
-    SetScrollPosition(m_position - pixels);
+    const int line = ScaleForDpi(kLineHeight, m_dpi);
+    const int notch = lines == WHEEL_PAGESCROLL ? std::max(line, m_column.ViewHeight() - line)
+                                                : static_cast<int>(std::min<UINT>(lines, 100)) * line;
+    const int from = m_column.Position();
+    if (m_column.Wheel(GET_WHEEL_DELTA_WPARAM(wParam), notch))
+        Scrolled(from);
     return 0;
 }
 
-bool CView::FocusNextButton(HWND from, int step)
+void CView::ScrollButtonIntoView(size_t button)
 {
-    const auto at = std::find(m_buttons.begin(), m_buttons.end(), from);
-    if (at == m_buttons.end())
-        return false;
-    const ptrdiff_t next = (at - m_buttons.begin()) + (step < 0 ? -1 : 1);
-    if (next < 0 || next >= static_cast<ptrdiff_t>(m_buttons.size()))
-        return false;
-    ::SetFocus(m_buttons[static_cast<size_t>(next)]);
-    return true;
+    if (button >= m_buttons.size())
+        return;
+    const Row& row = m_rows[m_buttons[button]];
+    const int from = m_column.Position();
+    if (m_column.ScrollIntoView(row.top, row.top + row.height, ScaleForDpi(kScrollMargin, m_dpi)))
+        Scrolled(from);
 }
 
-bool CView::FocusButton()
+void CView::SetHot(size_t button)
+{
+    if (button == m_hot)
+        return;
+    InvalidateButton(m_hot);
+    m_hot = button;
+    InvalidateButton(m_hot);
+    UpdateTooltip(m_hot);
+}
+
+LRESULT CView::OnMouseMove(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
+{
+    const POINT point = PointFrom(lParam);
+    if (!m_tracking)
+    {
+        // The pointer's leaving clears the hot button.
+        TRACKMOUSEEVENT track{};
+        track.cbSize = sizeof(track);
+        track.dwFlags = TME_LEAVE;
+        track.hwndTrack = m_hWnd;
+        m_tracking = ::TrackMouseEvent(&track) != FALSE;
+    }
+    const size_t under = ButtonAt(point);
+    if (m_pressed != kNone && !m_pressedByKey)
+    {
+        // Held by the mouse: pressed while the pointer is on it, as a button is.
+        const bool on = under == m_pressed;
+        if (on != m_pointerOnPressed)
+        {
+            m_pointerOnPressed = on;
+            InvalidateButton(m_pressed);
+        }
+        SetHot(on ? m_pressed : kNone);
+    }
+    else
+    {
+        SetHot(under);
+    }
+    RelayToTooltip(WM_MOUSEMOVE, wParam, lParam);
+    return 0;
+}
+
+void CView::RelayToTooltip(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!m_tooltip)
+        return;
+    MSG relayed{m_hWnd, message, wParam, lParam, static_cast<DWORD>(::GetMessageTime()), {}};
+    ::SendMessageW(m_tooltip.get(), TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+}
+
+LRESULT CView::OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&)
+{
+    m_tracking = false;
+    if (m_pressed == kNone || m_pressedByKey)
+        SetHot(kNone);
+    return 0;
+}
+
+LRESULT CView::OnLButtonDown(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
+{
+    RelayToTooltip(WM_LBUTTONDOWN, wParam, lParam);
+    const size_t button = ButtonAt(PointFrom(lParam));
+    if (button == kNone)
+    {
+        ::SetFocus(m_hWnd);
+        return 0;
+    }
+    // The click's button takes the focus where it stands: scrolling it would move it away
+    // from the pointer before the button is released.
+    m_focusByPointer = true;
+    SetFocusedButton(button, false);
+    ::SetFocus(m_hWnd);
+    m_focusByPointer = false;
+    m_pressed = button;
+    m_pressedByKey = false;
+    m_pointerOnPressed = true;
+    ::SetCapture(m_hWnd);
+    InvalidateButton(button);
+    return 0;
+}
+
+LRESULT CView::OnLButtonDblClk(UINT, WPARAM, LPARAM, BOOL&)
+{
+    // The second press of a double click: the first one launched already.
+    return 0;
+}
+
+LRESULT CView::OnLButtonUp(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
+{
+    RelayToTooltip(WM_LBUTTONUP, wParam, lParam);
+    if (m_pressed == kNone || m_pressedByKey)
+        return 0;
+    const size_t button = m_pressed;
+    const bool inside = ButtonAt(PointFrom(lParam)) == button;
+    m_pressed = kNone;
+    if (::GetCapture() == m_hWnd)
+        ::ReleaseCapture();
+    InvalidateButton(button);
+    if (inside)
+        Launch(button);
+    return 0;
+}
+
+LRESULT CView::OnCaptureChanged(UINT, WPARAM, LPARAM, BOOL&)
+{
+    // Another window took the mouse: the press is abandoned.
+    if (m_pressed != kNone && !m_pressedByKey)
+    {
+        InvalidateButton(m_pressed);
+        m_pressed = kNone;
+    }
+    return 0;
+}
+
+void CView::Launch(size_t button) const
+{
+    if (button < m_buttons.size())
+        GetButtonItem(button).Launch(m_hWnd);
+}
+
+void CView::PressButton(size_t button)
+{
+    Launch(button);
+}
+
+LRESULT CView::OnPress(UINT, WPARAM wParam, LPARAM, BOOL&)
+{
+    PressButton(static_cast<size_t>(wParam));
+    return 0;
+}
+
+// A right-click on a button, Shift+F10 or the context-menu key: the button's menu.
+LRESULT CView::OnContextMenu(UINT, WPARAM, LPARAM lParam, BOOL&)
+{
+    POINT screen = PointFrom(lParam);
+    size_t button = kNone;
+    if (screen.x == -1 && screen.y == -1)
+    {
+        // From the keyboard: the focused button, by its picture.
+        button = m_focused;
+        if (button == kNone)
+            return 0;
+        ScrollButtonIntoView(button);
+        const RECT rect = GetButtonRect(button);
+        screen = POINT{rect.left + ScaleForDpi(kKeyboardMenuInset, m_dpi), (rect.top + rect.bottom) / 2};
+        ::ClientToScreen(m_hWnd, &screen);
+    }
+    else
+    {
+        POINT client = screen;
+        ::ScreenToClient(m_hWnd, &client);
+        button = ButtonAt(client);
+        if (button == kNone)
+            return 0;
+    }
+    if (m_tooltip)
+        ::SendMessageW(m_tooltip.get(), TTM_POP, 0, 0);
+    ShowCommandMenu(m_hWnd, GetButtonItem(button), MAKELPARAM(screen.x, screen.y));
+    return 0;
+}
+
+LRESULT CView::OnGetDlgCode(UINT, WPARAM, LPARAM lParam, BOOL&)
+{
+    // The arrows walk the buttons and Enter launches the focused one, not the dialog's default.
+    const MSG* message = reinterpret_cast<const MSG*>(lParam);
+    const bool enter = message && message->message == WM_KEYDOWN && message->wParam == VK_RETURN;
+    return DLGC_WANTARROWS | (enter ? DLGC_WANTMESSAGE : 0);
+}
+
+void CView::MoveFocus(long long count)
 {
     if (m_buttons.empty())
+        return;
+    const long long last = static_cast<long long>(m_buttons.size()) - 1;
+    const long long from = m_focused == kNone ? 0 : static_cast<long long>(m_focused);
+    SetFocusedButton(static_cast<size_t>(std::max(0LL, std::min(last, from + count))));
+}
+
+void CView::PageFocus(int direction)
+{
+    // The button a view's height away, and at least the next one.
+    const size_t from = m_focused == kNone ? 0 : m_focused;
+    const int target = m_rows[m_buttons[from]].top + direction * m_column.ViewHeight();
+    size_t to = from;
+    if (direction > 0)
+    {
+        while (to + 1 < m_buttons.size() && m_rows[m_buttons[to + 1]].top <= target)
+            ++to;
+        if (to == from && to + 1 < m_buttons.size())
+            ++to;
+    }
+    else
+    {
+        while (to > 0 && m_rows[m_buttons[to - 1]].top >= target)
+            --to;
+        if (to == from && to > 0)
+            --to;
+    }
+    SetFocusedButton(to);
+}
+
+LRESULT CView::OnKeyDown(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled)
+{
+    const bool control = ::GetKeyState(VK_CONTROL) < 0;
+    const bool shift = ::GetKeyState(VK_SHIFT) < 0;
+    const bool alt = ::GetKeyState(VK_MENU) < 0;
+    const bool administrator = control && shift && wParam == VK_RETURN;
+    if (m_buttons.empty() || alt || ((control || shift) && !administrator))
+    {
+        handled = FALSE;
+        return 0;
+    }
+    switch (wParam)
+    {
+    case VK_RETURN:
+        if (!administrator)
+            Launch(m_focused);
+        else if (GetButtonItem(m_focused).m_kind == ProgramItem)
+            LaunchAsAdministrator(GetButtonItem(m_focused), m_hWnd);  // the menu's item
+        return 0;
+    case VK_SPACE:
+        // Pressed while the bar is held, launched when it is let go, as a button is.
+        if (!(lParam & 0x40000000) && m_pressed == kNone)
+        {
+            m_pressed = m_focused;
+            m_pressedByKey = true;
+            InvalidateButton(m_pressed);
+        }
+        return 0;
+    case VK_UP:
+    case VK_LEFT: MoveFocus(-1); return 0;
+    case VK_DOWN:
+    case VK_RIGHT: MoveFocus(1); return 0;
+    case VK_HOME: SetFocusedButton(0); return 0;
+    case VK_END: SetFocusedButton(m_buttons.size() - 1); return 0;
+    case VK_PRIOR: PageFocus(-1); return 0;
+    case VK_NEXT: PageFocus(1); return 0;
+    default: handled = FALSE; return 0;
+    }
+}
+
+LRESULT CView::OnKeyUp(UINT, WPARAM wParam, LPARAM, BOOL& handled)
+{
+    if (wParam != VK_SPACE || !m_pressedByKey)
+    {
+        handled = FALSE;
+        return 0;
+    }
+    const size_t button = m_pressed;
+    m_pressed = kNone;
+    m_pressedByKey = false;
+    InvalidateButton(button);
+    Launch(button);
+    return 0;
+}
+
+void CView::SetFocusedButton(size_t button, bool scroll)
+{
+    if (button >= m_buttons.size())
+        return;
+    if (button != m_focused)
+    {
+        InvalidateButton(m_focused);
+        m_focused = button;
+        InvalidateButton(m_focused);
+    }
+    if (scroll)
+        ScrollButtonIntoView(button);
+    if (HasFocus())
+        ::NotifyWinEvent(EVENT_OBJECT_FOCUS, m_hWnd, OBJID_CLIENT, CPageAccessible::ChildId(button));
+}
+
+bool CView::TakeFocus()
+{
+    if (m_buttons.empty() || !m_hWnd)
         return false;
-    const bool known = std::find(m_buttons.begin(), m_buttons.end(), m_lastFocus) != m_buttons.end();
-    ::SetFocus(known ? m_lastFocus : m_buttons.front());
+    ::SetFocus(m_hWnd);
     return true;
 }
 
-void CView::SetScrollPosition(int position)
+LRESULT CView::OnSetFocus(UINT, WPARAM, LPARAM, BOOL&)
 {
-    const int last = std::max(0, m_extent - m_height);
-    position = std::max(0, std::min(position, last));
-    if (position == m_position)
-        return;
-    m_position = position;
-    SCROLLINFO info{};
-    info.cbSize = sizeof(info);
-    info.fMask = SIF_POS;
-    info.nPos = m_position;
-    ::SetScrollInfo(m_hWnd, SB_VERT, &info, TRUE);
-    PlaceChildren();
+    if (m_focused != kNone)
+    {
+        InvalidateButton(m_focused);
+        if (!m_focusByPointer)
+            ScrollButtonIntoView(m_focused);
+        ::NotifyWinEvent(EVENT_OBJECT_FOCUS, m_hWnd, OBJID_CLIENT, CPageAccessible::ChildId(m_focused));
+    }
+    // A page sliding away or gone is disabled; the dialog may hand it the focus back when the
+    // window is activated again.
+    if (!::IsWindowEnabled(m_hWnd) || !IsWindowVisible())
+        ::PostMessageW(GetParent(), kFocusOnPageAway, 0, 0);
+    return 0;
 }
 
-void CView::UpdateScrollBar()
+LRESULT CView::OnKillFocus(UINT, WPARAM, LPARAM, BOOL&)
 {
-    // A column that fits shows no bar and stays at its top.
-    const bool fits = m_extent <= m_height;
-    if (fits)
-        m_position = 0;
+    if (m_pressedByKey)
+    {
+        InvalidateButton(m_pressed);
+        m_pressed = kNone;
+        m_pressedByKey = false;
+    }
+    InvalidateButton(m_focused);
+    return 0;
+}
+
+LRESULT CView::OnUpdateUiState(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    // The focus mark shows once the keyboard is used.
+    InvalidateButton(m_focused);
+    handled = FALSE;
+    return 0;
+}
+
+LRESULT CView::OnThemeChanged(UINT, WPARAM, LPARAM, BOOL&)
+{
+    m_painter.Open(m_hWnd, m_dpi);
+    Invalidate(FALSE);
+    return 0;
+}
+
+LRESULT CView::OnGetObject(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled)
+{
+    if (static_cast<LONG>(lParam) != OBJID_CLIENT)
+    {
+        handled = FALSE;
+        return 0;
+    }
+    if (!m_accessible)
+        m_accessible.Attach(new CPageAccessible(this));
+    return ::LresultFromObject(kIID_IAccessible, wParam, m_accessible.Get());
+}
+
+void CView::UpdateTooltip(size_t button)
+{
+    bool cut = false;
+    if (button < m_buttons.size() && m_hWnd)
+    {
+        CWindowDC dc(m_hWnd);
+        cut = m_painter.IsCut(dc, GetButtonRect(button), ContentOf(button));
+    }
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof(tool);
+    tool.hwnd = m_hWnd;
+    tool.uId = 1;
+    if (!cut)
+    {
+        // The tip shows only over a button whose text is cut: elsewhere its tool has no room.
+        if (m_tooltip && m_tooltipButton != kNone)
+        {
+            ::SendMessageW(m_tooltip.get(), TTM_POP, 0, 0);
+            ::SendMessageW(m_tooltip.get(), TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+        }
+        m_tooltipButton = kNone;
+        return;
+    }
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    tool.rect = GetButtonRect(button);
+    if (!m_tooltip)
+    {
+        // Made the first time a cut text is pointed at: most pages never need one.
+        m_tooltip.reset(::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                          WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                                          CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr, g_module.GetModuleInstance(),
+                                          nullptr));
+        if (!m_tooltip)
+            return;
+        ::SendMessageW(m_tooltip.get(), TTM_SETMAXTIPWIDTH, 0, ScaleForDpi(kTooltipWidth, m_dpi));
+        ::SendMessageW(m_tooltip.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
     else
-        m_position = std::min(m_position, m_extent - m_height);
-    SCROLLINFO info{};
-    info.cbSize = sizeof(info);
-    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    info.nMin = 0;
-    info.nMax = fits ? 0 : m_extent - 1;
-    info.nPage = fits ? 0 : static_cast<UINT>(m_height);
-    info.nPos = m_position;
-    ::SetScrollInfo(m_hWnd, SB_VERT, &info, TRUE);
+    {
+        if (button != m_tooltipButton)
+            ::SendMessageW(m_tooltip.get(), TTM_POP, 0, 0);
+        ::SendMessageW(m_tooltip.get(), TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    m_tooltipButton = button;
+    const CCommandItem& item = GetButtonItem(button);
+    m_tooltipText = item.m_name + L"\n" + NoteOf(item);
 }
 
-void CView::PlaceChildren()
+LRESULT CView::OnNotify(UINT, WPARAM, LPARAM lParam, BOOL& handled)
 {
-    const int width = m_width - kButtonMargins;
-    std::vector<Child*> moved;
-    for (Child& child : m_column)
+    NMHDR* header = reinterpret_cast<NMHDR*>(lParam);
+    if (!m_tooltip || header->hwndFrom != m_tooltip.get() || header->code != TTN_GETDISPINFOW)
     {
-        int top = child.top - m_position;
-        if (top + child.height < -kParkDistance)
-            top = -kParkDistance - child.height;
-        else if (top > m_height + kParkDistance)
-            top = m_height + kParkDistance;
-        const int childWidth = child.placedWidth < 0 ? width : child.placedWidth;
-        if (top == child.placedTop && childWidth == child.placedWidth)
-            continue;
-        child.placedTop = top;
-        child.placedWidth = childWidth;
-        moved.push_back(&child);
+        handled = FALSE;
+        return 0;
     }
-    if (moved.empty())
-        return;
-    // One repaint for the whole move where the system can batch it.
-    const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
-    HDWP batch = ::BeginDeferWindowPos(static_cast<int>(moved.size()));
-    for (const Child* child : moved)
-    {
-        if (batch)
-            batch = ::DeferWindowPos(batch, child->window, nullptr, kLeft, child->placedTop, child->placedWidth,
-                                     child->height, flags);
-    }
-    if (batch && ::EndDeferWindowPos(batch))
-        return;
-    for (const Child* child : moved)
-        ::SetWindowPos(child->window, nullptr, kLeft, child->placedTop, child->placedWidth, child->height, flags);
+    reinterpret_cast<NMTTDISPINFOW*>(lParam)->lpszText = const_cast<wchar_t*>(m_tooltipText.c_str());
+    return 0;
 }
 
-void CView::ScrollIntoView(HWND window)
+LRESULT CView::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
-    for (const Child& child : m_column)
-    {
-        if (child.window != window)
-            continue;
-        if (child.top - kScrollMargin < m_position)
-            SetScrollPosition(child.top - kScrollMargin);
-        else if (child.top + child.height + kScrollMargin > m_position + m_height)
-            SetScrollPosition(child.top + child.height + kScrollMargin - m_height);
-        return;
-    }
+    m_tooltip.reset();
+    if (m_accessible)
+        m_accessible->Disconnect();
+    handled = FALSE;
+    return 0;
 }

@@ -2,103 +2,187 @@
 #include <windows.h>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 #include "config/CommandPage.h"
-#include "controls/Separator.h"
-#include "res/resource.h"
-#include "views/ViewBase.h"
+#include "controls/ScrollColumn.h"
+#include "framework/BufferedPaint.h"
+#include "framework/Handles.h"
+#include "views/CommandLinkPainter.h"
 
-// One command page: a column of command-link buttons and separators, one per entry, that
-// launches the entry of a clicked button. Keeps its own copy of the page. A column taller than
-// the view scrolls.
-class CView : public CViewBase<CView>
+class CPageAccessible;
+
+// One command page: its entries as command links and separators in one column, laid out,
+// drawn and handled by this one window. A column taller than the window scrolls. The keyboard
+// focus of the page is one of its buttons, drawn with the focus mark; screen readers see a list
+// of push buttons (WM_GETOBJECT).
+class CView : public CBufferedPaintWindowImpl<CView>
 {
 public:
-    enum { IDD = IDD_VIEW };
+    // An entry as the page shows it. Not owned: the configuration document (or whatever made
+    // the list) outlives the page. `origin` names the page an entry comes from in a list
+    // gathered from several, shown as a line of its own; null for a page's own entries.
+    struct Entry
+    {
+        const CCommandItem* item;
+        const std::wstring* origin;
+    };
 
+    // The page's entries stay in `page`, which outlives the view.
     explicit CView(const CCommandPage& page);
+    CView(std::wstring name, std::vector<Entry> entries);
+    ~CView() override;
+    CView(const CView&) = delete;
+    CView& operator=(const CView&) = delete;
 
-    // Creates the view hidden in `parent` with every child, and returns its window. Given an
-    // area, the view takes it before its children are made, so they are laid out once, as a
-    // resize to that area would leave them. Null, with no window left behind, when the view or
-    // any of its children cannot be created.
-    HWND Create(HWND parent, const RECT* area = nullptr);
+    // Creates the page hidden in `parent` over `area`; null when the window cannot be made.
+    HWND Create(HWND parent, const RECT& area);
 
-    // The buttons start without their icons: each call fetches and sets the next one. False
-    // once every button has its icon (or has none to get).
-    bool SetNextIcon();
-    bool HasPendingIcons() const { return m_nextIcon < m_buttons.size(); }
+    const std::wstring& GetName() const { return m_name; }
 
-    // Windows the view holds, its own included; 0 when it has none.
-    size_t WindowCount() const;
+    // The buttons, in page order (separators are not counted).
+    size_t GetButtonCount() const { return m_buttons.size(); }
+    const CCommandItem& GetButtonItem(size_t button) const;
+    const std::wstring* GetButtonOrigin(size_t button) const;
+    // Where a button is drawn now, in client coordinates.
+    RECT GetButtonRect(size_t button) const;
+    // The button at a client point, or kNone.
+    size_t ButtonAt(POINT point) const;
+    bool IsHot(size_t button) const { return button == m_hot && button != kNone; }
+    bool IsPressed(size_t button) const;
+    bool HasFocus() const;
+    // The button that has the focus when the page has it, and gets it when Tab comes back;
+    // kNone without buttons.
+    size_t GetFocusedButton() const { return m_focused; }
+    // Moves the focus mark to a button, scrolled into view unless `scroll` is false; screen
+    // readers hear of it while the page has the keyboard.
+    void SetFocusedButton(size_t button, bool scroll = true);
+    // What a click on the button does.
+    void PressButton(size_t button);
+    // Gives the keyboard to the page, on its focused button; false when it has no button.
+    bool TakeFocus();
+
+    // Pixels of the column scrolled out of sight above the window.
+    int GetScrollPosition() const { return m_column.Position(); }
+    void SetScrollPosition(int position);
+
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+    // Posted to the parent when the page takes the focus while it is not the shown one.
+    static constexpr UINT kFocusOnPageAway = WM_APP + 2;
+    // Posted to the page: presses button wParam as a click does.
+    static constexpr UINT kPress = WM_APP + 4;
 
     BEGIN_MSG_MAP(CView)
-        MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
-        COMMAND_RANGE_HANDLER(kFirstCommandId, kLastCommandId, OnCommand)
         MESSAGE_HANDLER(WM_SIZE, OnSize)
         MESSAGE_HANDLER(WM_VSCROLL, OnVScroll)
         MESSAGE_HANDLER(WM_MOUSEWHEEL, OnMouseWheel)
+        MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
+        MESSAGE_HANDLER(WM_MOUSELEAVE, OnMouseLeave)
+        MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
+        MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnLButtonDblClk)
+        MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
+        MESSAGE_HANDLER(WM_CAPTURECHANGED, OnCaptureChanged)
         MESSAGE_HANDLER(WM_CONTEXTMENU, OnContextMenu)
-        CHAIN_MSG_MAP(CViewBase<CView>)
+        MESSAGE_HANDLER(WM_GETDLGCODE, OnGetDlgCode)
+        MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDown)
+        MESSAGE_HANDLER(WM_KEYUP, OnKeyUp)
+        MESSAGE_HANDLER(WM_SETFOCUS, OnSetFocus)
+        MESSAGE_HANDLER(WM_KILLFOCUS, OnKillFocus)
+        MESSAGE_HANDLER(WM_UPDATEUISTATE, OnUpdateUiState)
+        MESSAGE_HANDLER(WM_GETOBJECT, OnGetObject)
+        MESSAGE_HANDLER(WM_THEMECHANGED, OnThemeChanged)
+        MESSAGE_HANDLER(WM_NOTIFY, OnNotify)
+        MESSAGE_HANDLER(kIconKnown, OnIconKnown)
+        MESSAGE_HANDLER(kPress, OnPress)
+        MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+        CHAIN_MSG_MAP(CBufferedPaintWindowImpl<CView>)
     END_MSG_MAP()
 
-    LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
-    LRESULT OnCommand(WORD code, WORD, HWND control, BOOL&);
     LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnVScroll(UINT, WPARAM wParam, LPARAM, BOOL&);
     LRESULT OnMouseWheel(UINT, WPARAM wParam, LPARAM, BOOL&);
-    LRESULT OnContextMenu(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled);
+    LRESULT OnMouseMove(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
+    LRESULT OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnLButtonDown(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
+    LRESULT OnLButtonDblClk(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnLButtonUp(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
+    LRESULT OnCaptureChanged(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnContextMenu(UINT, WPARAM, LPARAM lParam, BOOL&);
+    LRESULT OnGetDlgCode(UINT, WPARAM, LPARAM lParam, BOOL&);
+    LRESULT OnKeyDown(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled);
+    LRESULT OnKeyUp(UINT, WPARAM wParam, LPARAM, BOOL& handled);
+    LRESULT OnSetFocus(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnKillFocus(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnUpdateUiState(UINT, WPARAM, LPARAM, BOOL& handled);
+    LRESULT OnGetObject(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled);
+    LRESULT OnThemeChanged(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnNotify(UINT, WPARAM, LPARAM lParam, BOOL& handled);
+    LRESULT OnIconKnown(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnPress(UINT, WPARAM wParam, LPARAM, BOOL&);
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
 
-    // The entry behind one of this view's buttons; null for any other window.
-    const CCommandItem* ItemFor(HWND button) const;
-
-    // Moves the keyboard focus from `from` to the next button in `step`'s direction (+1 down,
-    // -1 up), past separators; false when there is none that way.
-    bool FocusNextButton(HWND from, int step);
-    // Gives the focus to the button that had it last on this page, else the first; false when
-    // the page has no button.
-    bool FocusButton();
-
-    // Pixels of the column scrolled out of sight above the view.
-    int GetScrollPosition() const { return m_position; }
-    void SetScrollPosition(int position);
-
-    // The entry at position i has the command identifier kFirstCommandId + i, separators counted.
-    static constexpr WORD kFirstCommandId = 40000;
-    static constexpr WORD kLastCommandId = 0xFFFF;
-    // Posted to the parent when a button of a page that is not the shown one takes the focus.
-    static constexpr UINT kFocusOnPageAway = WM_APP + 2;
+    void DoPaint(HDC dc, const RECT& rect);
 
 private:
-    // A child of the column: where it stands in the column and where it was last placed.
-    struct Child
+    // Posted by the icon cache once a picture asked for while painting is known.
+    static constexpr UINT kIconKnown = WM_APP + 3;
+
+    // Where an entry stands in the column, from its top.
+    struct Row
     {
-        HWND window;  // destroyed with the view's window
-        int top;      // in the column, from its top
+        int top;
         int height;
-        int placedTop;
-        int placedWidth;
     };
 
-    // False when a child window could not be created; the building stops there.
-    bool BuildChildren();
+    void Layout();
     void UpdateScrollBar();
-    void PlaceChildren();
-    void ScrollIntoView(HWND child);
+    // Scrolls the column; false when it did not move.
+    bool ScrollTo(int position);
+    // Brings the window after the column, which has moved from `from`.
+    void Scrolled(int from);
+    void ScrollButtonIntoView(size_t button);
+    RECT RowRect(size_t entry) const;
+    void InvalidateButton(size_t button);
+    void SetHot(size_t button);
+    // The focus mark shows when the page has the keyboard and the system shows focus marks.
+    bool ShowsFocusMark() const;
+    LinkState StateOf(size_t button) const;
+    LinkContent ContentOf(size_t button);
+    // Moves the focus `count` buttons on (negative: up), stopping at either end.
+    void MoveFocus(long long count);
+    // Page Up (-1) and Page Down (1): the focus moves by the window's height.
+    void PageFocus(int direction);
+    void Launch(size_t button) const;
+    // The tooltip shows the whole name and command of a button whose text is cut.
+    void UpdateTooltip(size_t button);
+    void RelayToTooltip(UINT message, WPARAM wParam, LPARAM lParam);
 
     std::wstring m_name;
-    std::vector<CCommandItem> m_items;
-    std::vector<HWND> m_buttons;  // child windows: destroyed with the view's window
-    std::vector<std::unique_ptr<CSeparator>> m_separators;
-    std::vector<Child> m_column;  // every child, in entry order
-    int m_extent = 0;             // the column's height, margins included
-    int m_position = 0;
-    int m_wheelRest = 0;          // wheel motion not yet worth a pixel
-    int m_width = 0;              // the client size the children are placed for
-    int m_height = 0;
-    HWND m_lastFocus = nullptr;
-    size_t m_nextIcon = 0;         // the first button still waiting for its icon
-    const RECT* m_area = nullptr;  // during Create only
-    bool m_complete = false;
-    bool m_laidOut = false;        // the children fit m_width and m_height
+    std::vector<Entry> m_entries;
+    std::vector<Row> m_rows;              // one per entry
+    std::vector<size_t> m_buttons;        // the entries that are buttons
+    int m_width = 0;                      // the client size laid out for
+    CScrollColumn m_column;
+    CCommandLinkPainter m_painter;
+    UINT m_dpi = 96;
+
+    size_t m_hot = kNone;
+    size_t m_pressed = kNone;   // held by the mouse or the space bar
+    bool m_pressedByKey = false;
+    bool m_pointerOnPressed = false;
+    size_t m_focused = kNone;
+    bool m_tracking = false;    // the pointer's leaving is reported
+    bool m_focusByPointer = false;  // the focus comes with a click: nothing scrolls
+
+    struct CWindowDestroyer
+    {
+        void operator()(HWND window) const { ::DestroyWindow(window); }
+    };
+    // A popup window: it would outlive the page, so the page destroys it.
+    std::unique_ptr<std::remove_pointer_t<HWND>, CWindowDestroyer> m_tooltip;
+    size_t m_tooltipButton = kNone;
+    std::wstring m_tooltipText;
+    // Handed out to screen readers, made on their first request; cut off from the page when it
+    // goes, as readers may hold it longer.
+    CComPtr<CPageAccessible> m_accessible;
 };

@@ -1,20 +1,15 @@
 #include "views/ViewContainer.h"
 #include "app/Settings.h"
 #include "controls/SimpleTabCtrl.h"
-#include "framework/AppModule.h"
 #include "views/View.h"
 
 namespace
 {
 // Past every tab: selects none.
 constexpr unsigned kNoTab = 0xFFFFFFFF;
-
-// Windows a page's view takes: its own and one per entry.
-size_t WindowsFor(const CCommandPage& page) { return 1 + page.m_items.size(); }
 }
 
-CViewContainer::CViewContainer(CConfig& configuration, size_t windowBudget)
-    : configuration(configuration), windowBudget(windowBudget)
+CViewContainer::CViewContainer(CConfig& configuration) : configuration(configuration)
 {
 }
 
@@ -36,10 +31,6 @@ bool CViewContainer::CreateInPlace(CSimpleTabCtrl& tabs, HWND parent, UINT place
         return false;
     ::SetWindowPos(m_hWnd, before ? before : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
-    // Never withdrawn: the loop has ended before the container goes.
-    if (CMessageLoop* loop = g_module.GetMessageLoop())
-        loop->AddIdleHandler(this);
-
     const CNamedList<CCommandPage>& list = configuration.GetPages();
     pages.resize(list.size());
     for (const CCommandPage& page : list)
@@ -51,10 +42,7 @@ bool CViewContainer::CreateInPlace(CSimpleTabCtrl& tabs, HWND parent, UINT place
     current = start;
     CView* view = start < count ? Build(start) : nullptr;
     if (view)
-    {
         ::ShowWindow(*view, SW_SHOW);
-        MarkShown(start);
-    }
     // A start page that cannot be built leaves the area empty, and no tab shows it selected.
     tabs.SelectItem(view || !count ? start : kNoTab);
     return true;
@@ -62,90 +50,38 @@ bool CViewContainer::CreateInPlace(CSimpleTabCtrl& tabs, HWND parent, UINT place
 
 CView* CViewContainer::GetView(unsigned index) const
 {
-    return index < pages.size() ? pages[index].view.get() : nullptr;
-}
-
-size_t CViewContainer::GetViewWindows() const
-{
-    size_t windows = 0;
-    for (const Page& page : pages)
-        if (page.view)
-            windows += page.view->WindowCount();
-    return windows;
+    return index < pages.size() ? pages[index].get() : nullptr;
 }
 
 CView* CViewContainer::Build(unsigned index)
 {
-    Page& page = pages[index];
-    if (page.view)
-        return page.view.get();
-
-    const CCommandPage& source = configuration.GetPages()[index];
-    if (!MakeRoom(WindowsFor(source)))
-        return nullptr;
+    std::unique_ptr<CView>& page = pages[index];
+    if (page)
+        return page.get();
     RECT client{};
     GetClientRect(&client);
-    auto view = std::make_shared<CView>(source);
-    if (!view->Create(m_hWnd, &client))
+    auto view = std::make_unique<CView>(configuration.GetPages()[index]);
+    if (!view->Create(m_hWnd, client))
         return nullptr;
-    view->SetScrollPosition(page.scrollPosition);
-    page.view = std::move(view);
-    return page.view.get();
-}
-
-bool CViewContainer::MakeRoom(size_t needed)
-{
-    if (needed > windowBudget)
-        return false;
-    size_t used = GetViewWindows();
-    while (used + needed > windowBudget)
-    {
-        Page* oldest = nullptr;
-        for (size_t i = 0; i < pages.size(); ++i)
-        {
-            Page& page = pages[i];
-            // The shown page and the one sliding out stay.
-            if (!page.view || i == current || (i == previous && transition.IsSliding()) ||
-                ::IsWindowVisible(*page.view))
-                continue;
-            if (!oldest || page.shown < oldest->shown)
-                oldest = &page;
-        }
-        if (!oldest)
-            return false;
-        used -= oldest->view->WindowCount();
-        Discard(*oldest);
-    }
-    return true;
-}
-
-void CViewContainer::Discard(Page& page)
-{
-    // Built again when it is shown next, scrolled as the user left it.
-    page.scrollPosition = page.view->GetScrollPosition();
-    ::DestroyWindow(*page.view);
-    page.view.reset();
-}
-
-void CViewContainer::MarkShown(unsigned index)
-{
-    pages[index].shown = ++showCount;
+    page = std::move(view);
+    return page.get();
 }
 
 bool CViewContainer::SelectPage(unsigned index)
 {
     if (index >= pages.size())
         return false;
-    if (index == current && pages[index].view)
+    // Taken before the incoming page is built: a start page that could not be built is shown
+    // by choosing it again.
+    CView* outgoing = GetView(current);
+    if (index == current && outgoing)
         return true;
     CView* incoming = Build(index);
     if (!incoming)
         return false;
     GetSettings().LastOpenedPage = index;
-    CView* outgoing = GetView(current);
     previous = current;
     current = index;
-    MarkShown(index);
     // The keyboard follows the page: focus left on the outgoing page would end up hidden.
     const HWND focus = ::GetFocus();
     const bool hadFocus = outgoing && focus && (focus == *outgoing || ::IsChild(*outgoing, focus));
@@ -157,14 +93,14 @@ bool CViewContainer::SelectPage(unsigned index)
     if (hadFocus)
         FocusPage(*incoming);
     // The outgoing page takes no input while it slides away, and Tab skips it.
-    if (outgoing && outgoing != incoming)
+    if (outgoing)
         ::EnableWindow(*outgoing, FALSE);
     return true;
 }
 
 void CViewContainer::FocusPage(CView& view)
 {
-    if (view.FocusButton())
+    if (view.TakeFocus())
         return;
     // Nothing to press on the page: the control before the page area (the tab menu) takes it.
     HWND before = ::GetWindow(m_hWnd, GW_HWNDPREV);
@@ -178,7 +114,7 @@ LRESULT CViewContainer::OnFocusOnPageAway(UINT, WPARAM, LPARAM, BOOL&)
 {
     CView* shown = GetView(current);
     const HWND focus = ::GetFocus();
-    if (shown && focus && ::IsChild(m_hWnd, focus) && !::IsChild(*shown, focus))
+    if (shown && focus && ::IsChild(m_hWnd, focus) && focus != *shown)
         FocusPage(*shown);
     return 0;
 }
@@ -186,14 +122,6 @@ LRESULT CViewContainer::OnFocusOnPageAway(UINT, WPARAM, LPARAM, BOOL&)
 CView* CViewContainer::GetCurrentView() const
 {
     return GetView(current);
-}
-
-BOOL CViewContainer::OnIdle()
-{
-    CView* view = GetView(current);
-    if (view && view->SetNextIcon())
-        PostMessage(kMoreIdleWork);
-    return FALSE;
 }
 
 LRESULT CViewContainer::OnSize(UINT, WPARAM, LPARAM lParam, BOOL&)

@@ -1,4 +1,4 @@
-// Measures the page slide on two page views of 20 command-link buttons each:
+// Measures the page slide on two pages of 20 command links each:
 //   1. one frame (two window moves and one invalidation), alone and with the painting it causes,
 //      with frames stepped by hand;
 //   2. the frames that this system's animation timer delivers during one 0.4-second slide, and
@@ -113,16 +113,16 @@ int wmain()
     const CWindowHandle parent(
         ::CreateWindowExW(0, L"STATIC", L"Slide", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 40, 40,
                           kArea.right + 40, kArea.bottom + 60, nullptr, nullptr, nullptr, nullptr));
-    CView first(MakePage(L"First"));
-    CView second(MakePage(L"Second"));
-    HWND pages[] = {first.Create(parent.Get()), second.Create(parent.Get())};
+    const CCommandPage firstPage = MakePage(L"First");
+    const CCommandPage secondPage = MakePage(L"Second");
+    CView first(firstPage);
+    CView second(secondPage);
+    HWND pages[] = {first.Create(parent.Get(), kArea), second.Create(parent.Get(), kArea)};
     if (!pages[0] || !pages[1])
     {
         std::printf("cannot create the page views\n");
         return 1;
     }
-    for (HWND page : pages)
-        ::MoveWindow(page, kArea.left, kArea.top, kArea.right, kArea.bottom, TRUE);
     ::ShowWindow(pages[0], SW_SHOW);
     ::UpdateWindow(parent.Get());
     PumpPending();

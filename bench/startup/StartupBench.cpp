@@ -107,13 +107,14 @@ std::vector<HWND> Children(HWND parent)
     return children;
 }
 
-// The shown page holds all its entries; always true for the minimal dialog.
+// The shown page is there (one window draws all its entries, so painted whole is all shown);
+// always true for the minimal dialog.
 bool PageComplete(HWND dialog, size_t entries)
 {
     if (!entries)
         return true;
     for (HWND view : Children(::GetDlgItem(dialog, kContentsId)))
-        if (::IsWindowVisible(view) && Children(view).size() >= entries)
+        if (::IsWindowVisible(view))
             return true;
     return false;
 }

@@ -1,8 +1,9 @@
-// The tab menu as a screen reader sees it from its own process: the real Tolvane.exe, read
-// through the accessibility interface and its events.
+// The tab menu and a page as a screen reader sees them from its own process: the real
+// Tolvane.exe, read through the accessibility interface and its events.
 #include <windows.h>
 #include <oleacc.h>
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <string>
 #include <vector>
 #include "controls/TabAccessible.h"
@@ -189,5 +190,158 @@ TEST(Accessibility, AScreenReaderReadsAndSwitchesThePagesFromAnotherProcess)
     ::PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(2u, program.WaitForExit());
     EXPECT_TRUE(FAILED(list->get_accChildCount(&count))) << "the object outlives the program safely";
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
+}
+
+namespace
+{
+// The visible page's window.
+HWND VisiblePage(HWND container)
+{
+    for (HWND view = ::GetWindow(container, GW_CHILD); view; view = ::GetWindow(view, GW_HWNDNEXT))
+        if (::IsWindowVisible(view))
+            return view;
+    return nullptr;
+}
+
+std::string ReadFile(const std::wstring& path)
+{
+    std::string text;
+    if (FILE* file = _wfopen(path.c_str(), L"rb"))
+    {
+        char buffer[512];
+        for (size_t read; (read = std::fread(buffer, 1, sizeof(buffer), file)) > 0;)
+            text.append(buffer, read);
+        std::fclose(file);
+    }
+    return text;
+}
+}
+
+TEST(Accessibility, AScreenReaderReadsAndPressesAPagesButtonsFromAnotherProcess)
+{
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
+    const std::wstring record = CProcessDriver::TestFolder() + L"accessible-record.txt";
+    ::DeleteFileW(record.c_str());
+    ::SetEnvironmentVariableW(L"RECORD_ARGS_OUTPUT", record.c_str());
+    const std::wstring helper = CProcessDriver::TestFolder() + L"record_args.exe";
+    // Buttons around a separator, one whose target is missing, and more than fit in sight.
+    std::string xml = "<Tolvane><Config><Setting key='RemoveMissing' value='0'/></Config><CommandPage name='Tools'>"
+                      "<Button name='R&amp;D notes' cmd='" + std::string(helper.begin(), helper.end()) + " pressed'/>"
+                      "<Separator name='More'/><Button name='Gone' cmd='C:/windows/no-such-tool.exe -q'/>";
+    for (int i = 3; i <= 30; ++i)
+        xml += "<Button name='Tool " + std::to_string(i) + "' cmd='notepad.exe'/>";
+    CTempConfig config(xml + "</CommandPage></Tolvane>", L"tolvane-accessible-page.xml");
+    CProcessDriver program(Quote(config.Path()));
+    const HWND window = program.WaitForWindow(L"#32770", L"Tolvane");
+    ASSERT_TRUE(window);
+    ::WaitForInputIdle(program.ProcessHandle(), 5000);
+    const HWND page = VisiblePage(::GetDlgItem(window, IDC_CONTENTS));
+    ASSERT_TRUE(page);
+
+    CComPtr<IAccessible> list;
+    ASSERT_EQ(S_OK, ::AccessibleObjectFromWindow(page, OBJID_CLIENT, kIID_IAccessible, reinterpret_cast<void**>(&list)));
+    VARIANT value;
+    ::VariantInit(&value);
+    BSTR text = nullptr;
+    auto name = [&](LONG id) {
+        list->get_accName(Child(id), &text);
+        return Take(text);
+    };
+    auto state = [&](LONG id) { return IntOf(list->get_accState(Child(id), &value), value); };
+    EXPECT_EQ(ROLE_SYSTEM_LIST, IntOf(list->get_accRole(Child(CHILDID_SELF), &value), value));
+    EXPECT_EQ(L"Tools", name(CHILDID_SELF));
+    long count = 0;
+    EXPECT_EQ(S_OK, list->get_accChildCount(&count));
+    EXPECT_EQ(30, count) << "the buttons; the separator is none";
+
+    // A button: named as written, the command as its description, pressed by its default action.
+    EXPECT_EQ(L"R&D notes", name(1));
+    EXPECT_EQ(ROLE_SYSTEM_PUSHBUTTON, IntOf(list->get_accRole(Child(1), &value), value));
+    list->get_accDescription(Child(2), &text);
+    EXPECT_EQ(L"C:\\windows\\no-such-tool.exe -q", Take(text));
+    list->get_accDefaultAction(Child(1), &text);
+    EXPECT_EQ(L"Press", Take(text));
+    EXPECT_EQ(E_INVALIDARG, list->get_accName(Child(31), &text)) << "no 31st button";
+
+    struct Row { const char* name; LONG id; LONG set; LONG clear; } rows[] = {
+        {"the first button has the keyboard as the window opens", 1,
+         STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_FOCUSED, STATE_SYSTEM_OFFSCREEN | STATE_SYSTEM_UNAVAILABLE},
+        {"a missing target", 2, STATE_SYSTEM_UNAVAILABLE, STATE_SYSTEM_FOCUSED},
+        {"the last button lies below the page's bottom", 30, STATE_SYSTEM_OFFSCREEN, STATE_SYSTEM_FOCUSED},
+    };
+    for (const Row& row : rows)
+    {
+        const LONG flags = state(row.id);
+        EXPECT_EQ(row.set, flags & row.set) << row.name;
+        EXPECT_EQ(0, flags & row.clear) << row.name;
+    }
+
+    // Where the buttons are: 15 pixels in, 5 down, 70 high, one every 73 past the separator.
+    long left = 0, top = 0, width = 0, height = 0;
+    POINT origin{0, 0};
+    ::ClientToScreen(page, &origin);
+    EXPECT_EQ(S_OK, list->accLocation(&left, &top, &width, &height, Child(1)));
+    EXPECT_EQ(origin.x + 15, left);
+    EXPECT_EQ(origin.y + 5, top);
+    EXPECT_EQ(70, height);
+    EXPECT_EQ(S_OK, list->accLocation(&left, &top, &width, &height, Child(2)));
+    EXPECT_GT(top, origin.y + 78) << "below the separator";
+    VARIANT hit;
+    ::VariantInit(&hit);
+    EXPECT_EQ(2, IntOf(list->accHitTest(left + 10, top + 10, &hit), hit));
+    EXPECT_EQ(CHILDID_SELF, IntOf(list->accHitTest(left + 10, top - 2, &hit), hit)) << "on the separator";
+    struct Move { LONG direction; LONG from; LONG to; } moves[] = {
+        {NAVDIR_NEXT, 1, 2}, {NAVDIR_DOWN, 2, 3}, {NAVDIR_PREVIOUS, 2, 1}, {NAVDIR_FIRSTCHILD, CHILDID_SELF, 1},
+        {NAVDIR_LASTCHILD, CHILDID_SELF, 30}};
+    for (const Move& m : moves)
+        EXPECT_EQ(m.to, IntOf(list->accNavigate(m.direction, Child(m.from), &hit), hit)) << m.direction;
+
+    // The focus moves: readers hear of it, and the button comes into sight.
+    const HWINEVENTHOOK hook = ::SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr, OnWinEvent,
+                                                 program.ProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    ASSERT_TRUE(hook);
+    g_events.clear();
+    EXPECT_EQ(S_OK, list->accSelect(SELFLAG_TAKEFOCUS, Child(30)));
+    PumpFor(200);
+    EXPECT_TRUE(Seen(EVENT_OBJECT_FOCUS, page, 30)) << "the focus event names the button";
+    EXPECT_TRUE(state(30) & STATE_SYSTEM_FOCUSED);
+    EXPECT_FALSE(state(30) & STATE_SYSTEM_OFFSCREEN) << "scrolled into sight";
+    EXPECT_FALSE(state(1) & STATE_SYSTEM_FOCUSED);
+    EXPECT_EQ(30, IntOf(list->get_accFocus(&value), value));
+    g_events.clear();
+    ::PostMessageW(page, WM_KEYDOWN, VK_UP, 1);
+    PumpFor(200);
+    EXPECT_TRUE(Seen(EVENT_OBJECT_FOCUS, page, 29)) << "Up moves the focus, and readers hear of it";
+    ::UnhookWinEvent(hook);
+
+    // Under the pointer: hot; held by the mouse: pressed, until it is let go elsewhere.
+    EXPECT_EQ(S_OK, list->accLocation(&left, &top, &width, &height, Child(29)));
+    POINT at{left + 20 - origin.x, top + 20 - origin.y};
+    ::PostMessageW(page, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+    PumpFor(200);
+    EXPECT_TRUE(state(29) & STATE_SYSTEM_HOTTRACKED);
+    ::PostMessageW(page, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    PumpFor(200);
+    EXPECT_TRUE(state(29) & STATE_SYSTEM_PRESSED);
+    ::PostMessageW(page, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y - 40));
+    PumpFor(200);
+    EXPECT_FALSE(state(29) & STATE_SYSTEM_PRESSED);
+
+    // "Press" launches the button as a click does.
+    EXPECT_EQ(S_OK, list->accDoDefaultAction(Child(1)));
+    std::string recorded;
+    for (int i = 0; i < 200 && recorded.find("pressed") == std::string::npos; ++i)
+    {
+        PumpFor(20);
+        recorded = ReadFile(record);
+    }
+    EXPECT_NE(std::string::npos, recorded.find("pressed")) << recorded;
+
+    ::PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(2u, program.WaitForExit());
+    EXPECT_TRUE(FAILED(list->get_accChildCount(&count))) << "the object outlives the program safely";
+    ::SetEnvironmentVariableW(L"RECORD_ARGS_OUTPUT", nullptr);
+    ::DeleteFileW(record.c_str());
     ::RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
 }

@@ -4,7 +4,10 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <oleacc.h>
 #include "app/WindowPlacement.h"
+#include "controls/TabAccessible.h"
+#include "framework/Handles.h"
 #include "res/resource.h"
 #include "tests/app/ProcessDriver.h"
 #include "tests/app/RemoteTabs.h"
@@ -148,22 +151,47 @@ public:
         return views;
     }
 
-    // The caption of the first child of the one visible view: tells which page is shown.
-    std::wstring VisiblePage() const
+    // The one visible page's window: its text is the page's name.
+    HWND VisibleView() const
     {
-        std::wstring shown;
-        int visible = 0;
+        HWND shown = nullptr;
         for (HWND view : Views())
         {
             if (!::IsWindowVisible(view))
                 continue;
-            ++visible;
-            HWND first = ::GetWindow(view, GW_CHILD);
-            wchar_t text[128] = {};
-            ::GetWindowTextW(first, text, 128);
-            shown = text;
+            if (shown)
+                return nullptr;
+            shown = view;
         }
-        return visible == 1 ? shown : L"<" + std::to_wstring(visible) + L" visible views>";
+        return shown;
+    }
+    std::wstring VisiblePage() const
+    {
+        const HWND view = VisibleView();
+        if (!view)
+            return L"<not one visible page>";
+        wchar_t text[128] = {};
+        ::GetWindowTextW(view, text, 128);
+        return text;
+    }
+    // The first button of the visible page, as a screen reader names it.
+    std::wstring FirstButton() const
+    {
+        CComPtr<IAccessible> list;
+        const HWND view = VisibleView();
+        if (!view || FAILED(::AccessibleObjectFromWindow(view, OBJID_CLIENT, kIID_IAccessible,
+                                                         reinterpret_cast<void**>(&list))))
+            return L"<no list>";
+        VARIANT first;
+        ::VariantInit(&first);
+        first.vt = VT_I4;
+        first.lVal = 1;
+        BSTR name = nullptr;
+        if (list->get_accName(first, &name) != S_OK)
+            return L"<no button>";
+        std::wstring text(name, ::SysStringLen(name));
+        ::SysFreeString(name);
+        return text;
     }
 
     void ClickTab(int index) const
@@ -174,7 +202,7 @@ public:
         ::PostMessageW(TabMenu(), WM_LBUTTONUP, 0, point);
     }
 
-    // Waits until the slide has ended on the page whose first entry is `caption`.
+    // Waits until the slide has ended on the page named `caption`.
     std::wstring WaitForPage(const std::wstring& caption) const
     {
         const DWORD start = ::GetTickCount();
@@ -188,12 +216,15 @@ public:
         return VisiblePage();
     }
 
-    // Clicks the first button of the visible view.
+    // Clicks the first button of the visible page: 15 pixels in, 5 down, 70 high.
     void ClickButton() const
     {
-        for (HWND view : Views())
-            if (::IsWindowVisible(view))
-                ::PostMessageW(::GetWindow(view, GW_CHILD), BM_CLICK, 0, 0);
+        const LPARAM point = MAKELPARAM(40, 40);
+        if (const HWND view = VisibleView())
+        {
+            ::PostMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, point);
+            ::PostMessageW(view, WM_LBUTTONUP, 0, point);
+        }
     }
 
     bool AutoCloseChecked() const { return ::SendDlgItemMessageW(window, IDC_AUTOCLOSE, BM_GETCHECK, 0, 0) == BST_CHECKED; }
@@ -230,11 +261,12 @@ TEST_F(EndToEnd, FirstRunThenSecondRunRestoresPageCheckBoxAndPlacement)
         CRunningTolvane tolvane(config.Path());
         ASSERT_TRUE(tolvane.Window());
         EXPECT_EQ(1u, tolvane.Views().size()) << "a page is built when it is first shown";
-        EXPECT_EQ(L"Record", tolvane.VisiblePage()) << "first run shows the first page";
+        EXPECT_EQ(L"One", tolvane.VisiblePage()) << "first run shows the first page";
+        EXPECT_EQ(L"Record", tolvane.FirstButton());
         EXPECT_FALSE(tolvane.AutoCloseChecked());
 
         tolvane.ClickTab(2);
-        EXPECT_EQ(L"Nothing here", tolvane.WaitForPage(L"Nothing here")) << "page Three: its separator";
+        EXPECT_EQ(L"Three", tolvane.WaitForPage(L"Three"));
         EXPECT_EQ(2u, tolvane.Views().size());
         RECT area{}, view{};
         ::GetClientRect(tolvane.Container(), &area);
@@ -261,7 +293,7 @@ TEST_F(EndToEnd, FirstRunThenSecondRunRestoresPageCheckBoxAndPlacement)
 
     CRunningTolvane again(config.Path());
     ASSERT_TRUE(again.Window());
-    EXPECT_EQ(L"Nothing here", again.VisiblePage()) << "the page shown last";
+    EXPECT_EQ(L"Three", again.VisiblePage()) << "the page shown last";
     EXPECT_TRUE(again.AutoCloseChecked());
     RECT restored{};
     ::GetWindowRect(again.Window(), &restored);
@@ -275,9 +307,9 @@ TEST_F(EndToEnd, AStoredPageOutOfRangeShowsTheFirstPage)
     SetKeptPage(config.Path(), 7);
     CRunningTolvane tolvane(config.Path());
     ASSERT_TRUE(tolvane.Window());
-    EXPECT_EQ(L"Record", tolvane.VisiblePage());
+    EXPECT_EQ(L"One", tolvane.VisiblePage());
     tolvane.ClickTab(1);
-    EXPECT_EQ(L"Missing", tolvane.WaitForPage(L"Missing"));
+    EXPECT_EQ(L"Two", tolvane.WaitForPage(L"Two"));
     tolvane.PressQuit();
     EXPECT_EQ(2u, tolvane.program.WaitForExit());
     EXPECT_EQ(1, KeptPage(config.Path()));
@@ -310,7 +342,7 @@ TEST_F(EndToEnd, AFailedLaunchShowsTheErrorBoxAndLeavesTheWindowOpen)
     SetKeptPage(config.Path(), 1);
     CRunningTolvane tolvane(config.Path());
     ASSERT_TRUE(tolvane.Window());
-    ASSERT_EQ(L"Missing", tolvane.VisiblePage());
+    ASSERT_EQ(L"Two", tolvane.VisiblePage());
     tolvane.ClickButton();
     HWND box = tolvane.program.WaitForWindow(L"#32770", L"JumpListError");
     ASSERT_TRUE(box);
@@ -344,13 +376,13 @@ TEST_F(EndToEnd, SectionsForOtherComputersAreLeftOut)
     ASSERT_TRUE(tolvane.Window());
     EXPECT_EQ(1u, tolvane.Views().size());
     tolvane.ClickTab(1);
-    EXPECT_EQ(L"b", tolvane.WaitForPage(L"b")) << "the page for this computer";
+    EXPECT_EQ(L"Here", tolvane.WaitForPage(L"Here")) << "the page for this computer";
     tolvane.ClickTab(0);
-    EXPECT_EQ(L"a", tolvane.WaitForPage(L"a"));
+    EXPECT_EQ(L"Everywhere", tolvane.WaitForPage(L"Everywhere"));
     EXPECT_EQ(2u, tolvane.Views().size());
     tolvane.ClickTab(2);  // no third tab: nothing happens
     ::Sleep(600);
-    EXPECT_EQ(L"a", tolvane.VisiblePage());
+    EXPECT_EQ(L"Everywhere", tolvane.VisiblePage());
     tolvane.PressQuit();
     EXPECT_EQ(2u, tolvane.program.WaitForExit());
 }
@@ -470,7 +502,7 @@ TEST_F(EndToEnd, TolvaneDirNamesTheProgramsFolderUnlessInherited)
         CRunningTolvane tolvane(Quote(portable.Path()), row.program, row.currentFolder);
         ::SetEnvironmentVariableW(L"TOLVANE_DIR", nullptr);
         ASSERT_TRUE(tolvane.Window());
-        ASSERT_EQ(L"Record", tolvane.VisiblePage()) << "the button's program was found through TOLVANE_DIR";
+        ASSERT_EQ(L"Record", tolvane.FirstButton()) << "the button's program was found through TOLVANE_DIR";
         tolvane.ClickButton();
         EXPECT_EQ(2u, tolvane.program.WaitForExit());
         const std::vector<std::string> lines = RecordedLines();

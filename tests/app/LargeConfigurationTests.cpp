@@ -1,8 +1,7 @@
-// The real Tolvane.exe on configurations whose windows, all made at once, would pass what a
-// process may own on Windows or fill the Wine server's window table. Runs in a Wine prefix of
-// its own.
+// The real Tolvane.exe on configurations that took a window per entry once: 12,000 of them would
+// pass what a process may own on Windows and fill the Wine server's window table. A page is one
+// window now. Runs in a Wine prefix of its own.
 #include <gtest/gtest.h>
-#include <algorithm>
 #include <string>
 #include <vector>
 #include "res/resource.h"
@@ -13,8 +12,6 @@ namespace
 const int kTabHeight = 40;
 const int kFirstTabTop = 10;
 const DWORD kPageWait = 10000;
-// The container's own bound on the windows of built pages.
-const size_t kWindowBudget = 4000;
 
 std::string Configuration(int pages, int buttons)
 {
@@ -50,7 +47,7 @@ public:
 
     HWND Container() const { return ::GetDlgItem(window, IDC_CONTENTS); }
 
-    // The views and every window in them.
+    // The page windows and every window in them.
     size_t PageWindows() const
     {
         size_t count = 0;
@@ -59,8 +56,8 @@ public:
         return count;
     }
 
-    // Clicks tab `index` (one of those in sight) and waits for its page, told by its first
-    // button's caption, to be shown.
+    // Clicks tab `index` (one of those in sight) and waits for its page, told by its name, to
+    // be shown.
     bool ShowPage(int index) const
     {
         const LPARAM point = MAKELPARAM(40, kFirstTabTop + kTabHeight * index + kTabHeight / 2);
@@ -68,14 +65,14 @@ public:
         ::PostMessageW(tabs, WM_MOUSEMOVE, 0, point);
         ::PostMessageW(tabs, WM_LBUTTONDOWN, MK_LBUTTON, point);
         ::PostMessageW(tabs, WM_LBUTTONUP, 0, point);
-        const std::wstring caption = L"P" + std::to_wstring(index) + L" B0";
+        const std::wstring caption = L"Page " + std::to_wstring(index);
         const DWORD start = ::GetTickCount();
         while (::GetTickCount() - start < kPageWait)
         {
             for (HWND view : Children(Container()))
             {
                 wchar_t text[64] = {};
-                ::GetWindowTextW(::GetWindow(view, GW_CHILD), text, 64);
+                ::GetWindowTextW(view, text, 64);
                 if (::IsWindowVisible(view) && caption == text)
                     return true;
             }
@@ -99,22 +96,14 @@ public:
 };
 }
 
-TEST(LargeConfiguration, PagesOfAThousandButtonsStayWithinTheWindowBudget)
+TEST(LargeConfiguration, PagesOfAThousandButtonsAreAWindowEach)
 {
-    // All at once, these would be 12,012 windows: past what Windows gives a process, and with
-    // their icons near what a Wine server holds for all its processes.
     CLargeTolvane tolvane(Configuration(12, 1000));
     ASSERT_TRUE(tolvane.window);
     EXPECT_EQ(1u, Children(tolvane.Container()).size()) << "only the start page is built";
-
-    size_t most = 0;
-    for (int page : {1, 2, 3, 4, 5, 0, 6})
-    {
+    for (int page : {1, 2, 3, 4, 5, 6, 0})
         ASSERT_TRUE(tolvane.ShowPage(page)) << "page " << page;
-        most = std::max(most, tolvane.PageWindows());
-    }
-    EXPECT_LE(most, kWindowBudget);
-    EXPECT_GE(most, 3 * 1001u) << "pages are kept while they fit";
+    EXPECT_EQ(7u, tolvane.PageWindows()) << "every page shown kept, and no window inside any";
     tolvane.Quit();
     EXPECT_EQ(2u, tolvane.program.WaitForExit(30000));
 }

@@ -15,6 +15,7 @@
 #include "app/MainDlg.h"
 #include "app/Settings.h"
 #include "commands/CommandEvents.h"
+#include "commands/Launch.h"
 #include "framework/AppModule.h"
 #include "framework/PendingException.h"
 #include "framework/WindowImpl.h"
@@ -586,6 +587,17 @@ struct Key
     bool shift = false;
 };
 
+// Where the keyboard is: a window, and on a page the button its focus mark is on.
+struct Where
+{
+    HWND window;
+    size_t button;
+    bool operator==(const Where& other) const { return window == other.window && button == other.button; }
+};
+std::ostream& operator<<(std::ostream& out, const Where& where)
+{
+    return out << where.window << " button " << static_cast<long long>(where.button);
+}
 }
 
 class KeyboardTest : public MainDlgTest
@@ -605,18 +617,20 @@ protected:
     // programs share one desktop, and its input would reach whichever window is in front.
     // `from` is where the focus should be: another program taking the activation loses it.
     // Answers where the focus is right after the key, before another program can take it.
-    HWND Press(const Key& key, HWND from = nullptr)
+    Where Press(const Key& key, Where from = Where{nullptr, CView::kNone})
     {
         TakeActivationBack();
-        if (from && ::GetFocus() != from)
-            ::SetFocus(from);
+        if (from.window && ::GetFocus() != from.window)
+            ::SetFocus(from.window);
+        if (from.button != CView::kNone)
+            View(from.window)->SetFocusedButton(from.button);
         BYTE keys[256] = {};
         ::GetKeyboardState(keys);
         keys[VK_CONTROL] = key.control ? 0x80 : 0;
         keys[VK_SHIFT] = key.shift ? 0x80 : 0;
         ::SetKeyboardState(keys);
         const bool system = key.vk == VK_F10;  // F10 arrives as a system key
-        const HWND focus = from ? from : ::GetFocus();
+        const HWND focus = from.window ? from.window : ::GetFocus();
         MSG down{focus, static_cast<UINT>(system ? WM_SYSKEYDOWN : WM_KEYDOWN), key.vk, 1, ::GetTickCount(), {0, 0}};
         MSG up{focus, static_cast<UINT>(system ? WM_SYSKEYUP : WM_KEYUP), key.vk, static_cast<LPARAM>(0xC0000001),
                ::GetTickCount(), {0, 0}};
@@ -628,7 +642,7 @@ protected:
                 ::DispatchMessageW(msg);
             }
         }
-        const HWND after = ::GetFocus();
+        const Where after = Focus(false);
         keys[VK_CONTROL] = keys[VK_SHIFT] = 0;
         ::SetKeyboardState(keys);
         PumpThroughFilter(10);
@@ -644,11 +658,16 @@ protected:
         ::SetForegroundWindow(*dialog);
         ::SetActiveWindow(*dialog);
     }
-    HWND Focus()
+    Where Focus(bool settle = true)
     {
-        TakeActivationBack();
-        PumpThroughFilter(10);
-        return ::GetFocus();
+        if (settle)
+        {
+            TakeActivationBack();
+            PumpThroughFilter(10);
+        }
+        const HWND focus = ::GetFocus();
+        const CView* view = View(focus);
+        return Where{focus, view ? view->GetFocusedButton() : CView::kNone};
     }
 
     // Messages as the loop hands them out: the dialog's filter first.
@@ -676,7 +695,18 @@ protected:
         CView* view = dialog->GetViewContainer().GetView(index);
         return view ? view->m_hWnd : nullptr;
     }
-    HWND Button(unsigned page, int position) { return ::GetDlgItem(Page(page), CView::kFirstCommandId + position); }
+    // The page of `window`, if it is one.
+    CView* View(HWND window)
+    {
+        const CViewContainer& container = dialog->GetViewContainer();
+        for (unsigned i = 0; i < container.GetPageCount(); ++i)
+            if (container.GetView(i) && window && container.GetView(i)->m_hWnd == window)
+                return container.GetView(i);
+        return nullptr;
+    }
+    // The keyboard on button `button` of a page.
+    Where Button(unsigned page, size_t button) { return Where{Page(page), button}; }
+    Where TabMenu() { return Where{Tabs().GetHwnd(), CView::kNone}; }
     size_t SelectedTab() { return Tabs().GetSelected(); }
 };
 
@@ -684,7 +714,7 @@ TEST_F(KeyboardTest, TheWindowOpensWithTheKeyboardOnTheShownPage)
 {
     // Read as the window opens: once another test program has taken the activation, Wine's
     // dialog gives the focus back to its first control. A window that opened inactive is made again.
-    const auto openingFocus = [&](unsigned lastOpened) -> HWND {
+    const auto openingFocus = [&](unsigned lastOpened) -> Where {
         for (int attempt = 0; attempt < 10; ++attempt)
         {
             run.reset();
@@ -692,51 +722,57 @@ TEST_F(KeyboardTest, TheWindowOpensWithTheKeyboardOnTheShownPage)
             run = std::make_unique<CDialogRun>(*config);
             dialog = &run->dialog;
             if (run->created && ::GetActiveWindow() == *dialog)
-                return ::GetFocus();
+                return Focus(false);
             ::Sleep(50);
         }
-        return nullptr;
+        return Where{nullptr, CView::kNone};
     };
     EXPECT_EQ(Button(0, 0), openingFocus(0)) << "Enter launches the first button, not Quit";
-    EXPECT_EQ(Tabs().GetHwnd(), openingFocus(2)) << "a page without buttons: the tab menu";
+    EXPECT_EQ(TabMenu(), openingFocus(2)) << "a page without buttons: the tab menu";
 }
 
 TEST_F(KeyboardTest, KeysMovePagesFocusAndSelection)
 {
-    ::SetFocus(Button(0, 0));
-    struct Step { const char* name; Key key; size_t page; std::function<HWND()> focus; } steps[] = {
-        {"Down skips the separator", {VK_DOWN}, 0, [&] { return Button(0, 2); }},
-        {"Down to the last button", {VK_DOWN}, 0, [&] { return Button(0, 3); }},
-        {"Down on the last button stays", {VK_DOWN}, 0, [&] { return Button(0, 3); }},
-        {"Up", {VK_UP}, 0, [&] { return Button(0, 2); }},
+    ::SetFocus(Page(0));
+    View(Page(0))->SetFocusedButton(0);
+    struct Step { const char* name; Key key; size_t page; std::function<Where()> focus; } steps[] = {
+        {"Down skips the separator", {VK_DOWN}, 0, [&] { return Button(0, 1); }},
+        {"Down to the last button", {VK_DOWN}, 0, [&] { return Button(0, 2); }},
+        {"Down on the last button stays", {VK_DOWN}, 0, [&] { return Button(0, 2); }},
+        {"Up", {VK_UP}, 0, [&] { return Button(0, 1); }},
         {"Ctrl+Tab: next page, the focus goes along", {VK_TAB, true}, 1, [&] { return Button(1, 0); }},
-        {"Ctrl+Tab onto a page without buttons: the tab menu takes the focus", {VK_TAB, true}, 2, [&] { return Tabs().GetHwnd(); }},
-        {"Ctrl+Tab from the tab menu", {VK_TAB, true}, 0, [&] { return Tabs().GetHwnd(); }},
-        {"Tab enters the page at its first button", {VK_TAB}, 0, [&] { return Button(0, 0); }},
-        {"Ctrl+Shift+Tab wraps back", {VK_TAB, true, true}, 2, [&] { return Tabs().GetHwnd(); }},
-        {"Ctrl+Shift+Tab", {VK_TAB, true, true}, 1, [&] { return Tabs().GetHwnd(); }},
+        {"Ctrl+Tab onto a page without buttons: the tab menu takes the focus", {VK_TAB, true}, 2, [&] { return TabMenu(); }},
+        {"Ctrl+Tab from the tab menu", {VK_TAB, true}, 0, [&] { return TabMenu(); }},
+        {"Tab enters the page at the button it had", {VK_TAB}, 0, [&] { return Button(0, 1); }},
+        {"Ctrl+Shift+Tab wraps back", {VK_TAB, true, true}, 2, [&] { return TabMenu(); }},
+        {"Ctrl+Shift+Tab", {VK_TAB, true, true}, 1, [&] { return TabMenu(); }},
         {"Tab into the page", {VK_TAB}, 1, [&] { return Button(1, 0); }},
-        {"Ctrl+PgUp: previous page, its last focused button", {VK_PRIOR, true}, 0, [&] { return Button(0, 0); }},
-        {"Ctrl+PgUp wraps", {VK_PRIOR, true}, 2, [&] { return Tabs().GetHwnd(); }},
-        {"Ctrl+PgDn wraps", {VK_NEXT, true}, 0, [&] { return Tabs().GetHwnd(); }},
-        {"Ctrl+PgDn: next page", {VK_NEXT, true}, 1, [&] { return Tabs().GetHwnd(); }},
-        {"Home in the tab menu", {VK_HOME}, 0, [&] { return Tabs().GetHwnd(); }},
-        {"Tab into the page again", {VK_TAB}, 0, [&] { return Button(0, 0); }},
+        {"Ctrl+PgUp: previous page, its last focused button", {VK_PRIOR, true}, 0, [&] { return Button(0, 1); }},
+        {"Ctrl+PgUp wraps", {VK_PRIOR, true}, 2, [&] { return TabMenu(); }},
+        {"Ctrl+PgDn wraps", {VK_NEXT, true}, 0, [&] { return TabMenu(); }},
+        {"Ctrl+PgDn: next page", {VK_NEXT, true}, 1, [&] { return TabMenu(); }},
+        {"Home in the tab menu", {VK_HOME}, 0, [&] { return TabMenu(); }},
+        {"Tab into the page again", {VK_TAB}, 0, [&] { return Button(0, 1); }},
         {"Down", {VK_DOWN}, 0, [&] { return Button(0, 2); }},
+        {"Up", {VK_UP}, 0, [&] { return Button(0, 1); }},
         {"Up to the first button", {VK_UP}, 0, [&] { return Button(0, 0); }},
-        {"Shift+Tab from the first button reaches the tab menu", {VK_TAB, false, true}, 0, [&] { return Tabs().GetHwnd(); }},
-        {"Down in the tab menu: next page, the focus stays", {VK_DOWN}, 1, [&] { return Tabs().GetHwnd(); }},
-        {"End", {VK_END}, 2, [&] { return Tabs().GetHwnd(); }},
-        {"Down on the last tab stays", {VK_DOWN}, 2, [&] { return Tabs().GetHwnd(); }},
-        {"Home", {VK_HOME}, 0, [&] { return Tabs().GetHwnd(); }},
-        {"Up on the first tab stays", {VK_UP}, 0, [&] { return Tabs().GetHwnd(); }},
-        {"Ctrl+Tab in the tab menu", {VK_TAB, true}, 1, [&] { return Tabs().GetHwnd(); }},
+        {"End on the page: its last button", {VK_END}, 0, [&] { return Button(0, 2); }},
+        {"Page Up: back to the first, a page's height at most", {VK_PRIOR}, 0, [&] { return Button(0, 0); }},
+        {"Page Down on a page that fits: its last", {VK_NEXT}, 0, [&] { return Button(0, 2); }},
+        {"Home on the page: its first button", {VK_HOME}, 0, [&] { return Button(0, 0); }},
+        {"Shift+Tab from the first button reaches the tab menu", {VK_TAB, false, true}, 0, [&] { return TabMenu(); }},
+        {"Down in the tab menu: next page, the focus stays", {VK_DOWN}, 1, [&] { return TabMenu(); }},
+        {"End", {VK_END}, 2, [&] { return TabMenu(); }},
+        {"Down on the last tab stays", {VK_DOWN}, 2, [&] { return TabMenu(); }},
+        {"Home", {VK_HOME}, 0, [&] { return TabMenu(); }},
+        {"Up on the first tab stays", {VK_UP}, 0, [&] { return TabMenu(); }},
+        {"Ctrl+Tab in the tab menu", {VK_TAB, true}, 1, [&] { return TabMenu(); }},
         {"Tab into the page, not the one sliding away", {VK_TAB}, 1, [&] { return Button(1, 0); }},
     };
-    HWND from = Button(0, 0);
+    Where from = Button(0, 0);
     for (const Step& step : steps)
     {
-        const HWND focus = Press(step.key, from);
+        const Where focus = Press(step.key, from);
         EXPECT_EQ(step.page, SelectedTab()) << step.name;
         EXPECT_EQ(step.page, dialog->GetViewContainer().GetCurrent()) << step.name;
         EXPECT_EQ(step.page, GetSettings().LastOpenedPage) << step.name << ": stored as a click stores it";
@@ -765,12 +801,25 @@ TEST_F(KeyboardTest, EnterAndSpaceLaunchTheFocusedButtonAndShiftF10AsksForItsMen
         return false;
     };
 
-    Press({VK_RETURN}, Button(0, 2));
+    Press({VK_RETURN}, Button(0, 1));
     EXPECT_TRUE(recorded(" b\n")) << "Enter launches B";
-    Press({VK_SPACE}, Button(0, 3));
+    Press({VK_SPACE}, Button(0, 2));
     EXPECT_TRUE(recorded(" c\n")) << "Space launches C";
     ::SetEnvironmentVariableW(L"RECORD_ARGS_OUTPUT", nullptr);
     ::DeleteFileW(output.c_str());
+
+    // Ctrl+Shift+Enter: the menu's "Run as administrator", past the dialog's keys.
+    static std::vector<std::wstring> verbs;
+    verbs.clear();
+    {
+        CShellExecuteScope shell([](SHELLEXECUTEINFOW* info) -> BOOL {
+            verbs.push_back(info->lpVerb ? info->lpVerb : L"");
+            info->hInstApp = reinterpret_cast<HINSTANCE>(42);
+            return TRUE;
+        });
+        Press({VK_RETURN, true, true}, Button(0, 0));
+    }
+    EXPECT_EQ(std::vector<std::wstring>{L"runas"}, verbs);
 
     // Shift+F10 reaches the button and its page as a context menu request, and nothing more
     // (Wine would go on into the window menu).
@@ -786,7 +835,7 @@ TEST_F(KeyboardTest, EnterAndSpaceLaunchTheFocusedButtonAndShiftF10AsksForItsMen
         return ::DefSubclassProc(window, message, wParam, lParam);
     };
     ASSERT_TRUE(::SetWindowSubclass(Page(0), count, 1, 0));
-    Press({VK_F10, false, true}, Button(0, 2));
+    Press({VK_F10, false, true}, Button(0, 1));
     PumpThroughFilter(100);
     EXPECT_EQ(1, menus) << "Shift+F10";
     ::RemoveWindowSubclass(Page(0), count, 1);
@@ -794,8 +843,9 @@ TEST_F(KeyboardTest, EnterAndSpaceLaunchTheFocusedButtonAndShiftF10AsksForItsMen
 
 TEST_F(KeyboardTest, APageChosenWhileTheWindowIsInactiveHasTheFocusWhenItIsActiveAgain)
 {
-    ::SetFocus(Button(0, 2));
-    ASSERT_EQ(Button(0, 2), ::GetFocus());
+    ::SetFocus(Page(0));
+    View(Page(0))->SetFocusedButton(1);
+    ASSERT_EQ(Button(0, 1), Focus(false));
     // Another window in front: the dialog keeps B as its focus for when it comes back.
     const HWND other = ::CreateWindowExW(0, L"STATIC", L"in front", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
                                          nullptr, nullptr, nullptr);
@@ -806,7 +856,7 @@ TEST_F(KeyboardTest, APageChosenWhileTheWindowIsInactiveHasTheFocusWhenItIsActiv
     ::DestroyWindow(other);
     // Windows gives B its focus back, and the page hands it on; Wine's dialog gives it to its
     // first control instead. Never to the page that slid away.
-    const HWND focus = Focus();
+    const HWND focus = Focus().window;
     EXPECT_TRUE(focus == *dialog || ::IsChild(*dialog, focus)) << "the window has the focus";
-    EXPECT_FALSE(::IsChild(Page(0), focus)) << "not on the page that slid away";
+    EXPECT_NE(Page(0), focus) << "not on the page that slid away";
 }

@@ -262,8 +262,8 @@ TEST(LoadWarning, PagesPastTheEntryBoundAreCut)
     EXPECT_EQ(report.cutPages[0].name, L"Over");
     EXPECT_EQ(report.cutPages[0].entries, kMaxEntriesPerPage + 2);
     EXPECT_EQ(report.cutPages[0].kept, kMaxEntriesPerPage);
-    EXPECT_NE(report.Text().find(L"Page \"Over\" holds 1,002 entries"), std::wstring::npos) << Narrow(report.Text());
-    EXPECT_NE(report.Text().find(L"only the first 1,000 are shown"), std::wstring::npos);
+    EXPECT_NE(report.Text().find(L"Page \"Over\" holds 100,002 entries"), std::wstring::npos) << Narrow(report.Text());
+    EXPECT_NE(report.Text().find(L"only the first 100,000 are shown"), std::wstring::npos);
 
     const std::wstring described = outcome.text;
     const size_t over = described.find(L"Over[");

@@ -9,45 +9,35 @@
 #include "commands/IconCache.h"
 #include "commands/Launch.h"
 #include "config/CommandPage.h"
-#include "framework/WindowImpl.h"
 #include "tests/commands/SlowFileSystem.h"
-#include "views/View.h"
+#include "tests/views/PageFixture.h"
 
 namespace
 {
-class CMenuHostWindow : public CWindowImpl<CMenuHostWindow>
+// The program, an address and a missing document, each a button of one page.
+struct CMenuFixture : PageFixture
 {
-public:
-    BEGIN_MSG_MAP(CMenuHostWindow)
-    END_MSG_MAP()
-};
-
-// The program, an address and a missing document, each on a button of one view.
-struct CMenuFixture
-{
-    CCommandItem program{L"Notepad", L"C:\\windows\\notepad.exe /A b"};
-    CCommandItem address{L"Web", L"https://example.org/?q=A"};
-    CCommandItem missing{L"Gone", L"C:\\windows\\no such notes.txt"};
-    CMenuHostWindow host;
-    CView view;
-
-    CMenuFixture() : view(Page())
+    CMenuFixture()
+        : PageFixture(MakePage({CCommandItem(L"Notepad", L"C:\\windows\\notepad.exe /A b"),
+                                CCommandItem(L"Web", L"https://example.org/?q=A"),
+                                CCommandItem(L"Gone", L"C:\\windows\\no such notes.txt")},
+                               L"Menu"))
     {
-        RECT rect{0, 0, 800, 600};
-        host.Create(nullptr, rect, L"menu host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
-        view.Create(host);
-        view.ShowWindow(SW_SHOW);
     }
-    ~CMenuFixture() { host.DestroyWindow(); }
-
-    CCommandPage Page() const
+    // The button's rectangle on the screen.
+    RECT ScreenRect(size_t button) const
     {
-        CCommandPage page;
-        page.m_name = L"Menu";
-        page.m_items = {program, address, missing};
-        return page;
+        RECT rect = view.GetButtonRect(button);
+        ::MapWindowPoints(view, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+        return rect;
     }
-    HWND Button(int position) const { return view.GetDlgItem(CView::kFirstCommandId + position); }
+    // A right-click on the button, as the mouse makes it.
+    void RightClick(size_t button) const
+    {
+        const POINT at = Middle(button);
+        ::PostMessageW(view, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
+        ::PostMessageW(view, WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    }
 };
 
 // What the menu showed: its items' texts, with "*" for the default and "-" for a greyed one.
@@ -125,25 +115,6 @@ private:
     MenuShown m_shown;
     RECT m_rect{};
     std::thread m_thread;
-};
-
-// Stands in for the shell: records the verb, file and arguments of each start.
-struct CRecordingShell
-{
-    CRecordingShell() : scope(&Execute) { calls().clear(); }
-    static std::vector<std::wstring>& calls()
-    {
-        static std::vector<std::wstring> list;
-        return list;
-    }
-    static BOOL WINAPI Execute(SHELLEXECUTEINFOW* info)
-    {
-        calls().push_back(std::wstring(info->lpVerb ? info->lpVerb : L"(default)") + L"|" + info->lpFile + L"|" +
-                          (info->lpParameters ? info->lpParameters : L""));
-        info->hInstApp = reinterpret_cast<HINSTANCE>(42);
-        return TRUE;
-    }
-    CShellExecuteScope scope;
 };
 
 std::wstring ClipboardText()
@@ -252,18 +223,12 @@ void WaitUntilLookedFor(const std::vector<CCommandItem>& items)
             ::Sleep(10);
     }
 }
-
-void RightClick(HWND button)
-{
-    ::PostMessageW(button, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 20));
-    ::PostMessageW(button, WM_RBUTTONUP, 0, MAKELPARAM(20, 20));
-}
 }
 
 TEST(CommandMenu, OffersWhatFitsTheEntry)
 {
     CMenuFixture fixture;
-    WaitUntilLookedFor(fixture.Page().m_items);
+    WaitUntilLookedFor(fixture.page.m_items);
     struct
     {
         const char* name;
@@ -279,10 +244,10 @@ TEST(CommandMenu, OffersWhatFitsTheEntry)
         SCOPED_TRACE(row.name);
         CRecordingShell shell;
         CMenuDriver driver(0);
-        RightClick(fixture.Button(row.position));
+        fixture.RightClick(row.position);
         driver.PumpUntilDone();
         EXPECT_EQ(driver.Shown(), row.shown);
-        EXPECT_TRUE(CRecordingShell::calls().empty()) << "Escape starts nothing";
+        EXPECT_TRUE(CRecordingShell::Calls().empty()) << "Escape starts nothing";
     }
 }
 
@@ -311,9 +276,9 @@ TEST(CommandMenu, EachItemDoesItsJob)
         EventConnections connections;
         connections.Connect(CommandExecuted(), [&firings] { ++firings; });
         CMenuDriver driver(row.key);
-        RightClick(fixture.Button(0));
+        fixture.RightClick(0);
         driver.PumpUntilDone();
-        EXPECT_EQ(CRecordingShell::calls(), row.calls);
+        EXPECT_EQ(CRecordingShell::Calls(), row.calls);
         EXPECT_EQ(firings, row.firings);
     }
     EXPECT_EQ(ClipboardText(), L"C:\\windows\\notepad.exe /A b") << "the last row copied the command";
@@ -323,9 +288,9 @@ TEST(CommandMenu, EachItemDoesItsJob)
 TEST(CommandMenu, TheKeyboardOpensItBesideTheFocusedButton)
 {
     CMenuFixture fixture;
-    const HWND button = fixture.Button(1);
-    RECT buttonRect{};
-    ::GetWindowRect(button, &buttonRect);
+    const HWND button = fixture.view;
+    fixture.view.SetFocusedButton(1);
+    const RECT buttonRect = fixture.ScreenRect(1);
     struct
     {
         const char* name;
@@ -394,7 +359,7 @@ TEST(CommandMenu, CopyCommandWaitsForABusyClipboard)
         SCOPED_TRACE(row.name);
         {
             CMenuDriver copyBefore(L'c');
-            RightClick(fixture.Button(1));
+            fixture.RightClick(1);
             copyBefore.PumpUntilDone();
         }
         ASSERT_EQ(ClipboardText(), kBefore);
@@ -411,7 +376,7 @@ TEST(CommandMenu, CopyCommandWaitsForABusyClipboard)
                 ::Sleep(100);
                 holder.LetGo();
             });
-        RightClick(fixture.Button(0));
+        fixture.RightClick(0);
         driver.PumpUntilDone();
         if (release.joinable())
             release.join();
@@ -431,7 +396,7 @@ TEST(CommandMenu, OpensAtOnceWhileTheDiskDoesNotAnswer)
     CSlowFileSystem slow(std::chrono::milliseconds(1000));
     CMenuFixture fixture;
     CMenuDriver driver(0);
-    RightClick(fixture.Button(2));
+    fixture.RightClick(2);
     driver.PumpUntilDone();
     EXPECT_EQ(driver.Shown(), (MenuShown{L"&Open*", L"Open f&ile location", L"&Copy command"}));
     EXPECT_FALSE(CSlowFileSystem::AskedFrom(::GetCurrentThreadId()));

@@ -8,7 +8,7 @@
 #include "config/Config.h"
 #include "controls/SimpleTabCtrl.h"
 #include "res/resource.h"
-#include "views/View.h"
+#include "tests/views/PageFixture.h"
 #include "tests/views/RectText.h"
 #include "tests/views/TestAnimation.h"
 #include "views/ViewContainer.h"
@@ -36,21 +36,6 @@ std::string Pages(int count)
     for (int i = 0; i < count; ++i)
         xml += "<CommandPage name='Page " + std::to_string(i) + "'><Separator name='s" + std::to_string(i) + "'/></CommandPage>";
     return xml + "</Tolvane>";
-}
-
-void Pump(DWORD milliseconds)
-{
-    const DWORD start = ::GetTickCount();
-    MSG msg;
-    do
-    {
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-        {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        ::Sleep(5);
-    } while (::GetTickCount() - start < milliseconds);
 }
 
 RECT RectIn(HWND window, HWND parent)
@@ -93,8 +78,7 @@ class ContainerTest : public ::testing::Test
 protected:
     // `refused`: the k-th window made while the container is created fails (the container
     // itself is the first).
-    void Build(const std::string& xml, unsigned lastOpened, size_t budget = CViewContainer::kWindowBudget,
-               int refused = 0)
+    void Build(const std::string& xml, unsigned lastOpened, int refused = 0)
     {
         file.reset();  // the same path: the old file goes first
         file = std::make_unique<TempConfig>(xml);
@@ -110,7 +94,7 @@ protected:
             return container->SelectPage(index);
         });
         GetSettings().LastOpenedPage = lastOpened;
-        container = std::make_unique<CViewContainer>(*config, budget);
+        container = std::make_unique<CViewContainer>(*config);
         std::unique_ptr<CRefuseWindow> refuse;
         if (refused)
             refuse = std::make_unique<CRefuseWindow>(refused);
@@ -222,59 +206,31 @@ TEST_F(ContainerTest, ReplacesThePlaceholderListsEveryPageAndBuildsOnlyTheLastOp
 TEST_F(ContainerTest, APageIsBuiltWhenFirstChosenOverTheAreaAsItIsThen)
 {
     NoAnimation none;
-    Build("<Tolvane><CommandPage name='A'><Space/></CommandPage>"
-          "<CommandPage name='B'><Separator name='Tools'/><Space/></CommandPage></Tolvane>", 0);
+    Build("<Tolvane><Config><Setting key='RemoveMissing' value='0'/></Config>"
+          "<CommandPage name='A'><Space/></CommandPage>"
+          "<CommandPage name='B'><Separator name='Tools'/><Button name='X' cmd='C:\\no\\x.exe'/></CommandPage>"
+          "</Tolvane>", 0);
     ASSERT_TRUE(created);
     ASSERT_FALSE(container->GetView(1));
 
-    // Resized before the first visit: the new page comes at the new size, children included.
+    // Resized before the first visit: the new page comes at the new size.
     ::MoveWindow(*container, 160, 0, 420, 300, TRUE);
     ClickTab(1);
     CView* view = container->GetView(1);
     ASSERT_TRUE(view) << "built by the click";
     EXPECT_EQ(1u, SelectedTab());
     EXPECT_EQ((std::vector<bool>{false, true}), Visible());
-    const RECT placed = RectIn(*view, *container);
-    EXPECT_EQ((RECT{0, 0, 420, 300}), placed);
-    for (HWND child = ::GetWindow(*view, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
-    {
-        const RECT rect = RectIn(child, *view);
-        EXPECT_EQ(15, rect.left);
-        EXPECT_EQ(420 - 30, rect.right - rect.left) << "laid out for the area it was built in";
-    }
+    EXPECT_EQ((RECT{0, 0, 420, 300}), RectIn(*view, *container));
+    const RECT button = view->GetButtonRect(0);
+    EXPECT_EQ(15, button.left);
+    EXPECT_EQ(420 - 30, button.right - button.left) << "laid out for the area it was built in";
     EXPECT_EQ(1u, GetSettings().LastOpenedPage);
 
-    // Back and forth: the views built stay and are not built again.
+    // Back and forth: the pages built stay, one window each, and are not built again.
     ClickTab(0);
     ClickTab(1);
     EXPECT_EQ(view, container->GetView(1));
-    EXPECT_EQ(2u, ChildWindows()) << "two views, no more";
-}
-
-TEST_F(ContainerTest, IconsFollowOnceThePageIsShownEachSetOnce)
-{
-    Build("<Tolvane><Config><Setting key='RemoveMissing' value='0'/></Config><CommandPage name='A'>"
-          "<Button name='One' cmd='C:\\no\\such\\one.exe'/><Separator/><Button name='Two' cmd='C:\\no\\such\\two.txt'/>"
-          "</CommandPage></Tolvane>", 0);
-    ASSERT_TRUE(created);
-    CView* view = container->GetView(0);
-    ASSERT_TRUE(view);
-    HWND buttons[] = {view->GetDlgItem(CView::kFirstCommandId), view->GetDlgItem(CView::kFirstCommandId + 2)};
-    for (HWND button : buttons)
-        EXPECT_EQ(0, ::SendMessageW(button, BM_GETIMAGE, IMAGE_ICON, 0)) << "no icon before the first idle";
-
-    // The loop calls the idle handler whenever its queue runs empty; one icon each time.
-    container->OnIdle();
-    EXPECT_NE(0, ::SendMessageW(buttons[0], BM_GETIMAGE, IMAGE_ICON, 0));
-    EXPECT_EQ(0, ::SendMessageW(buttons[1], BM_GETIMAGE, IMAGE_ICON, 0));
-    MSG wake{};
-    EXPECT_TRUE(::PeekMessageW(&wake, *container, 0, 0, PM_REMOVE)) << "asks for another idle pass";
-    container->OnIdle();
-    const HICON missing = config->GetPages()[0].m_items[0].GetIcon();
-    for (HWND button : buttons)
-        EXPECT_EQ(reinterpret_cast<LRESULT>(missing), ::SendMessageW(button, BM_GETIMAGE, IMAGE_ICON, 0));
-    EXPECT_FALSE(view->HasPendingIcons());
-    EXPECT_FALSE(::PeekMessageW(&wake, *container, 0, 0, PM_REMOVE)) << "nothing left to do";
+    EXPECT_EQ(2u, ChildWindows()) << "two pages, no more";
 }
 
 TEST_F(ContainerTest, SwitchingStoresThePageAndSlidesInFromTheRightSide)
@@ -298,7 +254,7 @@ TEST_F(ContainerTest, SwitchingStoresThePageAndSlidesInFromTheRightSide)
         RECT incoming = RectIn(view, *container);
         for (int i = 0; i < 400 && incoming.right - incoming.left == 0; ++i)
         {
-            Pump(1);
+            PumpMessages(1);
             incoming = RectIn(view, *container);
         }
         if (c.fromBelow)
@@ -306,8 +262,8 @@ TEST_F(ContainerTest, SwitchingStoresThePageAndSlidesInFromTheRightSide)
         else
             EXPECT_LT(incoming.top, 0) << c.name;
         for (int i = 0; i < 300 && RectIn(view, *container).top != 0; ++i)
-            Pump(10);
-        Pump(50);
+            PumpMessages(10);
+        PumpMessages(50);
         std::vector<bool> expected(3, false);
         expected[c.to] = true;
         EXPECT_EQ(expected, Visible()) << c.name;
@@ -326,29 +282,30 @@ TEST_F(ContainerTest, EachPageKeepsItsScrollAndFocusAcrossSlides)
     CView& longPage = *container->GetView(0);
     auto settle = [&](CView& incoming, bool longShown) {
         for (int i = 0; i < 300 && (RectIn(incoming, *container).top != 0 || Visible() != std::vector<bool>{longShown, !longShown}); ++i)
-            Pump(10);
+            PumpMessages(10);
     };
-    ::SetFocus(longPage.GetDlgItem(40070));
+    ASSERT_TRUE(longPage.TakeFocus());
+    longPage.SetFocusedButton(70);
     const int scrolled = longPage.GetScrollPosition();
     ASSERT_GT(scrolled, 4000) << "the focused button was scrolled into view";
 
     container->SelectPage(1);
     ASSERT_TRUE(container->GetView(1));
     CView& shortPage = *container->GetView(1);
-    EXPECT_EQ(shortPage.GetDlgItem(40000), ::GetFocus()) << "the focus goes with the page";
+    EXPECT_EQ(shortPage.m_hWnd, ::GetFocus()) << "the focus goes with the page";
     settle(shortPage, false);
     EXPECT_EQ(0, shortPage.GetScrollPosition());
     EXPECT_EQ(scrolled, longPage.GetScrollPosition()) << "hidden, it keeps its place";
 
     // Other test programs on the same display may have taken the activation meanwhile.
     ::SetForegroundWindow(parent);
-    ::SetFocus(shortPage.GetDlgItem(40000));
+    shortPage.TakeFocus();
     container->SelectPage(0);
-    EXPECT_EQ(longPage.GetDlgItem(40070), ::GetFocus()) << "back to the button it had";
+    EXPECT_EQ(longPage.m_hWnd, ::GetFocus());
+    EXPECT_EQ(70u, longPage.GetFocusedButton()) << "back to the button it had";
     settle(longPage, true);
     EXPECT_EQ(scrolled, longPage.GetScrollPosition());
-    const RECT button = RectIn(longPage.GetDlgItem(40070), longPage);
-    EXPECT_EQ(5 + 70 * 73 - scrolled, button.top) << "the page slid in as it was left";
+    EXPECT_EQ(5 + 70 * 73 - scrolled, longPage.GetButtonRect(70).top) << "the page slid in as it was left";
     EXPECT_EQ((std::vector<bool>{true, false}), Visible());
 }
 
@@ -393,46 +350,6 @@ TEST_F(ContainerTest, ResizedDuringASlideThePageFillsTheNewAreaOnceItEnds)
     }
 }
 
-TEST_F(ContainerTest, HiddenPagesLeastRecentlyShownGoWhenTheWindowsWouldPassTheBudget)
-{
-    NoAnimation none;
-    // Each page takes two windows (its view and a separator): three fit in six.
-    Build(Pages(5), 0, 6);
-    ASSERT_TRUE(created);
-    struct Step { const char* name; unsigned select; bool shown; std::vector<bool> built; } steps[] = {
-        {"second page", 1, true, {true, true, false, false, false}},
-        {"third page: all three fit", 2, true, {true, true, true, false, false}},
-        {"back to the first: nothing built", 0, true, {true, true, true, false, false}},
-        {"a fourth: the page shown longest ago goes", 3, true, {true, false, true, true, false}},
-        {"the discarded one again: built anew, the next oldest goes", 1, true, {true, true, false, true, false}},
-    };
-    for (const Step& s : steps)
-    {
-        EXPECT_EQ(s.shown, container->SelectPage(s.select)) << s.name;
-        EXPECT_EQ(s.built, Built()) << s.name;
-        EXPECT_EQ(s.select, container->GetCurrent()) << s.name;
-        EXPECT_LE(container->GetViewWindows(), 6u) << s.name;
-        EXPECT_EQ(static_cast<size_t>(std::count(s.built.begin(), s.built.end(), true)), ChildWindows())
-            << s.name << ": discarded views leave no window";
-    }
-}
-
-TEST_F(ContainerTest, APageLargerThanTheBudgetIsNotBuiltAndTheShownOneStays)
-{
-    NoAnimation none;
-    // Page B takes four windows (its view and three entries), more than the budget of three.
-    Build("<Tolvane><Config><Setting key='RemoveMissing' value='0'/></Config><CommandPage name='A'><Space/></CommandPage>"
-          "<CommandPage name='B'><Button name='X' cmd='C:\\no\\x.exe'/><Space/>"
-          "<Button name='Y' cmd='C:\\no\\y.exe'/></CommandPage></Tolvane>", 0, 3);
-    ASSERT_TRUE(created);
-    GetSettings().LastOpenedPage = 0;
-    ClickTab(1);
-    EXPECT_FALSE(container->GetView(1));
-    EXPECT_EQ(0u, SelectedTab());
-    EXPECT_EQ((std::vector<bool>{true, false}), Visible());
-    EXPECT_EQ(0u, GetSettings().LastOpenedPage);
-}
-
 namespace
 {
 const char kTwoPages[] = "<Tolvane><Config><Setting key='RemoveMissing' value='0'/></Config>"
@@ -444,42 +361,36 @@ const char kTwoPages[] = "<Tolvane><Config><Setting key='RemoveMissing' value='0
 TEST_F(ContainerTest, AWindowThatCannotBeCreatedStopsThatPageCleanly)
 {
     NoAnimation none;
-    struct Case { const char* name; int refused; } cases[] = {
-        {"the view itself", 1},
-        {"its first button", 2},
-        {"its separator", 3},
-        {"its last button", 4},
-    };
-    for (const Case& c : cases)
+    Build(kTwoPages, 0);
+    ASSERT_TRUE(created);
     {
-        Build(kTwoPages, 0);
-        ASSERT_TRUE(created) << c.name;
-        {
-            CRefuseWindow refuse(c.refused);
-            ClickTab(1);
-        }
-        EXPECT_FALSE(container->GetView(1)) << c.name << ": no half-made page is kept";
-        EXPECT_EQ(1u, ChildWindows()) << c.name << ": and none of its windows";
-        EXPECT_EQ(0u, SelectedTab()) << c.name << ": the tab stays where it was";
-        EXPECT_EQ(0u, container->GetCurrent()) << c.name;
-        EXPECT_EQ((std::vector<bool>{true, false}), Visible()) << c.name;
-
-        // Once windows can be made again, the same click builds the whole page.
+        CRefuseWindow refuse(1);
         ClickTab(1);
-        ASSERT_TRUE(container->GetView(1)) << c.name;
-        EXPECT_EQ(4u, container->GetView(1)->WindowCount()) << c.name;
-        EXPECT_EQ(1u, SelectedTab()) << c.name;
-        TearDown();
     }
+    EXPECT_FALSE(container->GetView(1)) << "no page without its window";
+    EXPECT_EQ(1u, ChildWindows());
+    EXPECT_EQ(0u, SelectedTab()) << "the tab stays where it was";
+    EXPECT_EQ(0u, container->GetCurrent());
+    EXPECT_EQ((std::vector<bool>{true, false}), Visible());
 
-    // The start page: an empty area, no tab selected, and the window carries on.
-    Build(kTwoPages, 1, CViewContainer::kWindowBudget, 2);
+    // Once windows can be made again, the same click builds the page.
+    ClickTab(1);
+    ASSERT_TRUE(container->GetView(1));
+    EXPECT_EQ(2u, container->GetView(1)->GetButtonCount());
+    EXPECT_EQ(1u, SelectedTab());
+    TearDown();
+
+    // The start page: an empty area, no tab selected, and the window carries on; chosen again,
+    // it is built and shown.
+    Build(kTwoPages, 1, 2);
     EXPECT_TRUE(created);
     EXPECT_EQ(0u, ChildWindows());
     EXPECT_EQ(kNoTab, SelectedTab());
     ClickTab(1);
-    EXPECT_TRUE(container->GetView(1)) << "chosen again, it is built";
+    ASSERT_TRUE(container->GetView(1));
     EXPECT_EQ(1u, SelectedTab());
+    EXPECT_EQ((std::vector<bool>{false, true}), Visible()) << "the page is in sight";
+    EXPECT_EQ((RECT{0, 0, 500, 450}), RectIn(*container->GetView(1), *container));
 }
 TEST_F(ContainerTest, NoPagesNoTabsAndNothingFails)
 {

@@ -1,276 +1,43 @@
+// The page as a user meets it: what it paints, compared with real command links in the same
+// prefix, how it scrolls, and what the mouse and the keyboard do to it, through real messages.
 #include <windows.h>
 #include <commctrl.h>
+#include <uxtheme.h>
 #include <gtest/gtest.h>
-#include <atomic>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
-#include "config/CommandPage.h"
-#include "controls/DrawingResources.h"
 #include "controls/Separator.h"
-#include "framework/Handles.h"
-#include "framework/WindowImpl.h"
-#include "views/View.h"
+#include "tests/views/PageFixture.h"
+#include "tests/views/RectText.h"
 
 namespace
 {
-class CViewHostWindow : public CWindowImpl<CViewHostWindow>
-{
-public:
-    BEGIN_MSG_MAP(CViewHostWindow)
-    END_MSG_MAP()
-};
+const COLORREF kPageBack = RGB(251, 251, 252);
 
-// A view of `page` in a visible top-level window.
-struct ViewFixture
-{
-    CViewHostWindow host;
-    CView view;
-
-    explicit ViewFixture(const CCommandPage& page) : view(page)
-    {
-        RECT rect{0, 0, 800, 600};
-        host.Create(nullptr, rect, L"view", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
-        view.Create(host);
-        view.ShowWindow(SW_SHOW);
-    }
-    ~ViewFixture()
-    {
-        host.DestroyWindow();
-    }
-    int ClientWidth() const
-    {
-        RECT client{};
-        view.GetClientRect(&client);
-        return client.right;
-    }
-    void Resize(int width) { view.MoveWindow(0, 0, width, 500); }
-};
-
-// A program that is not there: its button shows the missing-target icon, its launch fails.
-CCommandItem Missing(const wchar_t* name, const wchar_t* command = L"C:\\no\\such\\tool.exe -x")
-{
-    return CCommandItem(name, command);
-}
-
-CCommandPage Page(std::vector<CCommandItem> items)
-{
-    CCommandPage page;
-    page.m_name = L"Page";
-    page.m_items = std::move(items);
-    return page;
-}
-
-// Measured by the first separator ever made.
+// Measured by the first separator ever drawn.
 int CaptionHeight()
 {
-    ViewFixture probe(Page({CCommandItem::Separator(L"Tools")}));
-    return CSeparator::captionHeight;
+    return CSeparator::HeightFor(true);
 }
 
-struct Child
-{
-    std::wstring className;
-    int id;
-    RECT rect;  // in view coordinates
-};
-
-// The view's children in creation order.
-std::vector<Child> Children(HWND view)
-{
-    std::vector<Child> children;
-    for (HWND child = ::GetWindow(view, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
-    {
-        wchar_t name[64]{};
-        ::GetClassNameW(child, name, 64);
-        RECT rect{};
-        ::GetWindowRect(child, &rect);
-        ::MapWindowPoints(nullptr, view, reinterpret_cast<POINT*>(&rect), 2);
-        children.push_back(Child{name, ::GetDlgCtrlID(child), rect});
-    }
-    return children;
-}
-
-std::wstring NoteOf(HWND button)
-{
-    wchar_t note[256]{};
-    DWORD size = 256;
-    ::SendMessageW(button, BCM_GETNOTE, reinterpret_cast<WPARAM>(&size), reinterpret_cast<LPARAM>(note));
-    return note;
-}
-
-// Closes every launch error box that appears while it lives, counting them.
-class LaunchErrorWatcher
-{
-public:
-    LaunchErrorWatcher()
-        : m_thread([this] {
-              while (!m_stop)
-              {
-                  HWND box = ::FindWindowW(L"#32770", L"JumpListError");
-                  DWORD process = 0;
-                  ::GetWindowThreadProcessId(box, &process);
-                  // Other test programs may show theirs meanwhile.
-                  if (box && process == ::GetCurrentProcessId())
-                  {
-                      ++m_boxes;
-                      ::PostMessageW(box, WM_COMMAND, IDOK, 0);
-                      while (::IsWindow(box) && !m_stop)
-                          ::Sleep(10);
-                  }
-                  ::Sleep(10);
-              }
-          })
-    {
-    }
-    ~LaunchErrorWatcher()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-    int Boxes() const { return m_boxes; }
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::atomic<int> m_boxes{0};
-    std::thread m_thread;
-};
-}
-
-TEST(View, StacksButtonsAndSeparatorsInOneColumn)
-{
-    const int h = CaptionHeight();
-    ASSERT_GT(h, 5);
-
-    struct Expected { const wchar_t* className; int id; int top; int height; };
-    struct Case { const char* name; std::vector<CCommandItem> items; std::vector<Expected> children; } cases[] = {
-        {"two programs", {Missing(L"A"), Missing(L"B")},
-         {{L"Button", 40000, 5, 70}, {L"Button", 40001, 78, 70}}},
-        {"button, captioned separator, button", {Missing(L"A"), CCommandItem::Separator(L"Tools"), Missing(L"B")},
-         {{L"Button", 40000, 5, 70}, {L"Wtl_Separator", 0, 78, h}, {L"Button", 40002, 78 + h, 70}}},
-        {"an untitled separator first: 5 pixels, and it consumes an identifier",
-         {CCommandItem::Separator(L""), Missing(L"A"), Missing(L"B")},
-         {{L"Wtl_Separator", 0, 5, 5}, {L"Button", 40001, 10, 70}, {L"Button", 40002, 83, 70}}},
-        {"an empty page", {}, {}},
-    };
-    for (const Case& c : cases)
-    {
-        ViewFixture fixture(Page(c.items));
-        const int width = fixture.ClientWidth();
-        std::vector<Child> children = Children(fixture.view);
-        ASSERT_EQ(c.children.size(), children.size()) << c.name;
-        for (size_t k = 0; k < children.size(); ++k)
-        {
-            const Expected& e = c.children[k];
-            const Child& child = children[k];
-            const bool separator = child.className == L"Wtl_Separator";
-            EXPECT_EQ(std::wstring(e.className), child.className) << c.name << " child " << k;
-            if (!separator)
-            {
-                EXPECT_EQ(e.id, child.id) << c.name << " child " << k;
-            }
-            EXPECT_EQ(15, child.rect.left) << c.name << " child " << k;
-            EXPECT_EQ(e.top, child.rect.top) << c.name << " child " << k;
-            EXPECT_EQ(e.height, child.rect.bottom - child.rect.top) << c.name << " child " << k;
-            EXPECT_EQ(separator ? width - 60 : width - 30, child.rect.right - child.rect.left) << c.name << " child " << k;
-        }
-
-        for (int newWidth : {400, 600})
-        {
-            fixture.Resize(newWidth);
-            std::vector<Child> resized = Children(fixture.view);
-            ASSERT_EQ(children.size(), resized.size());
-            for (size_t k = 0; k < resized.size(); ++k)
-            {
-                EXPECT_EQ(15, resized[k].rect.left) << c.name << " at " << newWidth;
-                EXPECT_EQ(c.children[k].top, resized[k].rect.top) << c.name << " at " << newWidth;
-                EXPECT_EQ(c.children[k].height, resized[k].rect.bottom - resized[k].rect.top) << c.name << " at " << newWidth;
-                EXPECT_EQ(newWidth - 30, resized[k].rect.right - resized[k].rect.left) << c.name << " at " << newWidth;
-            }
-        }
-    }
-}
-
-TEST(View, ButtonsAreCommandLinksWithNameNoteAndIcon)
-{
-    CCommandItem program = Missing(L"Editor", L"C:\\no\\such\\Edit.exe -new");
-    CCommandItem noCommand = Missing(L"Bare", L"C:\\no\\such\\Bare.exe");
-    noCommand.m_command.clear();
-    CCommandItem document = Missing(L"Notes", L"C:\\no\\such\\notes.txt");
-    ViewFixture fixture(Page({program, noCommand, document}));
-    EXPECT_EQ(0, ::SendDlgItemMessageW(fixture.view, 40000, BM_GETIMAGE, IMAGE_ICON, 0)) << "icons come later";
-    while (fixture.view.SetNextIcon())
-    {
-    }
-
-    struct Case { const char* name; int id; const CCommandItem& item; const wchar_t* note; } cases[] = {
-        {"note from the command", 40000, program, L"C:\\no\\such\\Edit.exe -new"},
-        {"note falls back to the program when the command is empty", 40001, noCommand, L"C:\\no\\such\\Bare.exe"},
-        {"a shell item's note is its command", 40002, document, L"C:\\no\\such\\notes.txt"},
-    };
-    for (const Case& c : cases)
-    {
-        HWND button = fixture.view.GetDlgItem(c.id);
-        ASSERT_TRUE(button) << c.name;
-        EXPECT_EQ(c.item.m_name, CWindow(button).GetWindowText()) << c.name;
-        EXPECT_EQ(std::wstring(c.note), NoteOf(button)) << c.name;
-        const LONG_PTR style = ::GetWindowLongPtrW(button, GWL_STYLE);
-        EXPECT_EQ(BS_COMMANDLINK, style & BS_TYPEMASK) << c.name;
-        EXPECT_TRUE(style & WS_TABSTOP) << c.name;
-        const HICON icon = c.item.GetIcon();
-        EXPECT_TRUE(icon) << c.name;
-        EXPECT_EQ(reinterpret_cast<LRESULT>(icon), ::SendMessageW(button, BM_GETIMAGE, IMAGE_ICON, 0)) << c.name;
-    }
-}
-
-TEST(View, ControlColoursAreThePageBackground)
-{
-    ViewFixture fixture(Page({Missing(L"A")}));
-    const CDrawingResources& resources = CDrawingResources::Instance();
-    CWindowDC dc(fixture.view);
-    struct Case { const char* name; UINT message; bool answered; } cases[] = {
-        {"buttons", WM_CTLCOLORBTN, true},
-        {"the dialog itself", WM_CTLCOLORDLG, true},
-        {"static texts", WM_CTLCOLORSTATIC, true},
-        {"edits are left to the system", WM_CTLCOLOREDIT, false},
-    };
-    for (const Case& c : cases)
-    {
-        ::SetBkColor(dc, RGB(1, 2, 3));
-        const LRESULT brush = ::SendMessageW(fixture.view, c.message, reinterpret_cast<WPARAM>(static_cast<HDC>(dc)),
-                                             reinterpret_cast<LPARAM>(fixture.view.GetDlgItem(40000)));
-        EXPECT_EQ(c.answered, brush == reinterpret_cast<LRESULT>(resources.pageBackBrush.Get())) << c.name;
-        if (c.answered)
-        {
-            EXPECT_EQ(resources.pageBackColor, ::GetBkColor(dc)) << c.name;
-        }
-    }
-}
-
-namespace
-{
 // A long page: `count` missing programs with a captioned separator after every tenth.
 std::vector<CCommandItem> LongPage(int count)
 {
     std::vector<CCommandItem> items;
     for (int i = 0; i < count; ++i)
     {
-        items.push_back(Missing((L"Entry " + std::to_wstring(i)).c_str()));
+        items.push_back(Missing(L"Entry " + std::to_wstring(i)));
         if (i % 10 == 9 && i + 1 < count)
             items.push_back(CCommandItem::Separator(L"Group"));
     }
     return items;
 }
 
-RECT RectOf(HWND child)
+int ClientHeight(HWND window)
 {
-    RECT rect{};
-    ::GetWindowRect(child, &rect);
-    ::MapWindowPoints(nullptr, ::GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
-    return rect;
+    RECT client{};
+    ::GetClientRect(window, &client);
+    return client.bottom;
 }
 
 SCROLLINFO ScrollInfoOf(HWND view)
@@ -293,63 +60,87 @@ bool HasScrollBar(HWND view)
     return (::GetWindowLongPtrW(view, GWL_STYLE) & WS_VSCROLL) != 0;
 }
 
-int ClientHeight(HWND view)
+// Keys as the dialog's loop hands them to the focused window, with the modifiers held.
+void PressKey(HWND window, WORD key, bool control = false, bool shift = false)
 {
-    RECT client{};
-    ::GetClientRect(view, &client);
-    return client.bottom;
-}
-
-std::string ReadWhenWritten(const std::wstring& path)
-{
-    for (int attempt = 0; attempt < 500 && ::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES; ++attempt)
-        ::Sleep(10);
-    ::Sleep(50);
-    std::ifstream in(path.c_str(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::wstring TestFolder()
-{
-    wchar_t path[MAX_PATH] = {};
-    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    return folder.substr(0, folder.find_last_of(L"\\/") + 1);
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[VK_CONTROL] = control ? 0x80 : 0;
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    ::SetKeyboardState(keys);
+    ::SendMessageW(window, WM_KEYDOWN, key, 1);
+    ::SendMessageW(window, WM_KEYUP, key, 0xC0000001);
+    keys[VK_CONTROL] = keys[VK_SHIFT] = 0;
+    ::SetKeyboardState(keys);
 }
 }
 
-TEST(View, APageThatFitsHasNoScrollBar)
+TEST(View, StacksButtonsAndSeparatorsInOneColumn)
 {
-    ViewFixture fixture(Page({Missing(L"A"), CCommandItem::Separator(L"Tools"), Missing(L"B")}));
-    fixture.Resize(400);
+    const int h = CaptionHeight();
+    ASSERT_GT(h, 5);
+    // Per case: the tops of the buttons; every button is 15 from the left, client width - 30
+    // wide and 70 high.
+    struct Case { const char* name; std::vector<CCommandItem> items; std::vector<int> tops; } cases[] = {
+        {"two programs", {Missing(L"A"), Missing(L"B")}, {5, 78}},
+        {"button, captioned separator, button", {Missing(L"A"), CCommandItem::Separator(L"Tools"), Missing(L"B")},
+         {5, 78 + h}},
+        {"an untitled separator first takes 5 pixels", {CCommandItem::Separator(L""), Missing(L"A"), Missing(L"B")},
+         {10, 83}},
+        {"an empty page", {}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        for (int width : {400, 600})
+        {
+            PageFixture fixture(MakePage(c.items), width, 500);
+            const int client = width;
+            ASSERT_EQ(c.tops.size(), fixture.view.GetButtonCount()) << c.name;
+            for (size_t k = 0; k < c.tops.size(); ++k)
+            {
+                const RECT rect = fixture.view.GetButtonRect(k);
+                EXPECT_EQ((RECT{15, c.tops[k], client - 15, c.tops[k] + 70}), rect) << c.name << " at " << width;
+                POINT inside{rect.left + 1, rect.bottom - 1};
+                EXPECT_EQ(k, fixture.view.ButtonAt(inside)) << c.name;
+            }
+            // The separators draw their line at the middle of their height, less one.
+            const CPixels pixels = CPixels::Of(fixture.view);
+            for (size_t e = 0; e < c.items.size(); ++e)
+            {
+                if (c.items[e].m_kind != SeparatorItem)
+                    continue;
+                const int top = e == 0 ? 5 : 78;
+                const int line = top + (c.items[e].m_name.empty() ? 5 : h) / 2 - 1;
+                EXPECT_EQ(RGB(211, 211, 212), pixels.At(client - 20, line)) << c.name << ": separator line";
+                EXPECT_EQ(kPageBack, pixels.At(client - 20, line + 1)) << c.name;
+            }
+        }
+    }
+}
+
+TEST(View, APageThatFitsHasNoScrollBarAndIgnoresTheWheel)
+{
+    PageFixture fixture(MakePage({Missing(L"A"), CCommandItem::Separator(L"Tools"), Missing(L"B")}), 400, 500);
     EXPECT_FALSE(HasScrollBar(fixture.view));
-    RECT client{};
-    fixture.view.GetClientRect(&client);
-    EXPECT_EQ(400, client.right) << "the whole width is the page's";
     ::SendMessageW(fixture.view, WM_MOUSEWHEEL, Wheel(-WHEEL_DELTA), 0);
     EXPECT_EQ(0, fixture.view.GetScrollPosition());
-    EXPECT_EQ(5, RectOf(fixture.view.GetDlgItem(40000)).top);
+    EXPECT_EQ(5, fixture.view.GetButtonRect(0).top);
 }
 
 TEST(View, ALongPageScrollsByWheelBarAndPosition)
 {
-    // 120 buttons and 11 separators: the column is far taller than the view.
-    ViewFixture fixture(Page(LongPage(120)));
-    fixture.Resize(400);
+    // 120 buttons and 11 separators: the column is far taller than the page.
+    PageFixture fixture(MakePage(LongPage(120)), 400, 500);
     const HWND view = fixture.view;
     ASSERT_TRUE(HasScrollBar(view));
     const int height = ClientHeight(view);
-    const HWND first = fixture.view.GetDlgItem(40000);
-    const HWND last = fixture.view.GetDlgItem(40000 + 130);
-    ASSERT_TRUE(last) << "the last entry is at position 130, separators counted";
     const int extent = 5 + 120 * 73 - 3 + 11 * CaptionHeight() + 5;
     SCROLLINFO info = ScrollInfoOf(view);
-    EXPECT_EQ(0, info.nMin);
     EXPECT_EQ(extent - 1, info.nMax) << "the column and its bottom margin";
     EXPECT_EQ(static_cast<UINT>(height), info.nPage);
     RECT client{};
     fixture.view.GetClientRect(&client);
-    EXPECT_EQ(client.right - 30, RectOf(first).right - RectOf(first).left) << "the column beside the bar";
+    EXPECT_EQ(client.right - 30, fixture.view.GetButtonRect(0).right - 15) << "the column beside the bar";
 
     UINT lines = 3;
     ::SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
@@ -366,181 +157,396 @@ TEST(View, ALongPageScrollsByWheelBarAndPosition)
         {"to the top", WM_VSCROLL, SB_TOP, 0},
         {"the wheel stops at the top", WM_MOUSEWHEEL, up, 0},
     };
+    const size_t last = fixture.view.GetButtonCount() - 1;
     for (const Case& c : cases)
     {
         ::SendMessageW(view, c.message, c.wParam, 0);
         EXPECT_EQ(c.position, fixture.view.GetScrollPosition()) << c.name;
         EXPECT_EQ(c.position, ScrollInfoOf(view).nPos) << c.name << ": the bar shows it";
-        if (c.position < 200)
-            EXPECT_EQ(5 - c.position, RectOf(first).top) << c.name;
-        else
-            EXPECT_LT(RectOf(first).bottom, 0) << c.name << ": far above, out of sight";
+        EXPECT_EQ(5 - c.position, fixture.view.GetButtonRect(0).top) << c.name;
         if (c.position == extent - height)
-        {
-            EXPECT_EQ(height - 5, RectOf(last).bottom) << c.name << ": the last button in full, above the margin";
-        }
+            EXPECT_EQ(height - 5, fixture.view.GetButtonRect(last).bottom) << c.name << ": the last button whole";
     }
 }
 
-TEST(View, ThePageOfAThousandEntriesScrollsPastSixteenBits)
+TEST(View, APageOfAHundredThousandEntriesReachesItsLastEntry)
 {
-    // The largest page the configuration allows: about 73,000 pixels, past what the scroll
-    // message's own 16-bit position holds and past 16-bit window coordinates.
-    std::vector<CCommandItem> items(1000, Missing(L"Entry"));
-    ViewFixture fixture(Page(items));
-    fixture.Resize(400);
+    // About 7,300,000 pixels: past 16-bit scroll positions and window coordinates, well inside
+    // 32 bits. One window however long.
+    const CCommandItem entry = Missing(L"Entry");
+    const CCommandItem last = Missing(L"The last one");
+    std::vector<CCommandItem> items(99999, entry);
+    items.push_back(last);
+    PageFixture fixture(MakePage(std::move(items)), 400, 500);
     const HWND view = fixture.view;
     const int height = ClientHeight(view);
-    ASSERT_EQ(5 + 999 * 73 + 70 + 5 - 1, ScrollInfoOf(view).nMax);
+    const int extent = 5 + 99999 * 73 + 70 + 5;
+    ASSERT_EQ(extent - 1, ScrollInfoOf(view).nMax);
+    EXPECT_EQ(nullptr, ::GetWindow(view, GW_CHILD)) << "no window per entry";
 
-    // The thumb dragged to a spot past 65,535: the view reads the tracking position.
-    const int target = 70000;
+    // The thumb dragged to the end: the page reads the 32-bit tracking position.
     SCROLLINFO info{};
     info.cbSize = sizeof(info);
     info.fMask = SIF_POS;
-    info.nPos = target;
+    info.nPos = extent - height;
     ::SetScrollInfo(view, SB_VERT, &info, FALSE);  // what dragging leaves as the tracking position
-    ::SendMessageW(view, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, target & 0xFFFF), 0);
-    EXPECT_EQ(target, fixture.view.GetScrollPosition());
+    ::SendMessageW(view, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, (extent - height) & 0xFFFF), 0);
+    ASSERT_EQ(extent - height, fixture.view.GetScrollPosition());
+    const RECT shown = fixture.view.GetButtonRect(99999);
+    EXPECT_EQ(height - 5, shown.bottom);
+    EXPECT_EQ(99999u, fixture.view.ButtonAt(POINT{shown.left + 5, shown.top + 5}));
 
-    const HWND entry = fixture.view.GetDlgItem(40000 + 959);
-    EXPECT_EQ(5 + 959 * 73 - target, RectOf(entry).top) << "placed where the column puts it";
-    for (HWND child = ::GetWindow(view, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
-    {
-        const RECT rect = RectOf(child);
-        EXPECT_LT(std::abs(rect.top), 4 * height) << "no child far outside the view";
-    }
-    ::SetFocus(entry);
-    ::SetFocus(fixture.view.GetDlgItem(40000));
-    EXPECT_EQ(0, fixture.view.GetScrollPosition()) << "the first button's focus brings the top back";
-    EXPECT_EQ(5, RectOf(fixture.view.GetDlgItem(40000)).top);
-}
+    // It is drawn there, and the one before it above.
+    const CPixels pixels = CPixels::Of(view);
+    const RECT name{shown.left + 40, shown.top, shown.right, shown.top + 25};
+    EXPECT_GT(pixels.CountOther(name, kPageBack), 30) << "its name is drawn";
 
-TEST(View, AFocusedButtonScrollsIntoViewAndUpDownSkipSeparators)
-{
-    ViewFixture fixture(Page(LongPage(120)));
-    fixture.Resize(400);
-    const int height = ClientHeight(fixture.view);
-    auto visible = [&](int id) {
-        const RECT rect = RectOf(fixture.view.GetDlgItem(id));
-        return rect.top >= 0 && rect.bottom <= height;
-    };
-    // Entries 0-9 are at positions 0-9, then a separator at 10, entries 10-19 at 11-20, ...
-    struct Case { const char* name; int from; int step; int to; } cases[] = {
-        {"down from the first", 40000, +1, 40001},
-        {"down past a separator", 40009, +1, 40011},
-        {"up past a separator", 40011, -1, 40009},
-        {"up from the first stays", 40000, -1, 40000},
-        {"down from the last stays", 40130, +1, 40130},
-        {"up from the last", 40130, -1, 40129},
-        {"down far below the view", 40070, +1, 40071},
-    };
-    for (const Case& c : cases)
-    {
-        ::SetFocus(fixture.view.GetDlgItem(c.from));
-        EXPECT_TRUE(visible(c.from)) << c.name << ": the focused button is scrolled into view";
-        EXPECT_EQ(c.from != c.to, fixture.view.FocusNextButton(::GetFocus(), c.step)) << c.name;
-        EXPECT_EQ(fixture.view.GetDlgItem(c.to), ::GetFocus()) << c.name;
-        EXPECT_TRUE(visible(c.to)) << c.name;
-    }
-    ::SetFocus(fixture.view.GetDlgItem(40050));
-    const int position = fixture.view.GetScrollPosition();
-    ::SetFocus(fixture.view.GetDlgItem(40051));
-    EXPECT_EQ(position, fixture.view.GetScrollPosition()) << "a button already in view does not scroll";
+    // Home brings the focus and the top back.
+    fixture.view.TakeFocus();
+    PressKey(view, VK_HOME);
+    EXPECT_EQ(0, fixture.view.GetScrollPosition());
+    EXPECT_EQ(0u, fixture.view.GetFocusedButton());
 }
 
 TEST(View, ResizingKeepsTheScrollRight)
 {
-    ViewFixture fixture(Page(LongPage(20)));  // 20 buttons and a separator
-    const HWND view = fixture.view;
-    fixture.view.MoveWindow(0, 0, 400, 500);
+    PageFixture fixture(MakePage(LongPage(20)), 400, 500);
+    CView& view = fixture.view;
+    const size_t last = view.GetButtonCount() - 1;
     ::SendMessageW(view, WM_VSCROLL, SB_BOTTOM, 0);
-    const HWND last = fixture.view.GetDlgItem(40020);
-    const int extent = fixture.view.GetScrollPosition() + 500;
+    const int extent = view.GetScrollPosition() + 500;
 
-    fixture.view.MoveWindow(0, 0, 400, 700);
-    EXPECT_EQ(extent - 700, fixture.view.GetScrollPosition()) << "taller: the bottom stays at the bottom";
-    EXPECT_EQ(695, RectOf(last).bottom);
+    view.MoveWindow(0, 0, 400, 700);
+    EXPECT_EQ(extent - 700, view.GetScrollPosition()) << "taller: the bottom stays at the bottom";
+    EXPECT_EQ(695, view.GetButtonRect(last).bottom);
 
-    fixture.view.MoveWindow(0, 0, 400, extent + 10);
+    view.MoveWindow(0, 0, 400, extent + 10);
     EXPECT_FALSE(HasScrollBar(view)) << "everything fits: no bar";
-    EXPECT_EQ(0, fixture.view.GetScrollPosition());
-    EXPECT_EQ(5, RectOf(fixture.view.GetDlgItem(40000)).top);
-    EXPECT_EQ(400 - 30, RectOf(last).right - RectOf(last).left) << "the bar's room goes back to the column";
+    EXPECT_EQ(0, view.GetScrollPosition());
+    EXPECT_EQ(5, view.GetButtonRect(0).top);
+    EXPECT_EQ(400 - 30, view.GetButtonRect(last).right - view.GetButtonRect(last).left)
+        << "the bar's room goes back to the column";
 
-    fixture.view.MoveWindow(0, 0, 400, 300);
+    view.MoveWindow(0, 0, 400, 300);
     EXPECT_TRUE(HasScrollBar(view));
-    fixture.view.SetScrollPosition(1000000);
-    EXPECT_EQ(extent - 300, fixture.view.GetScrollPosition()) << "a position past the end is clamped";
-    EXPECT_EQ(295, RectOf(last).bottom);
+    view.SetScrollPosition(1000000);
+    EXPECT_EQ(extent - 300, view.GetScrollPosition()) << "a position past the end is clamped";
+    EXPECT_EQ(295, view.GetButtonRect(last).bottom);
 }
 
-TEST(View, EveryEntryLaunchesWhateverItsPosition)
+namespace
 {
-    // 120 entries and 11 separators; the recording helper at position 125, past 100.
-    std::vector<CCommandItem> items = LongPage(120);
-    const std::wstring output = TestFolder() + L"view_record.txt";
-    ::DeleteFileW(output.c_str());
-    ASSERT_TRUE(::SetEnvironmentVariableW(L"RECORD_ARGS_OUTPUT", output.c_str()));
-    items[125] = CCommandItem(L"Record", TestFolder() + L"record_args.exe entry-125");
-    ViewFixture fixture(Page(items));
-    fixture.Resize(400);
+// A real command link beside the page, in the same window, showing what an entry shows.
+struct CommandLinkPair
+{
+    PageFixture fixture;
+    HWND link;
 
-    struct Case { const char* name; int position; WORD code; int boxes; } cases[] = {
-        {"the first entry", 0, BN_CLICKED, 1},
-        {"entry at position 99", 99, BN_CLICKED, 1},
-        {"entry at position 100", 100, BN_CLICKED, 1},
-        {"the last entry", 130, BN_CLICKED, 1},
-        {"a separator launches nothing", 10, BN_CLICKED, 0},
-        {"focus is no click", 100, BN_SETFOCUS, 0},
-        {"a double click's second press is no second launch", 100, BN_DBLCLK, 0},
+    explicit CommandLinkPair(const CCommandItem& item, const std::wstring& linkText, HICON icon)
+        : fixture(MakePage({item}), 600, 200)
+    {
+        const RECT rect = fixture.view.GetButtonRect(0);
+        link = ::CreateWindowExW(0, L"BUTTON", linkText.c_str(), WS_CHILD | WS_TABSTOP | BS_COMMANDLINK, rect.left,
+                                 100, rect.right - rect.left, rect.bottom - rect.top, fixture.host, nullptr, nullptr,
+                                 nullptr);
+        const std::wstring& note = item.m_command.empty() ? item.m_program : item.m_command;
+        ::SendMessageW(link, BCM_SETNOTE, 0, reinterpret_cast<LPARAM>(note.c_str()));
+        if (icon)
+            ::SendMessageW(link, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
+        ::SendMessageW(link, WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    }
+
+    // Pixels of the page's entry that differ from the link's.
+    int Differences() const
+    {
+        const RECT rect = fixture.view.GetButtonRect(0);
+        const CPixels page = CPixels::Of(fixture.view);
+        const CPixels real(link, rect.right - rect.left, rect.bottom - rect.top);
+        return page.Differences(rect, real, POINT{0, 0});
+    }
+};
+
+enum class Shown { Normal, Hot, Focused, PressedFocused };
+
+void Show(CommandLinkPair& pair, Shown shown)
+{
+    const POINT middle = pair.fixture.Middle(0);
+    switch (shown)
+    {
+    case Shown::Normal:
+        break;
+    case Shown::Hot:
+        pair.fixture.Send(WM_MOUSEMOVE, 0, middle);
+        ::SendMessageW(pair.link, WM_MOUSEHOVER, 0, MAKELPARAM(10, 10));
+        break;
+    case Shown::Focused:
+        // The page has the keyboard; the link is told it has it too, and is the dialog's
+        // default as the dialog manager makes a focused one.
+        ::SetFocus(pair.fixture.view);
+        ::SendMessageW(pair.link, WM_SETFOCUS, 0, 0);
+        ::SendMessageW(pair.link, BM_SETSTYLE, BS_DEFCOMMANDLINK, FALSE);
+        break;
+    case Shown::PressedFocused:
+        pair.fixture.Send(WM_LBUTTONDOWN, MK_LBUTTON, middle);
+        ::SendMessageW(pair.link, WM_SETFOCUS, 0, 0);
+        ::SendMessageW(pair.link, BM_SETSTYLE, BS_DEFCOMMANDLINK, FALSE);
+        ::SendMessageW(pair.link, BM_SETSTATE, TRUE, 0);
+        break;
+    }
+}
+}
+
+TEST(View, EntriesAreDrawnAsTheCommandLinksOfThisSystemStateByState)
+{
+    ASSERT_TRUE(::IsThemeActive()) << "the prefix draws with its theme";
+    const CCommandItem program = Missing(L"Command Prompt", L"C:\\no\\such\\cmd.exe /k ver");
+    CCommandItem bare = Missing(L"Bare", L"C:\\no\\such\\Bare.exe");
+    bare.m_command.clear();
+    // An address of a scheme nothing opens has no picture: the arrow.
+    const CCommandItem address(L"Somewhere", L"nosuchscheme:somewhere");
+    struct Case
+    {
+        const char* name;
+        const CCommandItem& item;
+        std::wstring linkText;  // what a real command link must be given to show the same name
+        bool icon;
+    } cases[] = {
+        {"a program with its icon", program, L"Command Prompt", true},
+        {"the note falls back to the program", bare, L"Bare", true},
+        {"no picture: the arrow", address, L"Somewhere", false},
+        // Names are drawn as written: a real link shows "&" only when it is doubled.
+        {"R&D", Missing(L"R&D"), L"R&&D", true},
+        {"&", Missing(L"&"), L"&&", true},
+        {"a&&b", Missing(L"a&&b"), L"a&&&&b", true},
+        {"&&&", Missing(L"&&&"), L"&&&&&&", true},
+    };
+    const Shown states[] = {Shown::Normal, Shown::Hot, Shown::Focused, Shown::PressedFocused};
+    const char* stateNames[] = {"normal", "hot", "focused", "pressed"};
+    for (const Case& c : cases)
+    {
+        for (size_t s = 0; s < std::size(states); ++s)
+        {
+            const HICON icon = c.icon ? c.item.GetIcon() : nullptr;
+            CommandLinkPair pair(c.item, c.linkText, icon);
+            Show(pair, states[s]);
+            EXPECT_EQ(0, pair.Differences()) << c.name << ", " << stateNames[s];
+        }
+    }
+}
+
+TEST(View, TheClassicLookIsTheClassicCommandLink)
+{
+    // A theme class that no theme has: the page and the link open no theme and draw the
+    // classic way.
+    const CCommandItem program = Missing(L"Task Manager", L"C:\\no\\such\\taskmgr.exe");
+    for (Shown shown : {Shown::Normal, Shown::Hot, Shown::Focused, Shown::PressedFocused})
+    {
+        CommandLinkPair pair(program, L"Task Manager", program.GetIcon());
+        for (HWND window : {pair.fixture.view.m_hWnd, pair.link})
+            ::SetWindowTheme(window, nullptr, L"NoSuchThemeClass");
+        Show(pair, shown);
+        EXPECT_EQ(0, pair.Differences()) << static_cast<int>(shown);
+        const RECT rect = pair.fixture.view.GetButtonRect(0);
+        EXPECT_EQ(::GetSysColor(COLOR_BTNFACE), CPixels::Of(pair.fixture.view).At(rect.left + 4, rect.bottom - 4))
+            << "the button face of the classic look";
+    }
+}
+
+TEST(View, TheFocusMarkFollowsTheSystemsCues)
+{
+    // Wine shows focus marks always; the system's answer is put in its place.
+    static LRESULT hidden = 0;
+    const auto answer = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) -> LRESULT {
+        return message == WM_QUERYUISTATE ? hidden : ::DefSubclassProc(window, message, wParam, lParam);
+    };
+    PageFixture fixture(MakePage({Missing(L"A")}));
+    ASSERT_TRUE(::SetWindowSubclass(fixture.view, answer, 1, 0));
+    ::SetFocus(fixture.view);
+    hidden = 0;
+    const CPixels marked = CPixels::Of(fixture.view);
+    hidden = UISF_HIDEFOCUS;
+    const CPixels unmarked = CPixels::Of(fixture.view);
+    ::RemoveWindowSubclass(fixture.view, answer, 1);
+    // What differs is the dotted frame inside the button's edge, and nothing else.
+    const RECT button = fixture.view.GetButtonRect(0);
+    const RECT all{0, 0, marked.Width(), marked.Height()};
+    const int differences = marked.Differences(all, unmarked, POINT{0, 0});
+    EXPECT_GT(differences, 100);
+    RECT inner = button;
+    ::InflateRect(&inner, -8, -8);
+    EXPECT_EQ(0, marked.Differences(inner, unmarked, POINT{inner.left, inner.top})) << "the middle is the same";
+    RECT outside{0, button.bottom + 1, all.right, all.bottom};
+    EXPECT_EQ(0, marked.Differences(outside, unmarked, POINT{outside.left, outside.top}));
+}
+
+TEST(View, ALongNameStaysOnOneLineAndShowsWholeInATooltip)
+{
+    const std::wstring longName(200, L'W');
+    PageFixture fixture(MakePage({Missing(longName, L"C:\\no\\such\\long.exe -a"),
+                                  Missing(L"Short", L"C:\\no\\such\\long.exe -a")}),
+                        600, 300);
+    // The note lies where a one-line name leaves it: the same pixels as under a short name.
+    const CPixels pixels = CPixels::Of(fixture.view);
+    const RECT first = fixture.view.GetButtonRect(0), second = fixture.view.GetButtonRect(1);
+    const RECT note{first.left + 40, first.top + 30, first.right, first.bottom};
+    EXPECT_EQ(0, pixels.Differences(note, pixels, POINT{second.left + 40, second.top + 30}));
+    EXPECT_GT(pixels.CountOther(note, kPageBack), 30) << "the note is drawn";
+
+    auto tooltip = [] {
+        for (HWND w = nullptr; (w = ::FindWindowExW(nullptr, w, TOOLTIPS_CLASSW, nullptr)) != nullptr;)
+        {
+            DWORD process = 0;
+            ::GetWindowThreadProcessId(w, &process);
+            if (process == ::GetCurrentProcessId())
+                return w;
+        }
+        return static_cast<HWND>(nullptr);
+    };
+    fixture.Send(WM_MOUSEMOVE, 0, fixture.Middle(1));
+    EXPECT_EQ(nullptr, tooltip()) << "a name that fits has no tooltip";
+    fixture.Send(WM_MOUSEMOVE, 0, fixture.Middle(0));
+    const HWND tip = tooltip();
+    ASSERT_TRUE(tip);
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof(tool);
+    tool.hwnd = fixture.view;
+    tool.uId = 1;
+    ASSERT_TRUE(::SendMessageW(tip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool)));
+    EXPECT_EQ(first, tool.rect) << "the tip belongs to the long one";
+    NMTTDISPINFOW request{};
+    request.hdr = {tip, 1, static_cast<UINT>(TTN_GETDISPINFOW)};
+    ::SendMessageW(fixture.view, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&request));
+    ASSERT_TRUE(request.lpszText);
+    EXPECT_EQ(longName + L"\nC:\\no\\such\\long.exe -a", std::wstring(request.lpszText));
+    fixture.Send(WM_MOUSEMOVE, 0, fixture.Middle(1));
+    ASSERT_TRUE(::SendMessageW(tip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool)));
+    EXPECT_TRUE(::IsRectEmpty(&tool.rect)) << "over the short one the tip has no room";
+}
+
+TEST(View, AClickLaunchesOnReleaseInsideTheSameButtonAndADoubleClickOnce)
+{
+    PageFixture fixture(MakePage({Missing(L"A", L"C:\\no\\a.exe"), CCommandItem::Separator(L"S"),
+                                  Missing(L"B", L"C:\\no\\b.exe")}));
+    const POINT a = fixture.Middle(0), b = fixture.Middle(1), separator{a.x, fixture.view.GetButtonRect(1).top - 3};
+    struct Step { UINT message; POINT at; };
+    struct Case { const char* name; std::vector<Step> steps; std::vector<std::wstring> launched; } cases[] = {
+        {"a click", {{WM_LBUTTONDOWN, a}, {WM_LBUTTONUP, a}}, {L"(default)|C:\\no\\a.exe|"}},
+        {"pressed on A, released on B", {{WM_LBUTTONDOWN, a}, {WM_MOUSEMOVE, b}, {WM_LBUTTONUP, b}}, {}},
+        {"out and back in before the release", {{WM_LBUTTONDOWN, b}, {WM_MOUSEMOVE, separator}, {WM_MOUSEMOVE, b},
+                                                 {WM_LBUTTONUP, b}}, {L"(default)|C:\\no\\b.exe|"}},
+        {"a double click", {{WM_LBUTTONDOWN, a}, {WM_LBUTTONUP, a}, {WM_LBUTTONDBLCLK, a}, {WM_LBUTTONUP, a}},
+         {L"(default)|C:\\no\\a.exe|"}},
+        {"a separator launches nothing", {{WM_LBUTTONDOWN, separator}, {WM_LBUTTONUP, separator}}, {}},
+        {"a release without a press", {{WM_LBUTTONUP, a}}, {}},
     };
     for (const Case& c : cases)
     {
-        LaunchErrorWatcher watcher;
-        const HWND child = Children(fixture.view).size() > 0 ? fixture.view.GetDlgItem(40000 + c.position) : nullptr;
-        HWND control = child;
-        if (c.position == 10)
-        {
-            // The separator's window: the eleventh child.
-            control = ::GetWindow(fixture.view, GW_CHILD);
-            for (int k = 0; k < 10; ++k)
-                control = ::GetWindow(control, GW_HWNDNEXT);
-            ASSERT_EQ(nullptr, fixture.view.ItemFor(control)) << c.name;
-        }
-        ::SendMessageW(fixture.view, WM_COMMAND, MAKEWPARAM(40000 + c.position, c.code), reinterpret_cast<LPARAM>(control));
-        EXPECT_EQ(c.boxes, watcher.Boxes()) << c.name;
+        CRecordingShell shell;
+        for (const Step& step : c.steps)
+            fixture.Send(step.message, step.message == WM_LBUTTONUP ? 0 : MK_LBUTTON, step.at);
+        EXPECT_EQ(c.launched, CRecordingShell::Calls()) << c.name;
+        EXPECT_NE(::GetCapture(), fixture.view.m_hWnd) << c.name << ": the mouse is let go";
     }
-
-    // A real click on the helper's button, once it is scrolled into view.
-    const HWND record = fixture.view.GetDlgItem(40125);
-    ::SetFocus(record);
-    ::SendMessageW(record, BM_CLICK, 0, 0);
-    const std::string recorded = ReadWhenWritten(output);
-    ::SetEnvironmentVariableW(L"RECORD_ARGS_OUTPUT", nullptr);
-    ::DeleteFileW(output.c_str());
-    EXPECT_NE(std::string::npos, recorded.find("entry-125")) << recorded;
 }
 
-TEST(View, AClickPastTheEntriesLaunchesNothing)
+TEST(View, TheKeyboardWalksTheButtonsAndLaunches)
 {
-    ViewFixture fixture(Page({Missing(L"A"), Missing(L"B")}));
-    LaunchErrorWatcher watcher;
-    fixture.view.SendMessage(WM_COMMAND, MAKEWPARAM(40002, BN_CLICKED), 0);
-    fixture.view.SendMessage(WM_COMMAND, MAKEWPARAM(40050, BN_CLICKED), 0);
-    EXPECT_EQ(0, watcher.Boxes());
+    // 30 buttons with a separator after every tenth, in a page of about five buttons' height.
+    PageFixture fixture(MakePage(LongPage(30)), 400, 380);
+    CView& view = fixture.view;
+    ASSERT_TRUE(view.TakeFocus());
+    const int height = ClientHeight(view);
+    auto inView = [&](size_t button) {
+        const RECT rect = view.GetButtonRect(button);
+        return rect.top >= 0 && rect.bottom <= height;
+    };
+    // A page key moves by the page's height: five buttons here.
+    const size_t perPage = static_cast<size_t>(height / 73);
+    ASSERT_EQ(5u, perPage);
+    const size_t here = CView::kNone;
+    struct Step { const char* name; size_t from; WORD key; size_t focused; } steps[] = {
+        {"Down", here, VK_DOWN, 1},
+        {"Down again", here, VK_DOWN, 2},
+        {"Up", here, VK_UP, 1},
+        {"Up to the first", here, VK_UP, 0},
+        {"Up on the first stays", here, VK_UP, 0},
+        {"End", here, VK_END, 29},
+        {"Down on the last stays", here, VK_DOWN, 29},
+        {"Home", here, VK_HOME, 0},
+        {"Page Down", here, VK_NEXT, perPage},
+        {"Page Down again", here, VK_NEXT, 2 * perPage},
+        {"Page Up", here, VK_PRIOR, perPage},
+        {"Down past the separator after the tenth", 9, VK_DOWN, 10},
+        {"Up past it", here, VK_UP, 9},
+        {"Page Down near the end stops at the last", 27, VK_NEXT, 29},
+        {"Page Up near the top stops at the first", 2, VK_PRIOR, 0},
+    };
+    for (const Step& s : steps)
+    {
+        if (s.from != here)
+            view.SetFocusedButton(s.from);
+        PressKey(view, s.key);
+        EXPECT_EQ(s.focused, view.GetFocusedButton()) << s.name;
+        EXPECT_TRUE(inView(view.GetFocusedButton())) << s.name << ": the focused button is in view";
+    }
+    EXPECT_EQ(::GetFocus(), view.m_hWnd) << "the keys keep the keyboard on the page";
+
+    // Enter and Space launch the focused button; Space when it is let go.
+    view.SetFocusedButton(3);
+    struct Launch { const char* name; WORD key; bool control, shift; std::vector<std::wstring> calls; } launches[] = {
+        {"Enter", VK_RETURN, false, false, {L"(default)|C:\\no\\such\\tool.exe| -x"}},
+        {"Space", VK_SPACE, false, false, {L"(default)|C:\\no\\such\\tool.exe| -x"}},
+        {"Ctrl+Shift+Enter runs as administrator", VK_RETURN, true, true, {L"runas|C:\\no\\such\\tool.exe| -x"}},
+        {"Shift+Enter is no launch", VK_RETURN, false, true, {}},
+    };
+    for (const Launch& l : launches)
+    {
+        CRecordingShell shell;
+        PressKey(view, l.key, l.control, l.shift);
+        EXPECT_EQ(l.calls, CRecordingShell::Calls()) << l.name;
+    }
+    // Space held down shows the button pressed until it is let go.
+    {
+        CRecordingShell shell;
+        ::SendMessageW(view, WM_KEYDOWN, VK_SPACE, 1);
+        EXPECT_TRUE(view.IsPressed(3));
+        EXPECT_TRUE(CRecordingShell::Calls().empty());
+        ::SendMessageW(view, WM_KEYUP, VK_SPACE, 0xC0000001);
+        EXPECT_FALSE(view.IsPressed(3));
+        EXPECT_EQ(1u, CRecordingShell::Calls().size());
+    }
+}
+
+TEST(View, TheDialogManagerHandsThePageItsArrowsAndEnter)
+{
+    PageFixture fixture(MakePage({Missing(L"A")}));
+    struct Case { WORD key; bool wanted; } cases[] = {
+        {VK_UP, true}, {VK_DOWN, true}, {VK_RETURN, true}, {VK_TAB, false}, {VK_ESCAPE, false}};
+    for (const Case& c : cases)
+    {
+        MSG message{fixture.view, WM_KEYDOWN, c.key, 1, 0, {}};
+        const LRESULT code = ::SendMessageW(fixture.view, WM_GETDLGCODE, c.key, reinterpret_cast<LPARAM>(&message));
+        const bool wanted = (code & DLGC_WANTMESSAGE) || (c.key != VK_RETURN && c.key != VK_TAB &&
+                                                          c.key != VK_ESCAPE && (code & DLGC_WANTARROWS));
+        EXPECT_EQ(c.wanted, wanted) << c.key;
+    }
+    EXPECT_TRUE(::GetWindowLongPtrW(fixture.view, GWL_STYLE) & WS_TABSTOP) << "Tab reaches the page";
 }
 
 TEST(View, LeavesNoHandlesBehindAndKeepsTheIconsItDidNotCreate)
 {
-    const CCommandPage page = Page({Missing(L"A"), CCommandItem::Separator(L"Tools"), Missing(L"B")});
-    { ViewFixture warmUp(page); }  // the shared caches fill on first use
+    const CCommandPage page = MakePage({Missing(std::wstring(300, L'x')), CCommandItem::Separator(L"Tools"),
+                                        Missing(L"B")});
+    { PageFixture warmUp(page); }  // the shared caches fill on first use
     const long gdi = HandleCounts::Gdi();
     const long user = HandleCounts::User();
     {
-        ViewFixture fixture(page);
-        fixture.Resize(500);
+        PageFixture fixture(page);
+        fixture.view.MoveWindow(0, 0, 500, 400);
         ::UpdateWindow(fixture.view);
+        fixture.Send(WM_MOUSEMOVE, 0, fixture.Middle(0));  // the tooltip is made
+        ::SetWindowTheme(fixture.view, L"", L"");           // the theme is closed and opened again
+        CPixels::Of(fixture.view);
     }
     EXPECT_EQ(gdi, HandleCounts::Gdi());
     EXPECT_EQ(user, HandleCounts::User());

@@ -1,0 +1,193 @@
+#pragma once
+// A page shown in a window of its own, and what the tests read back from it: pixels as it
+// paints them and the starts it makes.
+#include <windows.h>
+#include <memory>
+#include <string>
+#include <vector>
+#include "commands/Launch.h"
+#include "config/CommandPage.h"
+#include "controls/DrawingResources.h"
+#include "framework/FillSolid.h"
+#include "framework/Handles.h"
+#include "framework/WindowImpl.h"
+#include "views/View.h"
+
+// A top-level window on the page background, as the page area is: it paints that background
+// for children that draw their parent behind them.
+class CPageHostWindow : public CWindowImpl<CPageHostWindow>
+{
+public:
+    BEGIN_MSG_MAP(CPageHostWindow)
+        MESSAGE_HANDLER(WM_ERASEBKGND, OnErase)
+        MESSAGE_HANDLER(WM_PRINTCLIENT, OnErase)
+        MESSAGE_HANDLER(WM_CTLCOLORBTN, OnCtlColor)
+    END_MSG_MAP()
+
+    LRESULT OnErase(UINT, WPARAM wParam, LPARAM, BOOL&)
+    {
+        const HDC dc = reinterpret_cast<HDC>(wParam);
+        RECT all{};
+        ::GetClipBox(dc, &all);
+        FillSolid(dc, all, CDrawingResources::Instance().pageBackColor);
+        return 1;
+    }
+    LRESULT OnCtlColor(UINT, WPARAM wParam, LPARAM, BOOL&)
+    {
+        ::SetBkColor(reinterpret_cast<HDC>(wParam), CDrawingResources::Instance().pageBackColor);
+        return reinterpret_cast<LRESULT>(CDrawingResources::Instance().pageBackBrush.Get());
+    }
+};
+
+inline CCommandPage MakePage(std::vector<CCommandItem> items, const wchar_t* name = L"Page")
+{
+    CCommandPage page;
+    page.m_name = name;
+    page.m_items = std::move(items);
+    return page;
+}
+
+// A program that is not there: its button shows the missing-target icon.
+inline CCommandItem Missing(const std::wstring& name, const wchar_t* command = L"C:\\no\\such\\tool.exe -x")
+{
+    return CCommandItem(name, command);
+}
+
+// `page` shown in a visible window of `width` x `height`; the page keeps the entries it
+// shows, so it is held here.
+struct PageFixture
+{
+    CCommandPage page;
+    CPageHostWindow host;
+    CView view;
+
+    explicit PageFixture(CCommandPage shown, int width = 600, int height = 500) : page(std::move(shown)), view(page)
+    {
+        host.Create(nullptr, RECT{0, 0, width, height}, L"page host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
+        RECT client{};
+        host.GetClientRect(&client);
+        view.Create(host, client);
+        view.ShowWindow(SW_SHOW);
+        // Focus marks show, as they do once the keyboard has been used.
+        ::SendMessageW(host, WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    }
+    ~PageFixture() { host.DestroyWindow(); }
+    PageFixture(const PageFixture&) = delete;
+    PageFixture& operator=(const PageFixture&) = delete;
+
+    POINT Middle(size_t button) const
+    {
+        const RECT rect = view.GetButtonRect(button);
+        return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    }
+    void Send(UINT message, WPARAM wParam, POINT point) const
+    {
+        ::SendMessageW(view, message, wParam, MAKELPARAM(point.x, point.y));
+    }
+    void Click(size_t button) const
+    {
+        Send(WM_LBUTTONDOWN, MK_LBUTTON, Middle(button));
+        Send(WM_LBUTTONUP, 0, Middle(button));
+    }
+};
+
+// A window's client area as it paints it (through WM_PRINTCLIENT, so that a window of another
+// program in front cannot change it).
+class CPixels
+{
+public:
+    CPixels(HWND window, int width, int height) : m_width(width), m_height(height)
+    {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        CWindowDC screen(nullptr);
+        CMemoryDC memory(screen);
+        void* bits = nullptr;
+        CBitmapHandle bitmap(::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        {
+            CSelectObject select(memory, bitmap);
+            const RECT all{0, 0, width, height};
+            FillSolid(memory, all, RGB(255, 0, 255));
+            ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(static_cast<HDC>(memory)),
+                           PRF_CLIENT | PRF_ERASEBKGND);
+            ::GdiFlush();
+        }
+        const DWORD* pixels = static_cast<const DWORD*>(bits);
+        m_pixels.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height));
+    }
+    static CPixels Of(HWND window)
+    {
+        RECT client{};
+        ::GetClientRect(window, &client);
+        return CPixels(window, client.right, client.bottom);
+    }
+
+    COLORREF At(int x, int y) const
+    {
+        const DWORD pixel = m_pixels[static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)];
+        return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+    }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    // Pixels of `area` whose colour is not `colour`.
+    int CountOther(const RECT& area, COLORREF colour) const
+    {
+        int count = 0;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+                count += At(x, y) != colour ? 1 : 0;
+        return count;
+    }
+    // Pixels that differ between `area` here and the same-sized area at `origin` of `other`.
+    int Differences(const RECT& area, const CPixels& other, POINT origin) const
+    {
+        int count = 0;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+                count += At(x, y) != other.At(origin.x + x - area.left, origin.y + y - area.top) ? 1 : 0;
+        return count;
+    }
+
+private:
+    int m_width;
+    int m_height;
+    std::vector<DWORD> m_pixels;
+};
+
+// Stands in for the shell: records the verb, file and arguments of each start.
+struct CRecordingShell
+{
+    CRecordingShell() : scope(&Execute) { Calls().clear(); }
+    static std::vector<std::wstring>& Calls()
+    {
+        static std::vector<std::wstring> list;
+        return list;
+    }
+    static BOOL WINAPI Execute(SHELLEXECUTEINFOW* info)
+    {
+        Calls().push_back(std::wstring(info->lpVerb ? info->lpVerb : L"(default)") + L"|" + info->lpFile + L"|" +
+                          (info->lpParameters ? info->lpParameters : L""));
+        info->hInstApp = reinterpret_cast<HINSTANCE>(42);
+        return TRUE;
+    }
+    CShellExecuteScope scope;
+};
+
+inline void PumpMessages(DWORD milliseconds)
+{
+    const DWORD start = ::GetTickCount();
+    MSG msg;
+    do
+    {
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        ::Sleep(5);
+    } while (::GetTickCount() - start < milliseconds);
+}

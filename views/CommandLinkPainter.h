@@ -1,0 +1,77 @@
+#pragma once
+#include <windows.h>
+#include <uxtheme.h>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include "framework/Handles.h"
+
+// How an entry is drawn: the theme's command-link states, in its numbering.
+enum class LinkState : int
+{
+    Normal = 1,
+    Hot = 2,
+    Pressed = 3,
+    Defaulted = 5,  // the focused entry of a page that has the keyboard
+};
+
+// What one command link shows. The texts are drawn exactly as written: an "&" is a character.
+struct LinkContent
+{
+    const std::wstring& name;
+    const std::wstring& note;
+    const std::wstring* origin;  // a second line naming where the entry comes from; null: none
+    enum Picture { Glyph, Icon, Waiting } picture;  // Waiting: an icon is on its way, its room kept
+    HICON icon;                                     // with Icon; not owned
+};
+
+// Draws entries as command links: with the window's theme, its command-link parts and fonts;
+// without one, the classic button face, frame and message fonts. Everything is measured at the
+// DPI it is given.
+class CCommandLinkPainter
+{
+public:
+    // Opens the theme of `window` (again, after a theme change) and makes the fonts at `dpi`.
+    void Open(HWND window, UINT dpi);
+
+    // The square size an entry's icon is drawn at.
+    int IconSize() const { return m_iconSize; }
+    bool Themed() const { return m_theme != nullptr; }
+
+    // One command link over `rect`, clipped to it. The default link (a page's focused one while
+    // the page has the keyboard) has a frame of its own in the classic look.
+    void Draw(HDC dc, const RECT& rect, const LinkContent& content, LinkState state, bool isDefault,
+              bool focusMark) const;
+    // Whether the name or the note would not show whole in a link over `rect`.
+    bool IsCut(HDC dc, const RECT& rect, const LinkContent& content) const;
+
+private:
+    struct CThemeCloser
+    {
+        void operator()(HTHEME theme) const { ::CloseThemeData(theme); }
+    };
+    using CThemeHandle = std::unique_ptr<std::remove_pointer_t<HTHEME>, CThemeCloser>;
+
+    // Where the picture and the texts go in a link over `rect`, before the texts are measured.
+    struct Layout
+    {
+        RECT picture;  // its left and top; the size is the picture's
+        SIZE pictureSize;
+        RECT text;     // the name's rectangle; the lines below start at its top
+    };
+    Layout LayoutFor(const RECT& rect, const LinkContent& content, LinkState state) const;
+    void DrawThemed(HDC dc, const RECT& rect, const LinkContent& content, LinkState state, bool focusMark) const;
+    void DrawClassic(HDC dc, const RECT& rect, const LinkContent& content, LinkState state, bool isDefault,
+                     bool focusMark) const;
+    void DrawPicture(HDC dc, const Layout& layout, int nameHeight, const LinkContent& content, LinkState state) const;
+    // The height of the name's line as drawn.
+    int NameHeight(HDC dc, const RECT& text, const LinkContent& content, LinkState state) const;
+
+    CThemeHandle m_theme;
+    UINT m_dpi = 96;
+    int m_iconSize = 32;
+    int m_margin = 6;
+    int m_classicGlyph = 17;
+    CFontHandle m_messageFont;  // the note's without a theme, and the name's when a theme has none
+    CFontHandle m_boldFont;     // the name's without a theme
+};
