@@ -1,6 +1,7 @@
 #include "views/CommandLinkPainter.h"
 #include <vssym32.h>
 #include <algorithm>
+#include "controls/ShortenedText.h"
 #include "framework/Dpi.h"
 
 namespace
@@ -22,6 +23,33 @@ int Length(const std::wstring& text)
 {
     return static_cast<int>(text.size());
 }
+
+// `text`, or as much of it as `count` characters and an ellipsis (held in `cut`): a character
+// takes a pixel at least, so a text of any length is measured and drawn in bounded time.
+const std::wstring& Bounded(const std::wstring& text, size_t count, std::wstring& cut)
+{
+    if (text.size() <= count)
+        return text;
+    cut = Shortened(text, count);
+    return cut;
+}
+
+// The content with its texts bounded by what a link over `rect` can show: the name and origin
+// one line each, the note as many lines as the height holds, a line taking 8 pixels at least.
+struct CBoundedContent
+{
+    CBoundedContent(const LinkContent& content, const RECT& rect)
+        : width(static_cast<size_t>(std::max<LONG>(0, rect.right - rect.left))),
+          lines(static_cast<size_t>(std::max<LONG>(0, rect.bottom - rect.top)) / 8 + 1),
+          shown{Bounded(content.name, width, name), Bounded(content.note, width * lines, note),
+                content.origin ? &Bounded(*content.origin, width, origin) : nullptr, content.picture, content.icon}
+    {
+    }
+    size_t width;
+    size_t lines;
+    std::wstring name, note, origin;
+    LinkContent shown;
+};
 
 // Restores the device context's clipping, mode and colours when it leaves scope.
 class CSavedDC
@@ -49,7 +77,7 @@ DTTOPTS BodyFont(DWORD flags = 0)
 
 void CCommandLinkPainter::Open(HWND window, UINT dpi)
 {
-    m_theme.reset(::OpenThemeData(window, L"BUTTON"));
+    m_theme.Reset(::OpenThemeData(window, L"BUTTON"));
     m_dpi = dpi;
     m_iconSize = ScaleForDpi(kIconSize, dpi);
     m_margin = ScaleForDpi(kMargin, dpi);
@@ -67,7 +95,7 @@ CCommandLinkPainter::Layout CCommandLinkPainter::LayoutFor(const RECT& rect, con
     RECT inner = rect;
     if (m_theme)
     {
-        ::GetThemeBackgroundContentRect(m_theme.get(), nullptr, BP_COMMANDLINK, static_cast<int>(state), &rect, &inner);
+        ::GetThemeBackgroundContentRect(m_theme.Get(), nullptr, BP_COMMANDLINK, static_cast<int>(state), &rect, &inner);
     }
     else
     {
@@ -79,7 +107,7 @@ CCommandLinkPainter::Layout CCommandLinkPainter::LayoutFor(const RECT& rect, con
     {
         size = SIZE{m_classicGlyph, m_classicGlyph};
         if (m_theme)
-            ::GetThemePartSize(m_theme.get(), nullptr, BP_COMMANDLINKGLYPH, static_cast<int>(state), nullptr, TS_DRAW,
+            ::GetThemePartSize(m_theme.Get(), nullptr, BP_COMMANDLINKGLYPH, static_cast<int>(state), nullptr, TS_DRAW,
                                &size);
     }
     layout.picture = inner;
@@ -95,7 +123,7 @@ int CCommandLinkPainter::NameHeight(HDC dc, const RECT& text, const LinkContent&
     if (m_theme)
     {
         RECT extent{};
-        ::GetThemeTextExtent(m_theme.get(), dc, BP_COMMANDLINK, static_cast<int>(state), content.name.c_str(),
+        ::GetThemeTextExtent(m_theme.Get(), dc, BP_COMMANDLINK, static_cast<int>(state), content.name.c_str(),
                              Length(content.name), kNameFormat, &text, &extent);
         return extent.bottom - extent.top;
     }
@@ -109,16 +137,17 @@ void CCommandLinkPainter::Draw(HDC dc, const RECT& rect, const LinkContent& cont
 {
     CSavedDC saved(dc);
     ::IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
+    const CBoundedContent bounded(content, rect);
     if (m_theme)
-        DrawThemed(dc, rect, content, state, focusMark);
+        DrawThemed(dc, rect, bounded.shown, state, focusMark);
     else
-        DrawClassic(dc, rect, content, state, isDefault, focusMark);
+        DrawClassic(dc, rect, bounded.shown, state, isDefault, focusMark);
 }
 
 void CCommandLinkPainter::DrawThemed(HDC dc, const RECT& rect, const LinkContent& content, LinkState state,
                                      bool focusMark) const
 {
-    HTHEME theme = m_theme.get();
+    HTHEME theme = m_theme.Get();
     const int part = BP_COMMANDLINK;
     const int themeState = static_cast<int>(state);
     // The page behind, painted first, shows through the frame's rounded corners.
@@ -227,7 +256,7 @@ void CCommandLinkPainter::DrawPicture(HDC dc, const Layout& layout, int nameHeig
     RECT glyph{at.left, at.top, at.left + size.cx, at.top + size.cy};
     if (m_theme)
     {
-        ::DrawThemeBackground(m_theme.get(), dc, BP_COMMANDLINKGLYPH, static_cast<int>(state), &glyph, nullptr);
+        ::DrawThemeBackground(m_theme.Get(), dc, BP_COMMANDLINKGLYPH, static_cast<int>(state), &glyph, nullptr);
         return;
     }
     // An arrow pointing right, in the colour of links.
@@ -244,8 +273,12 @@ void CCommandLinkPainter::DrawPicture(HDC dc, const Layout& layout, int nameHeig
     ::Polyline(dc, head, 3);
 }
 
-bool CCommandLinkPainter::IsCut(HDC dc, const RECT& rect, const LinkContent& content) const
+bool CCommandLinkPainter::IsCut(HDC dc, const RECT& rect, const LinkContent& whole) const
 {
+    const CBoundedContent bounded(whole, rect);
+    const LinkContent& content = bounded.shown;
+    if (content.name.size() < whole.name.size() || content.note.size() < whole.note.size())
+        return true;
     const Layout layout = LayoutFor(rect, content, LinkState::Normal);
     const int width = layout.text.right - layout.text.left;
     const int bottom = layout.text.bottom;
@@ -255,11 +288,11 @@ bool CCommandLinkPainter::IsCut(HDC dc, const RECT& rect, const LinkContent& con
     if (m_theme)
     {
         const RECT unbounded{0, 0, 0x3FFFFFFF, 0x3FFFFFFF};
-        ::GetThemeTextExtent(m_theme.get(), dc, BP_COMMANDLINK, CMDLS_NORMAL, content.name.c_str(), Length(content.name),
+        ::GetThemeTextExtent(m_theme.Get(), dc, BP_COMMANDLINK, CMDLS_NORMAL, content.name.c_str(), Length(content.name),
                              DT_SINGLELINE | DT_NOPREFIX, &unbounded, &name);
         note = RECT{0, 0, width, 0};
         DTTOPTS measure = BodyFont(DTT_CALCRECT);
-        ::DrawThemeTextEx(m_theme.get(), dc, BP_COMMANDLINK, CMDLS_NORMAL, content.note.c_str(), Length(content.note),
+        ::DrawThemeTextEx(m_theme.Get(), dc, BP_COMMANDLINK, CMDLS_NORMAL, content.note.c_str(), Length(content.note),
                           kNoteFormat | DT_CALCRECT, &note, &measure);
     }
     else

@@ -1,9 +1,7 @@
 #pragma once
 #include <windows.h>
 #include <uxtheme.h>
-#include <memory>
 #include <string>
-#include <type_traits>
 #include "framework/Handles.h"
 
 // How an entry is drawn: the theme's command-link states, in its numbering.
@@ -46,11 +44,7 @@ public:
     bool IsCut(HDC dc, const RECT& rect, const LinkContent& content) const;
 
 private:
-    struct CThemeCloser
-    {
-        void operator()(HTHEME theme) const { ::CloseThemeData(theme); }
-    };
-    using CThemeHandle = std::unique_ptr<std::remove_pointer_t<HTHEME>, CThemeCloser>;
+    using CThemeHandle = CUniqueHandle<HTHEME, &::CloseThemeData>;
 
     // Where the picture and the texts go in a link over `rect`, before the texts are measured.
     struct Layout

@@ -54,33 +54,6 @@ HRESULT CPageAccessible::Resolve(const VARIANT& child, size_t& button) const
     return button == kInvalid ? E_INVALIDARG : S_OK;
 }
 
-STDMETHODIMP CPageAccessible::QueryInterface(REFIID iid, void** object)
-{
-    if (!object)
-        return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == kIID_IAccessible)
-    {
-        *object = static_cast<IAccessible*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-STDMETHODIMP_(ULONG) CPageAccessible::AddRef()
-{
-    return ++m_references;
-}
-
-STDMETHODIMP_(ULONG) CPageAccessible::Release()
-{
-    const ULONG left = --m_references;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 STDMETHODIMP CPageAccessible::GetTypeInfoCount(UINT* count)
 {
     if (!count)

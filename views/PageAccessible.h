@@ -1,16 +1,15 @@
 #pragma once
 #include <windows.h>
 #include <oleacc.h>
-#include <atomic>
 #include "controls/TabAccessible.h"
-#include "framework/Handles.h"
+#include "framework/ComObject.h"
 
 class CView;
 
 // What screen readers see of a page: a list named after the page, with one push button per
 // button entry, named after it, the command as its description and "Press" as its default
 // action. Cut off from the page by Disconnect when the page goes; a reader may hold it longer.
-class CPageAccessible final : public IAccessible
+class CPageAccessible final : public CComObject<IAccessible>
 {
 public:
     explicit CPageAccessible(CView* page);
@@ -20,11 +19,6 @@ public:
     void Disconnect();
     // Child identifiers count from 1; 0 is the list itself.
     static LONG ChildId(size_t button) { return static_cast<LONG>(button + 1); }
-
-    // IUnknown
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
-    STDMETHODIMP_(ULONG) AddRef() override;
-    STDMETHODIMP_(ULONG) Release() override;
 
     // IDispatch: readers use the IAccessible methods themselves.
     STDMETHODIMP GetTypeInfoCount(UINT* count) override;
@@ -56,7 +50,7 @@ public:
     STDMETHODIMP put_accValue(VARIANT, BSTR) override;
 
 private:
-    virtual ~CPageAccessible();
+    ~CPageAccessible() override;
 
     // The button a child identifier names: kSelf for the list, kInvalid for none.
     size_t ButtonOf(const VARIANT& child) const;
@@ -65,7 +59,6 @@ private:
     static const size_t kSelf = static_cast<size_t>(-1);
     static const size_t kInvalid = static_cast<size_t>(-2);
 
-    std::atomic<ULONG> m_references{1};
     CView* m_page;  // not owned: null once the page is gone
     // The system's object for the page's window: parent and outer navigation.
     CComPtr<IAccessible> m_window;

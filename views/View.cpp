@@ -6,6 +6,7 @@
 #include "commands/Launch.h"
 #include "controls/DrawingResources.h"
 #include "controls/Separator.h"
+#include "controls/ShortenedText.h"
 #include "framework/Dpi.h"
 #include "framework/FillSolid.h"
 #include "views/CommandMenu.h"
@@ -25,8 +26,9 @@ const int kScrollMargin = kFirstTop;
 const int kLineHeight = kButtonStep / 3;
 // Where a menu asked for by the keyboard opens: over the button's picture.
 const int kKeyboardMenuInset = 16;
-// The widest tooltip before its text breaks into lines.
+// The widest tooltip before its text breaks into lines, and the most of a text it holds.
 const int kTooltipWidth = 600;
+const size_t kLongestTip = 1000;
 
 POINT PointFrom(LPARAM lParam)
 {
@@ -379,7 +381,7 @@ void CView::RelayToTooltip(UINT message, WPARAM wParam, LPARAM lParam)
     if (!m_tooltip)
         return;
     MSG relayed{m_hWnd, message, wParam, lParam, static_cast<DWORD>(::GetMessageTime()), {}};
-    ::SendMessageW(m_tooltip.get(), TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+    ::SendMessageW(m_tooltip.Get(), TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
 }
 
 LRESULT CView::OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&)
@@ -488,7 +490,7 @@ LRESULT CView::OnContextMenu(UINT, WPARAM, LPARAM lParam, BOOL&)
             return 0;
     }
     if (m_tooltip)
-        ::SendMessageW(m_tooltip.get(), TTM_POP, 0, 0);
+        ::SendMessageW(m_tooltip.Get(), TTM_POP, 0, 0);
     ShowCommandMenu(m_hWnd, GetButtonItem(button), MAKELPARAM(screen.x, screen.y));
     return 0;
 }
@@ -663,7 +665,7 @@ LRESULT CView::OnGetObject(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled)
         return 0;
     }
     if (!m_accessible)
-        m_accessible.Attach(new CPageAccessible(this));
+        m_accessible = MakeComObject<CPageAccessible>(this);
     return ::LresultFromObject(kIID_IAccessible, wParam, m_accessible.Get());
 }
 
@@ -684,8 +686,8 @@ void CView::UpdateTooltip(size_t button)
         // The tip shows only over a button whose text is cut: elsewhere its tool has no room.
         if (m_tooltip && m_tooltipButton != kNone)
         {
-            ::SendMessageW(m_tooltip.get(), TTM_POP, 0, 0);
-            ::SendMessageW(m_tooltip.get(), TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+            ::SendMessageW(m_tooltip.Get(), TTM_POP, 0, 0);
+            ::SendMessageW(m_tooltip.Get(), TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
         }
         m_tooltipButton = kNone;
         return;
@@ -695,30 +697,30 @@ void CView::UpdateTooltip(size_t button)
     if (!m_tooltip)
     {
         // Made the first time a cut text is pointed at: most pages never need one.
-        m_tooltip.reset(::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+        m_tooltip.Reset(::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                                           WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
                                           CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr, g_module.GetModuleInstance(),
                                           nullptr));
         if (!m_tooltip)
             return;
-        ::SendMessageW(m_tooltip.get(), TTM_SETMAXTIPWIDTH, 0, ScaleForDpi(kTooltipWidth, m_dpi));
-        ::SendMessageW(m_tooltip.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        ::SendMessageW(m_tooltip.Get(), TTM_SETMAXTIPWIDTH, 0, ScaleForDpi(kTooltipWidth, m_dpi));
+        ::SendMessageW(m_tooltip.Get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
     else
     {
         if (button != m_tooltipButton)
-            ::SendMessageW(m_tooltip.get(), TTM_POP, 0, 0);
-        ::SendMessageW(m_tooltip.get(), TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+            ::SendMessageW(m_tooltip.Get(), TTM_POP, 0, 0);
+        ::SendMessageW(m_tooltip.Get(), TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
     }
     m_tooltipButton = button;
     const CCommandItem& item = GetButtonItem(button);
-    m_tooltipText = item.m_name + L"\n" + NoteOf(item);
+    m_tooltipText = Shortened(item.m_name, kLongestTip) + L"\n" + Shortened(NoteOf(item), kLongestTip);
 }
 
 LRESULT CView::OnNotify(UINT, WPARAM, LPARAM lParam, BOOL& handled)
 {
     NMHDR* header = reinterpret_cast<NMHDR*>(lParam);
-    if (!m_tooltip || header->hwndFrom != m_tooltip.get() || header->code != TTN_GETDISPINFOW)
+    if (!m_tooltip || header->hwndFrom != m_tooltip.Get() || header->code != TTN_GETDISPINFOW)
     {
         handled = FALSE;
         return 0;
@@ -729,7 +731,7 @@ LRESULT CView::OnNotify(UINT, WPARAM, LPARAM lParam, BOOL& handled)
 
 LRESULT CView::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
-    m_tooltip.reset();
+    m_tooltip.Reset();
     if (m_accessible)
         m_accessible->Disconnect();
     handled = FALSE;

@@ -1,8 +1,6 @@
 #pragma once
 #include <windows.h>
-#include <memory>
 #include <string>
-#include <type_traits>
 #include <vector>
 #include "config/CommandPage.h"
 #include "controls/ScrollColumn.h"
@@ -174,12 +172,8 @@ private:
     bool m_tracking = false;    // the pointer's leaving is reported
     bool m_focusByPointer = false;  // the focus comes with a click: nothing scrolls
 
-    struct CWindowDestroyer
-    {
-        void operator()(HWND window) const { ::DestroyWindow(window); }
-    };
     // A popup window: it would outlive the page, so the page destroys it.
-    std::unique_ptr<std::remove_pointer_t<HWND>, CWindowDestroyer> m_tooltip;
+    CWindowHandle m_tooltip;
     size_t m_tooltipButton = kNone;
     std::wstring m_tooltipText;
     // Handed out to screen readers, made on their first request; cut off from the page when it

@@ -20,13 +20,16 @@ int CaptionHeight()
     return CSeparator::HeightFor(true);
 }
 
-// A long page: `count` missing programs with a captioned separator after every tenth.
-std::vector<CCommandItem> LongPage(int count)
+// The program the buttons that launch start (the tests' shell stands in for the start).
+const wchar_t kNotepad[] = L"C:\\windows\\notepad.exe";
+
+// A long page: `count` programs with a captioned separator after every tenth.
+std::vector<CCommandItem> LongPage(int count, const wchar_t* command = L"C:\\no\\such\\tool.exe -x")
 {
     std::vector<CCommandItem> items;
     for (int i = 0; i < count; ++i)
     {
-        items.push_back(Missing(L"Entry " + std::to_wstring(i)));
+        items.push_back(CCommandItem(L"Entry " + std::to_wstring(i), command));
         if (i % 10 == 9 && i + 1 < count)
             items.push_back(CCommandItem::Separator(L"Group"));
     }
@@ -425,17 +428,19 @@ TEST(View, ALongNameStaysOnOneLineAndShowsWholeInATooltip)
 
 TEST(View, AClickLaunchesOnReleaseInsideTheSameButtonAndADoubleClickOnce)
 {
-    PageFixture fixture(MakePage({Missing(L"A", L"C:\\no\\a.exe"), CCommandItem::Separator(L"S"),
-                                  Missing(L"B", L"C:\\no\\b.exe")}));
+    PageFixture fixture(MakePage({CCommandItem(L"A", std::wstring(kNotepad) + L" a"), CCommandItem::Separator(L"S"),
+                                  CCommandItem(L"B", std::wstring(kNotepad) + L" b")}));
+    const std::wstring launchedA = L"(default)|" + std::wstring(kNotepad) + L"| a";
+    const std::wstring launchedB = L"(default)|" + std::wstring(kNotepad) + L"| b";
     const POINT a = fixture.Middle(0), b = fixture.Middle(1), separator{a.x, fixture.view.GetButtonRect(1).top - 3};
     struct Step { UINT message; POINT at; };
     struct Case { const char* name; std::vector<Step> steps; std::vector<std::wstring> launched; } cases[] = {
-        {"a click", {{WM_LBUTTONDOWN, a}, {WM_LBUTTONUP, a}}, {L"(default)|C:\\no\\a.exe|"}},
+        {"a click", {{WM_LBUTTONDOWN, a}, {WM_LBUTTONUP, a}}, {launchedA}},
         {"pressed on A, released on B", {{WM_LBUTTONDOWN, a}, {WM_MOUSEMOVE, b}, {WM_LBUTTONUP, b}}, {}},
         {"out and back in before the release", {{WM_LBUTTONDOWN, b}, {WM_MOUSEMOVE, separator}, {WM_MOUSEMOVE, b},
-                                                 {WM_LBUTTONUP, b}}, {L"(default)|C:\\no\\b.exe|"}},
+                                                 {WM_LBUTTONUP, b}}, {launchedB}},
         {"a double click", {{WM_LBUTTONDOWN, a}, {WM_LBUTTONUP, a}, {WM_LBUTTONDBLCLK, a}, {WM_LBUTTONUP, a}},
-         {L"(default)|C:\\no\\a.exe|"}},
+         {launchedA}},
         {"a separator launches nothing", {{WM_LBUTTONDOWN, separator}, {WM_LBUTTONUP, separator}}, {}},
         {"a release without a press", {{WM_LBUTTONUP, a}}, {}},
     };
@@ -452,7 +457,7 @@ TEST(View, AClickLaunchesOnReleaseInsideTheSameButtonAndADoubleClickOnce)
 TEST(View, TheKeyboardWalksTheButtonsAndLaunches)
 {
     // 30 buttons with a separator after every tenth, in a page of about five buttons' height.
-    PageFixture fixture(MakePage(LongPage(30)), 400, 380);
+    PageFixture fixture(MakePage(LongPage(30, L"C:\\windows\\notepad.exe -x")), 400, 380);
     CView& view = fixture.view;
     ASSERT_TRUE(view.TakeFocus());
     const int height = ClientHeight(view);
@@ -494,9 +499,9 @@ TEST(View, TheKeyboardWalksTheButtonsAndLaunches)
     // Enter and Space launch the focused button; Space when it is let go.
     view.SetFocusedButton(3);
     struct Launch { const char* name; WORD key; bool control, shift; std::vector<std::wstring> calls; } launches[] = {
-        {"Enter", VK_RETURN, false, false, {L"(default)|C:\\no\\such\\tool.exe| -x"}},
-        {"Space", VK_SPACE, false, false, {L"(default)|C:\\no\\such\\tool.exe| -x"}},
-        {"Ctrl+Shift+Enter runs as administrator", VK_RETURN, true, true, {L"runas|C:\\no\\such\\tool.exe| -x"}},
+        {"Enter", VK_RETURN, false, false, {L"(default)|C:\\windows\\notepad.exe| -x"}},
+        {"Space", VK_SPACE, false, false, {L"(default)|C:\\windows\\notepad.exe| -x"}},
+        {"Ctrl+Shift+Enter runs as administrator", VK_RETURN, true, true, {L"runas|C:\\windows\\notepad.exe| -x"}},
         {"Shift+Enter is no launch", VK_RETURN, false, true, {}},
     };
     for (const Launch& l : launches)
