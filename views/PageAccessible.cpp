@@ -1,5 +1,6 @@
 #include "views/PageAccessible.h"
 #include <string>
+#include "commands/IconCache.h"
 #include "config/CommandItem.h"
 #include "views/View.h"
 
@@ -187,8 +188,10 @@ STDMETHODIMP CPageAccessible::get_accState(VARIANT child, VARIANT* state)
         RECT shown{};
         if (!::IntersectRect(&shown, &drawn, &client) || !::IsWindowVisible(m_page->m_hWnd))
             flags |= STATE_SYSTEM_OFFSCREEN;
-        // A target that is not there: the red cross on its button.
-        if (!m_page->GetButtonItem(button).Exists())
+        // A target that is not there, once its picture's fetch has looked: the red cross.
+        std::wstring target;
+        const CCommandItem& item = m_page->GetButtonItem(button);
+        if (!item.IsAddress() && IconCache::KnownTarget(item, &target) && target.empty())
             flags |= STATE_SYSTEM_UNAVAILABLE;
     }
     SetChild(state, flags);

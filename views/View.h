@@ -37,6 +37,8 @@ public:
     HWND Create(HWND parent, const RECT& area);
 
     const std::wstring& GetName() const { return m_name; }
+    // The square size the buttons' icons are drawn at.
+    int IconSize() const { return m_painter.IconSize(); }
 
     // The buttons, in page order (separators are not counted).
     size_t GetButtonCount() const { return m_buttons.size(); }

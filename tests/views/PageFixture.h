@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "commands/IconCache.h"
 #include "commands/Launch.h"
 #include "config/CommandPage.h"
 #include "controls/DrawingResources.h"
@@ -74,6 +75,23 @@ struct PageFixture
     ~PageFixture() { host.DestroyWindow(); }
     PageFixture(const PageFixture&) = delete;
     PageFixture& operator=(const PageFixture&) = delete;
+
+    // Until every button's picture is known and drawn: the icon cache fetches them on its own
+    // thread and tells the page.
+    void WaitForIcons() const
+    {
+        for (const CCommandItem& item : page.m_items)
+        {
+            HICON icon = nullptr;
+            for (int i = 0; i < 1000 && item.m_kind != SeparatorItem &&
+                            !IconCache::Find(item, view.IconSize(), nullptr, 0, &icon);
+                 ++i)
+                ::Sleep(5);
+        }
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            ::DispatchMessageW(&message);
+    }
 
     POINT Middle(size_t button) const
     {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "controls/Separator.h"
+#include "tests/commands/SlowFileSystem.h"
 #include "tests/views/PageFixture.h"
 #include "tests/views/RectText.h"
 
@@ -244,10 +245,14 @@ struct CommandLinkPair
 {
     PageFixture fixture;
     HWND link;
+    HICON icon = nullptr;
 
-    explicit CommandLinkPair(const CCommandItem& item, const std::wstring& linkText, HICON icon)
+    // The link shows the picture the page has from the icon cache.
+    explicit CommandLinkPair(const CCommandItem& item, const std::wstring& linkText)
         : fixture(MakePage({item}), 600, 200)
     {
+        fixture.WaitForIcons();
+        IconCache::Find(item, fixture.view.IconSize(), nullptr, 0, &icon);
         const RECT rect = fixture.view.GetButtonRect(0);
         link = ::CreateWindowExW(0, L"BUTTON", linkText.c_str(), WS_CHILD | WS_TABSTOP | BS_COMMANDLINK, rect.left,
                                  100, rect.right - rect.left, rect.bottom - rect.top, fixture.host, nullptr, nullptr,
@@ -312,16 +317,15 @@ TEST(View, EntriesAreDrawnAsTheCommandLinksOfThisSystemStateByState)
         const char* name;
         const CCommandItem& item;
         std::wstring linkText;  // what a real command link must be given to show the same name
-        bool icon;
     } cases[] = {
-        {"a program with its icon", program, L"Command Prompt", true},
-        {"the note falls back to the program", bare, L"Bare", true},
-        {"no picture: the arrow", address, L"Somewhere", false},
+        {"a program with its icon", program, L"Command Prompt"},
+        {"the note falls back to the program", bare, L"Bare"},
+        {"no picture: the arrow", address, L"Somewhere"},
         // Names are drawn as written: a real link shows "&" only when it is doubled.
-        {"R&D", Missing(L"R&D"), L"R&&D", true},
-        {"&", Missing(L"&"), L"&&", true},
-        {"a&&b", Missing(L"a&&b"), L"a&&&&b", true},
-        {"&&&", Missing(L"&&&"), L"&&&&&&", true},
+        {"R&D", Missing(L"R&D"), L"R&&D"},
+        {"&", Missing(L"&"), L"&&"},
+        {"a&&b", Missing(L"a&&b"), L"a&&&&b"},
+        {"&&&", Missing(L"&&&"), L"&&&&&&"},
     };
     const Shown states[] = {Shown::Normal, Shown::Hot, Shown::Focused, Shown::PressedFocused};
     const char* stateNames[] = {"normal", "hot", "focused", "pressed"};
@@ -329,12 +333,46 @@ TEST(View, EntriesAreDrawnAsTheCommandLinksOfThisSystemStateByState)
     {
         for (size_t s = 0; s < std::size(states); ++s)
         {
-            const HICON icon = c.icon ? c.item.GetIcon() : nullptr;
-            CommandLinkPair pair(c.item, c.linkText, icon);
+            CommandLinkPair pair(c.item, c.linkText);
+            EXPECT_EQ(&c.item != &address, pair.icon != nullptr) << c.name << ": an icon, or the arrow";
             Show(pair, states[s]);
             EXPECT_EQ(0, pair.Differences()) << c.name << ", " << stateNames[s];
         }
     }
+}
+
+TEST(View, APagePaintsBeforeItsIconsComeAndDrawsThemWhenTheyDo)
+{
+    IconCache::Shutdown();  // nothing known yet
+    CSlowFileSystem slow;   // the disk does not answer until let go
+    PageFixture fixture(MakePage({CCommandItem(L"Notepad", kNotepad)}));
+    const RECT rect = fixture.view.GetButtonRect(0);
+    // The picture's place: the link's margin, then the icon (the name starts after them).
+    const RECT picture{rect.left, rect.top, rect.left + 40, rect.bottom};
+    const RECT name{rect.left + 60, rect.top, rect.right, rect.top + 30};
+    const CPixels before = CPixels::Of(fixture.view);
+    EXPECT_GT(before.CountOther(name, kPageBack), 30) << "the name is there at once";
+    EXPECT_EQ(0, before.CountOther(picture, kPageBack)) << "no picture yet, and no arrow in its place";
+    EXPECT_FALSE(CSlowFileSystem::AskedFrom(::GetCurrentThreadId())) << "the page's thread never waits";
+
+    ::UpdateWindow(fixture.view);
+    ASSERT_FALSE(::GetUpdateRect(fixture.view, nullptr, FALSE));
+    slow.LetGo();
+    // Once the cache knows the picture it tells the page (a posted message), which asks for its
+    // paint.
+    HICON icon = nullptr;
+    for (int i = 0; i < 1000 && !IconCache::Find(fixture.page.m_items[0], fixture.view.IconSize(), nullptr, 0, &icon); ++i)
+        ::Sleep(5);
+    ASSERT_TRUE(icon);
+    MSG message;
+    for (int i = 0; i < 100 && !::GetUpdateRect(fixture.view, nullptr, FALSE); ++i)
+    {
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_POSTMESSAGE))
+            ::DispatchMessageW(&message);
+        ::Sleep(5);
+    }
+    EXPECT_TRUE(::GetUpdateRect(fixture.view, nullptr, FALSE));
+    EXPECT_GT(CPixels::Of(fixture.view).CountOther(picture, kPageBack), 100) << "the icon is drawn";
 }
 
 TEST(View, TheClassicLookIsTheClassicCommandLink)
@@ -344,7 +382,7 @@ TEST(View, TheClassicLookIsTheClassicCommandLink)
     const CCommandItem program = Missing(L"Task Manager", L"C:\\no\\such\\taskmgr.exe");
     for (Shown shown : {Shown::Normal, Shown::Hot, Shown::Focused, Shown::PressedFocused})
     {
-        CommandLinkPair pair(program, L"Task Manager", program.GetIcon());
+        CommandLinkPair pair(program, L"Task Manager");
         for (HWND window : {pair.fixture.view.m_hWnd, pair.link})
             ::SetWindowTheme(window, nullptr, L"NoSuchThemeClass");
         Show(pair, shown);
@@ -363,6 +401,7 @@ TEST(View, TheFocusMarkFollowsTheSystemsCues)
         return message == WM_QUERYUISTATE ? hidden : ::DefSubclassProc(window, message, wParam, lParam);
     };
     PageFixture fixture(MakePage({Missing(L"A")}));
+    fixture.WaitForIcons();
     ASSERT_TRUE(::SetWindowSubclass(fixture.view, answer, 1, 0));
     ::SetFocus(fixture.view);
     hidden = 0;
