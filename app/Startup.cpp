@@ -1,8 +1,8 @@
 #include "app/Startup.h"
 #include <commctrl.h>
-#include <shellapi.h>
 #include <shlwapi.h>
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 #include "app/MainDlg.h"
@@ -66,9 +66,8 @@ std::wstring ChooseConfigPath(const wchar_t* argument, const std::wstring& progr
 
 std::wstring GetConfigPath()
 {
-    int count = 0;
-    const CUniqueHandle<wchar_t**, &::LocalFree> argv(::CommandLineToArgvW(::GetCommandLineW(), &count));
-    return ChooseConfigPath(argv && count == 2 ? argv.Get()[1] : nullptr, ProgramFileName());
+    // The runtime's arguments: asking the shell for them would load it before the first paint.
+    return ChooseConfigPath(__argc == 2 && __wargv ? __wargv[1] : nullptr, ProgramFileName());
 }
 
 void SetTolvaneDir()

@@ -1,6 +1,13 @@
 #include <windows.h>
 #include "app/Startup.h"
 
+#ifdef __MINGW32__
+// The argument is a path taken as written: the runtime must not expand wildcards in it.
+extern "C" {
+int _dowildcard = 0;
+}
+#endif
+
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand)
 {
     return StartTolvane(instance, showCommand);

@@ -18,12 +18,15 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
   set(CMAKE_BUILD_TYPE Release CACHE STRING "Build type" FORCE)
 endif()
 
+if(NOT MSVC)
+  find_program(TOLVANE_DLLTOOL NAMES ${CMAKE_DLLTOOL} x86_64-w64-mingw32-dlltool dlltool REQUIRED)
+endif()
+
 # XmlLite ships no MinGW import library: make one from its export list.
 if(MSVC)
   add_library(xmllite INTERFACE)
   target_link_libraries(xmllite INTERFACE xmllite.lib)
 else()
-  find_program(TOLVANE_DLLTOOL NAMES ${CMAKE_DLLTOOL} x86_64-w64-mingw32-dlltool dlltool REQUIRED)
   set(_xmllite_lib ${CMAKE_BINARY_DIR}/libxmllite.a)
   add_custom_command(OUTPUT ${_xmllite_lib}
     COMMAND ${TOLVANE_DLLTOOL} -d ${CMAKE_SOURCE_DIR}/cmake/xmllite.def -l ${_xmllite_lib}
@@ -34,6 +37,33 @@ else()
   set_target_properties(xmllite PROPERTIES IMPORTED_LOCATION ${_xmllite_lib})
   add_dependencies(xmllite xmllite_importlib)
 endif()
+
+# tolvane_delay_load(<name>) defines tolvane_delayed_<name>: the system library <name>.dll,
+# loaded when one of its functions is first called instead of when the program starts, for
+# libraries only some paths need (a screen reader, a launch, an icon).
+function(tolvane_delay_load name)
+  set(target tolvane_delayed_${name})
+  if(MSVC)
+    add_library(${target} INTERFACE)
+    target_link_libraries(${target} INTERFACE ${name}.lib delayimp.lib)
+    target_link_options(${target} INTERFACE /DELAYLOAD:${name}.dll)
+  else()
+    find_library(_imports_${name} NAMES lib${name}.a ${name} REQUIRED)
+    set(_library ${CMAKE_BINARY_DIR}/lib${name}_delayed.a)
+    add_custom_command(OUTPUT ${_library}
+      COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DDLLTOOL=${TOLVANE_DLLTOOL} -DIMPORTS=${_imports_${name}}
+              -DDLL=${name}.dll -DOUTPUT=${_library} -P ${CMAKE_SOURCE_DIR}/cmake/DelayImportLib.cmake
+      DEPENDS ${CMAKE_SOURCE_DIR}/cmake/DelayImportLib.cmake
+      COMMENT "Generating the delay-load import library of ${name}")
+    add_custom_target(${target}_importlib DEPENDS ${_library})
+    add_library(${target} STATIC IMPORTED GLOBAL)
+    set_target_properties(${target} PROPERTIES IMPORTED_LOCATION ${_library})
+    add_dependencies(${target} ${target}_importlib)
+  endif()
+endfunction()
+tolvane_delay_load(oleacc)
+tolvane_delay_load(oleaut32)
+tolvane_delay_load(shell32)
 
 # Under Wine on Linux, CTest and benchmarks run the Windows programs through a private prefix.
 if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)

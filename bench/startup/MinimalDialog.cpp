@@ -1,13 +1,13 @@
 // The yardstick of the start-up benchmark: a modeless dialog from an empty template, shown and
 // run by a plain message loop. Closes like the program does: the cancel command ends it with 2.
 // Built a second time with WITH_PROGRAM_LIBRARIES, it first starts the libraries the program
-// starts with (COM, common controls 6 through its manifest, the XML reader, the shell), which
-// tells how much of the program's fixed cost is theirs.
+// starts with (COM, common controls 6 through its manifest, the XML reader), which tells how
+// much of the program's fixed cost is theirs. The shell is not among them: the program loads it
+// when it first needs it, after the first paint.
 #include <windows.h>
 #ifdef WITH_PROGRAM_LIBRARIES
 #include <commctrl.h>
 #include <objbase.h>
-#include <shellapi.h>
 #include <xmllite.h>
 #include "framework/Handles.h"
 #endif
@@ -37,10 +37,6 @@ void StartProgramLibraries()
     ::InitCommonControlsEx(&controls);
     CComPtr<IXmlReader> reader;
     ::CreateXmlReader(__uuidof(IXmlReader), reinterpret_cast<void**>(&reader), nullptr);
-    wchar_t windows[MAX_PATH] = {};
-    ::GetWindowsDirectoryW(windows, MAX_PATH);
-    SHFILEINFOW info{};
-    ::SHGetFileInfoW(windows, 0, &info, sizeof(info), SHGFI_ATTRIBUTES);
 }
 #endif
 }

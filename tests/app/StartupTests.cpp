@@ -1,7 +1,14 @@
+#include <windows.h>
+#include <oleacc.h>
+#include <psapi.h>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <vector>
 #include <stdexcept>
 #include <string>
 #include "app/Startup.h"
+#include "controls/TabAccessible.h"
+#include "framework/Handles.h"
 #include "res/resource.h"
 #include "tests/app/ProcessDriver.h"
 
@@ -96,6 +103,7 @@ TEST(Startup, HostileCommandLinesAreRefusedWithAMessage)
         {"a folder", Quote(L"C:\\windows"), L"File 'C:\\windows' not found"},
         {"a file it may not read", Quote(locked.Path()), L"File '" + locked.Path() + L"' not found"},
         {"a device", Quote(L"\\\\.\\COM1"), L"File '\\\\.\\COM1' not found"},
+        {"a wildcard, taken as written", Quote(L"C:\\windows\\*.ini"), L"File 'C:\\windows\\*.ini' not found"},
     };
     for (const Case& c : cases)
     {
@@ -185,4 +193,56 @@ TEST(Startup, TheFileBesideTheProgramIsItsWholeNameWithXml)
         EXPECT_EQ(c.expected, outcome) << c.name;
     }
     EXPECT_EQ(L"given.xml", ChooseConfigPath(L"given.xml", program(266))) << "an argument needs no program folder";
+}
+
+namespace
+{
+// The base names of the modules loaded in a process, in lower case.
+std::vector<std::wstring> LoadedModules(HANDLE process)
+{
+    std::vector<HMODULE> modules(512);
+    DWORD bytes = 0;
+    std::vector<std::wstring> names;
+    if (!::EnumProcessModules(process, modules.data(), static_cast<DWORD>(modules.size() * sizeof(HMODULE)), &bytes))
+        return names;
+    modules.resize(std::min<size_t>(modules.size(), bytes / sizeof(HMODULE)));
+    for (HMODULE module : modules)
+    {
+        wchar_t name[MAX_PATH] = {};
+        if (::GetModuleBaseNameW(process, module, name, MAX_PATH))
+            names.push_back(::CharLowerW(name));
+    }
+    return names;
+}
+
+bool Loaded(const std::vector<std::wstring>& modules, const wchar_t* name)
+{
+    return std::find(modules.begin(), modules.end(), name) != modules.end();
+}
+}
+
+// What only a screen reader, a launch or an icon needs is loaded when it is first needed, not
+// before the window is painted.
+TEST(Startup, LibrariesOfScreenReadersAndTheShellWaitUntilTheyAreNeeded)
+{
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Quenby Works\\Tolvane");
+    CTempConfig config("<Tolvane><CommandPage name='Quiet'><Separator name='Nothing to start'/></CommandPage></Tolvane>");
+    CProcessDriver program(Quote(config.Path()));
+    const HWND window = program.WaitForWindow(L"#32770", L"Tolvane");
+    ASSERT_TRUE(window);
+    ::WaitForInputIdle(program.ProcessHandle(), 5000);
+    ::Sleep(200);
+    const std::vector<std::wstring> atStart = LoadedModules(program.ProcessHandle());
+    ASSERT_TRUE(Loaded(atStart, L"user32.dll")) << "the modules can be read";
+    for (const wchar_t* name : {L"oleacc.dll", L"oleaut32.dll", L"shell32.dll"})
+        EXPECT_FALSE(Loaded(atStart, name)) << std::string(name, name + lstrlenW(name));
+
+    // A screen reader asks: the library that answers it comes then.
+    CComPtr<IAccessible> tabs;
+    EXPECT_EQ(S_OK, ::AccessibleObjectFromWindow(::GetDlgItem(window, IDC_TABMENU), OBJID_CLIENT, kIID_IAccessible,
+                                                 reinterpret_cast<void**>(&tabs)));
+    EXPECT_TRUE(Loaded(LoadedModules(program.ProcessHandle()), L"oleacc.dll"));
+    tabs.Release();
+    ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(2u, program.WaitForExit());
 }
