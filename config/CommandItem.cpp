@@ -178,6 +178,29 @@ CCommandItem::CCommandItem(std::wstring caption, std::wstring command, std::wstr
     m_operand = m_command;
 }
 
+CIconLocation CIconLocation::Parse(const std::wstring& text)
+{
+    CIconLocation location;
+    location.path = text;
+    // An index is a whole number after the last comma; a comma in a file's name is no index.
+    const size_t comma = text.find_last_of(L',');
+    if (comma != std::wstring::npos)
+    {
+        const std::wstring number = boost::algorithm::trim_copy_if(text.substr(comma + 1), IsBlank);
+        const size_t digits = !number.empty() && (number[0] == L'-' || number[0] == L'+') ? 1 : 0;
+        constexpr size_t kMostDigits = 9;  // so that every index fits an int
+        if (number.size() > digits && number.size() - digits <= kMostDigits &&
+            number.find_first_not_of(L"0123456789", digits) == std::wstring::npos)
+        {
+            location.index = std::stoi(number);
+            location.path.resize(comma);
+        }
+    }
+    UseBackslashes(location.path, 0, location.path.size());
+    location.path = boost::algorithm::trim_copy_if(location.path, IsBlankOrQuote);
+    return location;
+}
+
 CCommandItem CCommandItem::Separator(std::wstring title)
 {
     CCommandItem item;

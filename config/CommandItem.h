@@ -10,6 +10,19 @@ enum CommandKind : int32_t
     ShellItem = 3,
 };
 
+// Where a button's own picture is: a file (an icon, or a program or library that holds icons)
+// and which picture of it, as a shortcut names its icon. An empty path: the target's own icon.
+struct CIconLocation
+{
+    std::wstring path;
+    int index = 0;  // the picture's place in the file; negative: minus its resource identifier
+
+    // From the text of an icon attribute, definitions and environment variables put in:
+    // C:\Tools\git.ico, or C:\Tools\tools.dll,3 (the file, a comma and the index). Forward
+    // slashes become backslashes; blanks and quotes around the file's name go.
+    static CIconLocation Parse(const std::wstring& text);
+};
+
 // One entry of a command page: a button (a program with arguments, or a shell item) or a
 // separator. A plain value: the data and its classification live here; its window-side
 // behaviour, GetIcon and Launch, is defined in commands/ (IconCache.cpp, Launch.cpp), since
@@ -51,6 +64,7 @@ public:
     std::wstring m_program;  // ProgramItem: the program file as written, backslashes, no quotes
     std::wstring m_operand;  // ProgramItem: arguments as written (leading blank); ShellItem: the command
     std::wstring m_folder;   // the start folder; empty: Tolvane's own current folder
+    CIconLocation m_icon;    // the button's own picture; empty path: the target's
 
 private:
     CCommandItem() = default;

@@ -629,6 +629,7 @@ CCommandItem CConfigReader::MakeItem(const std::wstring& localName, const Attrib
     const std::wstring* caption = nullptr;
     const std::wstring* command = nullptr;
     const std::wstring* folder = nullptr;
+    const std::wstring* icon = nullptr;
     for (const auto& attribute : attributes)
     {
         if (NameIs(attribute.first, L"name"))
@@ -637,6 +638,8 @@ CCommandItem CConfigReader::MakeItem(const std::wstring& localName, const Attrib
             command = &attribute.second;
         else if (NameIs(attribute.first, L"dir"))
             folder = &attribute.second;
+        else if (NameIs(attribute.first, L"icon"))
+            icon = &attribute.second;
     }
     if (NameIs(localName, L"Separator") || NameIs(localName, L"Space"))
         return CCommandItem::Separator(caption ? *caption : std::wstring());
@@ -656,12 +659,17 @@ CCommandItem CConfigReader::MakeItem(const std::wstring& localName, const Attrib
     if (apostrophes && !CCommandItem::IsAddressCommand(text))
         text = Normalise(*command, CConfig::Apostrophes::ToQuotes, whoseCommand);
     CountExpanded(text.size(), whoseCommand);
-    std::wstring start;
-    if (folder)
-    {
-        const auto whoseFolder = [&] { return L"the dir of " + button(); };
-        start = Normalise(*folder, CConfig::Apostrophes::ToQuotes, whoseFolder);
-        CountExpanded(start.size(), whoseFolder);
-    }
-    return CCommandItem(*caption, std::move(text), std::move(start));
+    // The paths a button names besides its command.
+    const auto path = [&](const std::wstring* written, const wchar_t* what) {
+        if (!written)
+            return std::wstring();
+        const auto whose = [&] { return what + button(); };
+        std::wstring expanded = Normalise(*written, CConfig::Apostrophes::ToQuotes, whose);
+        CountExpanded(expanded.size(), whose);
+        return expanded;
+    };
+    CCommandItem item(*caption, std::move(text), path(folder, L"the dir of "));
+    if (icon)
+        item.m_icon = CIconLocation::Parse(path(icon, L"the icon of "));
+    return item;
 }

@@ -427,6 +427,39 @@ TEST(ConfigReader, Documents)
     }
 }
 
+TEST(ConfigReader, ButtonsKeepTheirOwnIcon)
+{
+    ::SetEnvironmentVariableW(L"TOLVANE_ICONS", L"D:/Icons");
+    struct Case
+    {
+        const char* name;
+        const char* icon;  // the attribute's text; null: none
+        const wchar_t* path;
+        int index;
+    } cases[] = {
+        {"an icon file", "C:\\Tools\\git.ico", L"C:\\Tools\\git.ico", 0},
+        {"an environment variable and an index", "%TOLVANE_ICONS%\\tools.dll,3", L"D:\\Icons\\tools.dll", 3},
+        {"a definition and a resource identifier", "%Icons%/app.exe,-101", L"C:\\Icons\\app.exe", -101},
+        {"quotes and blanks around the file", "'C:/Program Files/App/app.exe' , 2", L"C:\\Program Files\\App\\app.exe", 2},
+        {"a comma in a folder's name is no index", "C:/a,b/x.ico", L"C:\\a,b\\x.ico", 0},
+        {"an index too large for one is part of the name", "C:/x.dll,12345678901", L"C:\\x.dll,12345678901", 0},
+        {"no icon", nullptr, L"", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const CTempFile file(std::string("<T><Config><S k='RemoveMissing' v='0'/></Config><Defines><D n='Icons' v='C:/Icons'/></Defines>"
+                                         "<CommandPage name='P'><B name='b' cmd='c'") +
+                             (c.icon ? std::string(" icon=\"") + c.icon + "\"" : std::string()) + "/></CommandPage></T>");
+        const CConfig config(file.Path());
+        ASSERT_EQ(config.GetPages().size(), 1u);
+        const CCommandItem& item = config.GetPages()[0].m_items.at(0);
+        EXPECT_EQ(item.m_icon.path, c.path);
+        EXPECT_EQ(item.m_icon.index, c.index);
+    }
+    ::SetEnvironmentVariableW(L"TOLVANE_ICONS", nullptr);
+}
+
 TEST(ConfigReader, FileBrokenOffKeepsWhatWasRead)
 {
     const std::string head =
