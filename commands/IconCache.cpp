@@ -16,6 +16,7 @@
 #include <thread>
 #include <utility>
 #include <vector>
+#include "commands/IconFiles.h"
 #include "commands/ProgramImage.h"
 #include "config/CommandItem.h"
 #include "config/Config.h"
@@ -27,18 +28,9 @@
 namespace
 {
 
-// Every attribute bit set: the shell looks at the item itself.
-constexpr DWORD kAnyFileAttributes = 0xFFFFFFFF;
-
 // How long the end of the worker waits for a fetch in progress (a share that does not answer
 // may hold it far longer: it is then left to end on its own).
 constexpr auto kWorkerEndWait = std::chrono::milliseconds(500);
-
-// A shared resource icon: the system keeps it, nobody destroys it.
-HICON MissingTargetIcon()
-{
-    return ::LoadIconW(g_module.GetResourceInstance(), MAKEINTRESOURCEW(IDI_MISSING_TARGET));
-}
 
 // The program that opens an address's scheme, or empty. Web addresses without a handler of
 // their own fall back on the web page's.
@@ -58,22 +50,6 @@ std::wstring AddressHandler(const std::wstring& scheme)
             return path;
     }
     return std::wstring();
-}
-
-HICON FirstProgramIcon(const std::wstring& path)
-{
-    HICON large = nullptr;
-    if (::ExtractIconExW(path.c_str(), 0, &large, nullptr, 1) == 0)
-        return nullptr;
-    return large;
-}
-
-HICON ShellIcon(const std::wstring& path)
-{
-    SHFILEINFOW info{};
-    if (!::SHGetFileInfoW(path.c_str(), kAnyFileAttributes, &info, sizeof(info), SHGFI_ICON))
-        return nullptr;
-    return info.hIcon;
 }
 
 // The most pictures of our own the cache keeps: each is a USER object (and its bitmaps GDI
@@ -105,6 +81,17 @@ Picture Shared(HICON icon)
     Picture picture;
     picture.shared = icon;
     return picture;
+}
+
+// The red cross at `size` pixels. At the system's size the shared resource icon, which the
+// system keeps; at another, one of our own.
+Picture MissingTarget(int size)
+{
+    const HINSTANCE instance = g_module.GetResourceInstance();
+    if (size == IconFiles::SystemSize())
+        return Shared(::LoadIconW(instance, MAKEINTRESOURCEW(IDI_MISSING_TARGET)));
+    return Owned(static_cast<HICON>(
+        ::LoadImageW(instance, MAKEINTRESOURCEW(IDI_MISSING_TARGET), IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));
 }
 
 // A page that waits for an entry's picture, and the message it is told by.
@@ -230,8 +217,8 @@ std::wstring PictureOf(CIconState& state, const std::wstring& key, TMake make)
 // A program's first icon, one per program file at a size; the red cross for a damaged one.
 std::wstring ProgramPicture(CIconState& state, const std::wstring& path, int size)
 {
-    return PictureOf(state, L"p" + AsciiCase::ToLower(path) + L"|" + std::to_wstring(size), [&path] {
-        return IsSoundProgramImage(path) ? Owned(FirstProgramIcon(path)) : Shared(MissingTargetIcon());
+    return PictureOf(state, L"p" + AsciiCase::ToLower(path) + L"|" + std::to_wstring(size), [&path, size] {
+        return IsSoundProgramImage(path) ? Owned(IconFiles::FromProgram(path, size)) : MissingTarget(size);
     });
 }
 
@@ -240,16 +227,15 @@ std::wstring ProgramPicture(CIconState& state, const std::wstring& path, int siz
 // icon then serves them all.
 std::wstring ShellPicture(CIconState& state, const std::wstring& path, int size)
 {
-    SHFILEINFOW info{};
-    const std::wstring key = ::SHGetFileInfoW(path.c_str(), kAnyFileAttributes, &info, sizeof(info), SHGFI_SYSICONINDEX)
-                                 ? L"i" + std::to_wstring(info.iIcon)
-                                 : L"f" + AsciiCase::ToLower(path);
-    return PictureOf(state, key + L"|" + std::to_wstring(size), [&path] { return Owned(ShellIcon(path)); });
+    int index = 0;
+    const std::wstring key =
+        IconFiles::ShellIndex(path, &index) ? L"i" + std::to_wstring(index) : L"f" + AsciiCase::ToLower(path);
+    return PictureOf(state, key + L"|" + std::to_wstring(size), [&path, size] { return Owned(IconFiles::FromShell(path, size)); });
 }
 
 std::wstring MissingTargetPicture(CIconState& state, int size)
 {
-    return PictureOf(state, L"x|" + std::to_wstring(size), [] { return Shared(MissingTargetIcon()); });
+    return PictureOf(state, L"x|" + std::to_wstring(size), [size] { return MissingTarget(size); });
 }
 
 // The key of an entry's picture (empty for none), made on the calling thread: it asks the
@@ -270,12 +256,6 @@ std::wstring Fetch(CIconState& state, const CCommandItem& item, const std::wstri
     if (target.empty())
         return MissingTargetPicture(state, size);
     return item.m_kind == ProgramItem ? ProgramPicture(state, target, size) : ShellPicture(state, target, size);
-}
-
-// The pictures at the system's icon size, for those who ask on their own thread.
-int SystemIconSize()
-{
-    return ::GetSystemMetrics(SM_CXICON);
 }
 
 // Fetches what the pages ask for, the most recently asked first, on a thread of its own (with
@@ -432,7 +412,7 @@ public:
             std::lock_guard<std::mutex> lifetime(m_lifetime);
             state = m_state;
         }
-        const std::wstring key = Fetch(*state, item, EntryKey(item), SystemIconSize());
+        const std::wstring key = Fetch(*state, item, EntryKey(item), IconFiles::SystemSize());
         std::lock_guard<std::mutex> lock(state->lock);
         auto picture = state->pictures.find(key);
         if (picture == state->pictures.end())

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws Tolvane's two icons as 256-colour .ico files (32x32 and 16x16 images).
+"""Draws Tolvane's two icons as 256-colour .ico files (32x32 and 16x16 images; the red cross
+also at 40, 48 and 64 pixels, the sizes of a button's icon at 120, 144 and 192 DPI).
 
 Run from this folder when the pictures change; the .ico files are committed.
   Tolvane.ico        the program's icon: a launcher panel, tab column on the left
@@ -89,4 +90,4 @@ def write_icon(path, draw, sizes=(32, 16)):
 
 if __name__ == '__main__':
     write_icon('Tolvane.ico', tolvane)
-    write_icon('MissingTarget.ico', cross)
+    write_icon('MissingTarget.ico', cross, sizes=(64, 48, 40, 32, 16))

@@ -135,11 +135,22 @@ size_t ThreadsOfThisProcess()
 }
 
 // Waits for the entry's picture without a window, as a test can.
-HICON Wait(const CCommandItem& item)
+HICON Wait(const CCommandItem& item, int size = kIconSize)
 {
     HICON icon = nullptr;
-    EXPECT_TRUE(PumpUntil([&] { return IconCache::Find(item, kIconSize, nullptr, 0, &icon); }));
+    EXPECT_TRUE(PumpUntil([&] { return IconCache::Find(item, size, nullptr, 0, &icon); }));
     return icon;
+}
+
+// The width of an icon's pictures, in pixels; 0 for none.
+int IconWidth(HICON icon)
+{
+    ICONINFO info{};
+    if (!icon || !::GetIconInfo(icon, &info))
+        return 0;
+    const CBitmapHandle mask(info.hbmMask), colour(info.hbmColor);
+    BITMAP bitmap{};
+    return ::GetObjectW(info.hbmMask, sizeof(bitmap), &bitmap) ? bitmap.bmWidth : 0;
 }
 
 std::vector<CCommandItem> MixedEntries()
@@ -352,5 +363,35 @@ TEST(IconCache, AfterAReloadWhatNoPageNeedsIsReleased)
     for (const CCommandItem& item : dropped)
         Wait(item);
     EXPECT_EQ(HandleCounts::User(), icons + 3);
+    IconCache::Shutdown();
+}
+
+// Every kind of picture comes at the size asked for (a button's icon at 96, 120, 144 and 192
+// DPI), one picture per size; at the system's size the same as the entry's own icon.
+TEST(IconCache, PicturesComeAtTheSizeAsked)
+{
+    IconCache::Shutdown();
+    const HICON cross = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_MISSING_TARGET));
+    const CCommandItem entries[] = {
+        CCommandItem(L"Program", L"C:\\windows\\notepad.exe"),
+        CCommandItem(L"Folder", L"C:\\windows"),
+        CCommandItem(L"Document", L"C:\\windows\\win.ini"),
+        CCommandItem(L"Missing", TestFolder() + L"\\absent.exe"),
+        CCommandItem(L"Editor", L"C:\\windows\\regedit.exe"),
+    };
+    for (const CCommandItem& entry : entries)
+    {
+        std::vector<HICON> icons;
+        for (int size : {32, 40, 48, 64})
+        {
+            SCOPED_TRACE(::testing::PrintToString(entry.m_name) + " at " + std::to_string(size));
+            const HICON icon = Wait(entry, size);
+            EXPECT_EQ(IconWidth(icon), size);
+            EXPECT_EQ(icon == cross, size == 32 && entry.m_name == L"Missing");
+            EXPECT_EQ(std::find(icons.begin(), icons.end(), icon), icons.end()) << "one picture per size";
+            icons.push_back(icon);
+        }
+        EXPECT_EQ(icons[0], entry.GetIcon());
+    }
     IconCache::Shutdown();
 }

@@ -1,0 +1,22 @@
+#pragma once
+#include <windows.h>
+#include <string>
+
+// Icons read from files at a size in pixels, on the calling thread: each call reads the file,
+// so a slow disk holds the caller. Each icon is new and the caller's to destroy; null when the
+// file gives none.
+namespace IconFiles
+{
+// The size of the system's own icons (a button's at the system's DPI).
+int SystemSize();
+
+// A program's first icon.
+HICON FromProgram(const std::wstring& path, int size);
+
+// The shell's icon for a file or folder.
+HICON FromShell(const std::wstring& path, int size);
+
+// Where the shell's picture for an item stands in the system's image list: items of one type
+// share it. False when the shell has none.
+bool ShellIndex(const std::wstring& path, int* index);
+}
