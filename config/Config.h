@@ -41,6 +41,8 @@ public:
 
     const CNamedList<CCommandPage>& GetPages() const { return m_pages; }
     const CLoadReport& GetReport() const { return m_report; }
+    // Every element of the file the document does not hold, in the order of the file.
+    const std::vector<CLeftOutElement>& GetLeftOutElements() const { return m_report.leftOutElements; }
     bool GetBoolSetting(const std::wstring& key, bool defaultValue) const;
     bool AppliesToComputer(const AttributeList& attributes) const;
     // What becomes of the apostrophes written in a text: double quotes, or (in an address)

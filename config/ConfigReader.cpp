@@ -205,6 +205,10 @@ void CConfigReader::Read()
         }
     }
     FinishPages();
+    std::stable_sort(report.leftOutElements.begin(), report.leftOutElements.end(),
+                     [](const CLeftOutElement& a, const CLeftOutElement& b) {
+                         return a.line < b.line || (a.line == b.line && a.column < b.column);
+                     });
     report.encodingConflict = m_input.encodingConflict;
     report.stop = FirstStop(m_input.stop, m_parserStop);
     // Past the document element's end nothing of the document is lost.
@@ -276,13 +280,9 @@ void CConfigReader::NoteStrayElement()
     }
     if (!command)
         return;  // a wrapper
-    CLoadReport::CLostButton lost;
     if (FAILED(m_reader->MoveToElement()))
         ThrowReadError();
-    lost.element = QualifiedName(m_reader);
-    lost.name = name ? *name : std::wstring();
-    lost.line = m_line;
-    lost.column = m_column;
+    CLeftOutElement& lost = LeaveOut(CLeftOutElement::Reason::OutsidePages, QualifiedName(m_reader), name ? *name : std::wstring());
     // Around it: a section that ended early explains it best, else the nearest element with a
     // name (a mistyped page).
     const size_t around = m_onOpenElement ? m_depth - 1 : m_depth;
@@ -300,7 +300,19 @@ void CConfigReader::NoteStrayElement()
         lost.holderLine = holder->line;
         lost.holderEndedAt = holder->endedAt;
     }
-    m_document.m_report.lostButtons.push_back(std::move(lost));
+}
+
+CLeftOutElement& CConfigReader::LeaveOut(CLeftOutElement::Reason reason, std::wstring element, std::wstring name)
+{
+    std::vector<CLeftOutElement>& leftOut = m_document.m_report.leftOutElements;
+    leftOut.emplace_back();
+    CLeftOutElement& entry = leftOut.back();
+    entry.reason = reason;
+    entry.line = m_line;
+    entry.column = m_column;
+    entry.element = std::move(element);
+    entry.name = std::move(name);
+    return entry;
 }
 
 std::wstring CConfigReader::LeftOut() const
@@ -476,7 +488,20 @@ void CConfigReader::CountExpanded(size_t length, Whose&& whose)
 template <class Handler>
 bool CConfigReader::ReadSection(const wchar_t* sectionName, bool empty, Handler&& handler)
 {
-    const bool applies = m_document.AppliesToComputer(ReadAttributes());
+    const AttributeList& attributes = ReadAttributes();
+    const bool applies = m_document.AppliesToComputer(attributes);
+    if (!applies)
+    {
+        const bool page = NameIs(sectionName, L"CommandPage");
+        CLeftOutElement& section =
+            LeaveOut(CLeftOutElement::Reason::OtherComputer, sectionName, page ? m_pageName : std::wstring());
+        for (const auto& attribute : attributes)
+            if (NameIs(attribute.first, L"Computer"))
+            {
+                section.computer = attribute.second;
+                break;  // the first decides
+            }
+    }
     if (empty)
         return applies;
     m_openSection = sectionName;
@@ -525,6 +550,8 @@ void CConfigReader::ReadSettingsSection(bool empty)
                                    L"; a setting has exactly two, its key and its value."));
         if (m_document.m_settings.AddIfAbsent(CNamedValue(attributes[0].second, attributes[1].second)))
             m_settingPlaces.emplace_back(m_line, m_column);
+        else
+            LeaveOut(CLeftOutElement::Reason::SettingNameTaken, localName, attributes[0].second);
     });
 }
 
@@ -538,12 +565,14 @@ void CConfigReader::ReadDefinesSection(bool empty)
         const auto whose = [&] { return L"the definition " + Quoted(attributes[0].second); };
         std::wstring value = Normalise(attributes[1].second, CConfig::Apostrophes::ToQuotes, whose);
         CountExpanded(value.size(), whose);
-        m_document.m_defines.AddIfAbsent(CNamedValue(L"%" + attributes[0].second + L"%", std::move(value)));
+        if (!m_document.m_defines.AddIfAbsent(CNamedValue(L"%" + attributes[0].second + L"%", std::move(value))))
+            LeaveOut(CLeftOutElement::Reason::DefinitionNameTaken, localName, attributes[0].second);
     });
 }
 
 void CConfigReader::ReadCommandPage(bool empty)
 {
+    const unsigned line = m_line, column = m_column;
     CCommandPage page;
     bool named = false;
     for (const auto& attribute : ReadAttributes())
@@ -560,13 +589,20 @@ void CConfigReader::ReadCommandPage(bool empty)
     CPendingPage pending;
     const bool applies = ReadSection(L"CommandPage", empty, [&](const std::wstring& localName, const AttributeList& attributes) {
         pending.page.m_items.push_back(MakeItem(localName, attributes));
+        pending.places.emplace_back(m_line, m_column);
     });
     if (!applies)
         return;
     // The setting as read so far; the checks of all pages are made together when the file is read.
     pending.removeMissing = RemoveMissing();
     if (!m_pageNames.AddIfAbsent(CNamedValue(page.m_name, std::wstring())))
-        return;  // a page of that name came first: this one is dropped whole
+    {
+        // A page of that name came first: this one is dropped whole.
+        CLeftOutElement& dropped = LeaveOut(CLeftOutElement::Reason::PageNameTaken, L"CommandPage", page.m_name);
+        dropped.line = line;
+        dropped.column = column;
+        return;
+    }
     pending.page.m_name = std::move(page.m_name);
     m_pending.push_back(std::move(pending));
 }
@@ -581,27 +617,40 @@ void CConfigReader::FinishPages()
     size_t answer = 0;
     for (CPendingPage& pending : m_pending)
     {
-        std::vector<CCommandItem>& items = pending.page.m_items;
-        if (pending.removeMissing)
+        CCommandPage& page = pending.page;
+        const auto leaveOut = [&](CLeftOutElement::Reason reason, const CCommandItem& item, size_t at) {
+            CLeftOutElement& entry = LeaveOut(reason, item.m_kind == SeparatorItem ? L"Separator" : L"Button", item.m_name);
+            entry.line = pending.places[at].first;
+            entry.column = pending.places[at].second;
+            entry.page = page.m_name;
+            if (reason == CLeftOutElement::Reason::MissingTarget)
+                entry.target = item.m_kind == ProgramItem ? item.m_program : item.m_operand;
+        };
+        std::vector<CCommandItem> shown;
+        size_t entries = 0;  // as shown: missing ones gone, a run of separators as its first
+        bool afterSeparator = false;
+        for (size_t at = 0; at < page.m_items.size(); ++at)
         {
-            size_t kept = 0;
-            for (size_t at = 0; at < items.size(); ++at)
-                if (exists[answer++] && kept++ != at)
-                    items[kept - 1] = std::move(items[at]);
-            items.erase(items.begin() + static_cast<ptrdiff_t>(kept), items.end());
+            CCommandItem& item = page.m_items[at];
+            if (pending.removeMissing && !exists[answer++])
+            {
+                leaveOut(CLeftOutElement::Reason::MissingTarget, item, at);
+                continue;
+            }
+            const bool separator = item.m_kind == SeparatorItem;
+            if (separator && afterSeparator)
+                continue;
+            afterSeparator = separator;
+            ++entries;
+            if (shown.size() < kMaxEntriesPerPage)
+                shown.push_back(std::move(item));
+            else
+                leaveOut(CLeftOutElement::Reason::PastPageBound, item, at);
         }
-        items.erase(std::unique(items.begin(), items.end(),
-                                [](const CCommandItem& a, const CCommandItem& b) {
-                                    return a.m_kind == SeparatorItem && b.m_kind == SeparatorItem;
-                                }),
-                    items.end());
-        if (items.size() > kMaxEntriesPerPage)
-        {
-            m_document.m_report.cutPages.push_back({pending.page.m_name, items.size(), kMaxEntriesPerPage});
-            items.erase(items.begin() + kMaxEntriesPerPage, items.end());
-        }
-        items.shrink_to_fit();
-        m_document.m_pages.AddIfAbsent(std::move(pending.page));
+        if (entries > kMaxEntriesPerPage)
+            m_document.m_report.cutPages.push_back({page.m_name, entries, kMaxEntriesPerPage});
+        page.m_items = std::move(shown);
+        m_document.m_pages.AddIfAbsent(std::move(page));
     }
     m_pending.clear();
 }

@@ -57,6 +57,8 @@ private:
     void CountExpanded(size_t length, Whose&& whose);
     // What of the file a stop at the current place costs, for the warning.
     std::wstring LeftOut() const;
+    // Notes an element the document does not hold, at the current position unless placed.
+    CLeftOutElement& LeaveOut(CLeftOutElement::Reason reason, std::wstring element, std::wstring name);
     // The second line of a load message about the element at the current position.
     std::wstring Where(const std::wstring& what) const;
     std::wstring Where(unsigned line, unsigned column, const std::wstring& what) const;
@@ -72,6 +74,7 @@ private:
     struct CPendingPage
     {
         CCommandPage page;
+        std::vector<std::pair<unsigned, unsigned>> places;  // of its entries
         bool removeMissing = true;
     };
     std::vector<CPendingPage> m_pending;

@@ -4,8 +4,43 @@
 #include <vector>
 #include "config/ReadStop.h"
 
-// What a load that succeeded left out of the file, or read otherwise than written, to be told
-// before the window opens.
+// An element of the file that the document does not hold, and why, with where it stands.
+struct CLeftOutElement
+{
+    enum class Reason
+    {
+        MissingTarget,        // a button whose file RemoveMissing found missing
+        OutsidePages,         // an element with a command outside every page: a button no page shows
+        PageNameTaken,        // a page of the name of an earlier one, left out whole
+        SettingNameTaken,     // a setting of the key of an earlier one
+        DefinitionNameTaken,  // a definition of the name of an earlier one
+        PastPageBound,        // an entry past the most a page shows
+        OtherComputer,        // a section for another computer, with all it holds
+    };
+
+    Reason reason = Reason::MissingTarget;
+    unsigned line = 0;
+    unsigned column = 0;
+    std::wstring element;  // its tag's name; of an entry of a page, "Button" or "Separator"
+    // A button's or separator's name, a page's, a setting's key or a definition's name; may be empty.
+    std::wstring name;
+    std::wstring page;      // the page it stands on; empty when none
+    std::wstring target;    // MissingTarget: the program, document or folder it names
+    std::wstring computer;  // OtherComputer: the computer it is for
+    // OutsidePages: the nearest element around it that has a name (a mistyped page, say);
+    // empty when none.
+    std::wstring holder;  // its tag's name
+    std::wstring holderName;
+    unsigned holderLine = 0;
+    // The holder is a section that an end tag of its name, inside it, ended at this line.
+    unsigned holderEndedAt = 0;
+
+    // One line for a person: where it stands, what it is and why it is not shown.
+    std::wstring Text() const;
+};
+
+// What a load that succeeded left out of the file, or read otherwise than written: the
+// warning told before the window opens, and every element left out.
 struct CLoadReport
 {
     // A page that held more entries than a page may show.
@@ -16,21 +51,6 @@ struct CLoadReport
         size_t kept = 0;
     };
 
-    // An element with a command outside every page: a button no page shows.
-    struct CLostButton
-    {
-        std::wstring element;  // its tag's name
-        std::wstring name;     // its name attribute; empty when it has none
-        unsigned line = 0;
-        unsigned column = 0;
-        // The nearest element around it that has a name (a mistyped page, say); empty when none.
-        std::wstring holder;  // its tag's name
-        std::wstring holderName;
-        unsigned holderLine = 0;
-        // The holder is a section that an end tag of its name, inside it, ended at this line.
-        unsigned holderEndedAt = 0;
-    };
-
     std::wstring file;
     CReadStop stop;        // where reading stopped before the end of the file, if it did
     std::wstring leftOut;  // what of the file that cost
@@ -38,13 +58,13 @@ struct CLoadReport
     bool afterDocument = false;
     std::wstring encodingConflict;  // why the file was read in another encoding than it names
     std::vector<CCutPage> cutPages;
-    std::vector<CLostButton> lostButtons;
+    // In the order of the file. Those outside every page are also told in the warning.
+    std::vector<CLeftOutElement> leftOutElements;
 
     bool StoppedEarly() const { return stop.Stopped(); }
-    bool Empty() const
-    {
-        return !StoppedEarly() && encodingConflict.empty() && cutPages.empty() && lostButtons.empty();
-    }
+    // Whether there is nothing to warn of; elements left out for their own reasons (a missing
+    // file, another computer's section, a repeated name) are not warned of.
+    bool Empty() const;
     // The warning's text; empty when there is nothing to tell.
     std::wstring Text() const;
 };

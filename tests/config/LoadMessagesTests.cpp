@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <string>
+#include <vector>
 #include "config/Config.h"
 #include "tests/config/ConfigTestSupport.h"
 
@@ -169,8 +170,10 @@ TEST(LoadWarning, ButtonsOutsideEveryPageAreNamedWithWhatHoldsThem)
     // and " ended@line" where an end tag inside it ended it.
     const auto describe = [](const CLoadReport& report) {
         std::wstring text;
-        for (const CLoadReport::CLostButton& lost : report.lostButtons)
+        for (const CLeftOutElement& lost : report.leftOutElements)
         {
+            if (lost.reason != CLeftOutElement::Reason::OutsidePages)
+                continue;
             text += (text.empty() ? L"" : L";") + lost.name + L"@" + std::to_wstring(lost.line) + L":" + std::to_wstring(lost.column);
             if (!lost.holder.empty())
                 text += L" in " + lost.holder + L" '" + lost.holderName + L"'@" + std::to_wstring(lost.holderLine);
@@ -223,10 +226,61 @@ TEST(LoadWarning, ButtonsOutsideEveryPageAreNamedWithWhatHoldsThem)
     for (int i = 0; i < 12; ++i)
         many += "<B name='b" + std::to_string(i) + "' cmd='c'/>";
     const CLoadReport report = LoadXmlOutcome(many + "</CommandPag></T>").report;
-    EXPECT_EQ(report.lostButtons.size(), 12u);
+    EXPECT_EQ(report.leftOutElements.size(), 12u);
     EXPECT_NE(report.Text().find(L"\"b9\""), std::wstring::npos);
     EXPECT_EQ(report.Text().find(L"\"b10\""), std::wstring::npos);
     EXPECT_NE(report.Text().find(L"And 2 more elements with a command outside every page."), std::wstring::npos);
+}
+
+TEST(LeftOut, EveryElementTheDocumentDoesNotHoldIsListedWithItsPlace)
+{
+    std::string big = "<CommandPage name='Big'>";
+    for (size_t i = 0; i < kMaxEntriesPerPage; ++i)
+        big += "<B name='b' cmd='https://example.org/'/>";
+    big += "\n<B name='Last' cmd='https://example.org/'/>";
+    const COutcome outcome = LoadXmlOutcome(
+        "<T>\n"
+        "<Config><S k='Flag' v='1'/><S k='flag' v='2'/></Config>\n"
+        "<Defines><D n='Root' v='C:/'/><D n='Root' v='D:/'/></Defines>\n"
+        "<CommandPage name='Tools'>\n"
+        "  <B name='Notepad' cmd='C:/windows/notepad.exe'/>\n"
+        "  <Separator name='More'/><B name='Gone' cmd='C:/nowhere/gone.exe -x'/><Space/>\n"
+        "</CommandPage>\n"
+        "<CommandPage name='TOOLS'><B name='x' cmd='C:/windows/notepad.exe'/></CommandPage>\n"
+        "<CommandPage name='Theirs' Computer='$OTHER'><B name='y' cmd='y'/></CommandPage>\n"
+        "<Defines Computer='$OTHER'/>\n"
+        "<CommandPag name='Web'><B name='Search' cmd='https://example.org/'/></CommandPag>\n" +
+        big + "</CommandPage></T>");
+    ASSERT_FALSE(outcome.threw) << Narrow(outcome.text);
+    const wchar_t* const kReasons[] = {L"missing", L"outside", L"page name", L"setting name", L"definition name",
+                                       L"past bound", L"other computer"};
+    std::vector<std::wstring> listed;
+    for (const CLeftOutElement& element : outcome.report.leftOutElements)
+        listed.push_back(std::wstring(kReasons[static_cast<int>(element.reason)]) + L"|" + element.element + L"|" +
+                         element.name + L"|" + element.page + L"|" + std::to_wstring(element.line) + L":" +
+                         std::to_wstring(element.column) + L"|" + element.target + element.computer);
+    const std::wstring other = Widen(WithComputer("$OTHER"));
+    const std::vector<std::wstring> expected = {
+        L"setting name|S|flag||2:29|",
+        L"definition name|D|Root||3:32|",
+        L"missing|Button|Gone|Tools|6:28|C:\\nowhere\\gone.exe",
+        L"page name|CommandPage|TOOLS||8:2|",
+        L"other computer|CommandPage|Theirs||9:2|" + other,
+        L"other computer|Defines|||10:2|" + other,
+        L"outside|B|Search||11:25|",
+        L"past bound|Button|Last|Big|13:2|",
+    };
+    EXPECT_EQ(listed, expected);
+    // The document hands out the same list.
+    const CTempFile file("<T><CommandPage name='P'><B name='Gone' cmd='C:/nowhere/gone.exe'/></CommandPage></T>");
+    const CConfig config(file.Path());
+    ASSERT_EQ(config.GetLeftOutElements().size(), 1u);
+    EXPECT_EQ(config.GetLeftOutElements()[0].Text(),
+              L"At line 1, column 27: the button \"Gone\" on page \"P\" is not shown: \"C:\\nowhere\\gone.exe\" does not exist "
+              L"on this computer (RemoveMissing).");
+    // Only what the warning tells makes it: a missing file, a repeated name and another
+    // computer's page are left out on purpose.
+    EXPECT_TRUE(config.GetReport().Empty());
 }
 
 TEST(LoadWarning, WholeFilesWarnOfNothing)
