@@ -62,8 +62,6 @@ struct Picture
     CIconHandle owned;
     HICON shared = nullptr;
     uint64_t lastDrawn = 0;
-    // Handed out to a caller that keeps it (GetIcon): never released before the cache ends.
-    bool pinned = false;
     // The requests that show it.
     std::vector<std::wstring> users;
     HICON Get() const { return owned ? owned.Get() : shared; }
@@ -181,7 +179,7 @@ void KeepWithinBound(CIconState& state)
     {
         auto oldest = state.pictures.end();
         for (auto picture = state.pictures.begin(); picture != state.pictures.end(); ++picture)
-            if (picture->second.owned && !picture->second.pinned &&
+            if (picture->second.owned &&
                 (oldest == state.pictures.end() || picture->second.lastDrawn < oldest->second.lastDrawn))
                 oldest = picture;
         if (oldest == state.pictures.end())
@@ -202,7 +200,6 @@ std::wstring PictureOf(CIconState& state, const std::wstring& key, TMake make)
     }
     Picture made = make();
     std::lock_guard<std::mutex> lock(state.lock);
-    // Made twice meanwhile (a page's thread and the worker): the first one stays.
     auto [picture, added] = state.pictures.try_emplace(key, std::move(made));
     if (added)
     {
@@ -397,28 +394,10 @@ public:
         for (auto picture = state.pictures.begin(); picture != state.pictures.end();)
         {
             auto next = std::next(picture);
-            if (picture->second.users.empty() && !picture->second.pinned)
+            if (picture->second.users.empty())
                 Release(state, picture);
             picture = next;
         }
-    }
-
-    HICON FetchHere(const CCommandItem& item)
-    {
-        if (HasNoPicture(item))
-            return nullptr;
-        std::shared_ptr<CIconState> state;
-        {
-            std::lock_guard<std::mutex> lifetime(m_lifetime);
-            state = m_state;
-        }
-        const std::wstring key = Fetch(*state, item, EntryKey(item), IconFiles::SystemSize());
-        std::lock_guard<std::mutex> lock(state->lock);
-        auto picture = state->pictures.find(key);
-        if (picture == state->pictures.end())
-            return nullptr;
-        picture->second.pinned = true;
-        return picture->second.Get();
     }
 
     void Shutdown()
@@ -475,9 +454,4 @@ void IconCache::KeepOnly(const CConfig& document)
 void IconCache::Shutdown()
 {
     Cache().Shutdown();
-}
-
-HICON CCommandItem::GetIcon() const
-{
-    return Cache().FetchHere(*this);
 }

@@ -25,8 +25,8 @@ struct CIconLocation
 
 // One entry of a command page: a button (a program with arguments, or a shell item) or a
 // separator. A plain value: the data and its classification live here; its window-side
-// behaviour, GetIcon and Launch, is defined in commands/ (IconCache.cpp, Launch.cpp), since
-// this layer knows no windows.
+// behaviour, Launch, is defined in commands/Launch.cpp, and its picture comes from the icon
+// cache (commands/IconCache.h), since this layer knows no windows.
 class CCommandItem
 {
 public:
@@ -50,10 +50,6 @@ public:
     // Whether the entry's target exists; separators and addresses always do.
     bool Exists() const;
 
-    // The icon for the entry's button at the system's size, or null, fetched on the calling
-    // thread (any thread with COM): it asks the file system, so pages ask IconCache::Find,
-    // which never waits. Defined in commands/IconCache.cpp.
-    HICON GetIcon() const;
     // Starts the entry; reports a known failure in a box owned by `owner`'s top-level window,
     // fires CommandExecuted on success. Defined in commands/Launch.cpp.
     void Launch(HWND owner = nullptr) const;

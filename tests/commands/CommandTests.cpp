@@ -17,6 +17,7 @@
 #include "framework/SystemErrorText.h"
 #include "res/resource.h"
 #include "tests/config/ConfigTestSupport.h"
+#include "tests/commands/IconOf.h"
 #include "tests/commands/Utf8.h"
 
 namespace
@@ -313,7 +314,7 @@ TEST(CommandItem, CommandsAsWritten)
         EXPECT_EQ(item.m_program, InTestFolder(row.program));
         EXPECT_EQ(item.m_operand, InTestFolder(row.arguments));
         EXPECT_EQ(item.Exists(), row.exists);
-        EXPECT_EQ(item.GetIcon() == missingIcon, row.redCross);
+        EXPECT_EQ(IconOf(item) == missingIcon, row.redCross);
     }
     ::RegDeleteTreeW(HKEY_CURRENT_USER, appPath.c_str());
     ::SetEnvironmentVariableW(L"TOLVANE_TEST_ARG", nullptr);
@@ -527,7 +528,7 @@ TEST(CommandIcon, ChosenByTargetAndFetchedOncePerTarget)
     for (const auto& row : rows)
     {
         const CCommandItem item(L"Button", InTestFolder(row.command));
-        const HICON icon = item.GetIcon();
+        const HICON icon = IconOf(item);
         switch (row.expected)
         {
         case E::Missing: EXPECT_EQ(icon, missingIcon) << row.name; break;
@@ -543,7 +544,7 @@ TEST(CommandIcon, ChosenByTargetAndFetchedOncePerTarget)
         // A second button on the same target, written in another case, gets the same handle,
         // and nothing new is made.
         const long liveIcons = HandleCounts::User();
-        EXPECT_EQ(CCommandItem(L"Other", AsciiCase::ToLower(InTestFolder(row.command))).GetIcon(), icon) << row.name;
+        EXPECT_EQ(IconOf(CCommandItem(L"Other", AsciiCase::ToLower(InTestFolder(row.command)))), icon) << row.name;
         EXPECT_EQ(HandleCounts::User(), liveIcons) << row.name;
     }
 }
@@ -555,12 +556,12 @@ TEST(CommandIcon, DocumentsOfOneTypeShareOneIcon)
     const std::wstring second = InTestFolder(L"{dir}\\icon-two.tolvanedoc");
     for (const std::wstring& path : {first, second})
         std::ofstream(path.c_str()) << "text";
-    const HICON icon = CCommandItem(L"One", first).GetIcon();
+    const HICON icon = IconOf(CCommandItem(L"One", first));
     ICONINFO info{};
     ASSERT_TRUE(icon && ::GetIconInfo(icon, &info)) << "a real icon, so that sharing means something";
     CGdiObject<HBITMAP> mask(info.hbmMask), colour(info.hbmColor);
     const long liveIcons = HandleCounts::User();
-    EXPECT_EQ(CCommandItem(L"Two", second).GetIcon(), icon);
+    EXPECT_EQ(IconOf(CCommandItem(L"Two", second)), icon);
     EXPECT_EQ(HandleCounts::User(), liveIcons) << "no second icon is made";
     ::DeleteFileW(first.c_str());
     ::DeleteFileW(second.c_str());
@@ -899,7 +900,7 @@ TEST(Launch, AppPathsValuesInQuotesOrEmpty)
         SCOPED_TRACE(row.name);
         const CCommandItem item = LoadButton(row.cmd);
         EXPECT_EQ(item.Exists(), row.runs);
-        EXPECT_EQ(item.GetIcon() == missingIcon, !row.runs);
+        EXPECT_EQ(IconOf(item) == missingIcon, !row.runs);
         if (row.runs)
         {
             EXPECT_EQ(LaunchRecorded(item).commandLine, "\"" + ToUtf8(helper) + "\"  -x");
@@ -1067,11 +1068,11 @@ TEST(Launch, LongAddressesOpenWhereTheShellTakesThem)
 TEST(CommandIcon, AnAddressShowsTheIconOfTheProgramThatOpensIt)
 {
     const CTestScheme scheme(L"tolvane-icon", L"C:\\windows\\notepad.exe");
-    const HICON handlerIcon = CCommandItem(L"b", L"C:\\windows\\notepad.exe").GetIcon();
+    const HICON handlerIcon = IconOf(CCommandItem(L"b", L"C:\\windows\\notepad.exe"));
     ASSERT_NE(handlerIcon, nullptr);
-    EXPECT_EQ(LoadButton(L"tolvane-icon:Some/Thing").GetIcon(), handlerIcon);
-    EXPECT_EQ(LoadButton(L"TOLVANE-ICON:Other").GetIcon(), handlerIcon) << "one icon per scheme, in any case";
-    EXPECT_EQ(LoadButton(L"tolvane-unregistered:x").GetIcon(), nullptr) << "no handler: the default image";
+    EXPECT_EQ(IconOf(LoadButton(L"tolvane-icon:Some/Thing")), handlerIcon);
+    EXPECT_EQ(IconOf(LoadButton(L"TOLVANE-ICON:Other")), handlerIcon) << "one icon per scheme, in any case";
+    EXPECT_EQ(IconOf(LoadButton(L"tolvane-unregistered:x")), nullptr) << "no handler: the default image";
 }
 
 // Program files cut short or damaged: the system's icon reader would fault on them, so they
@@ -1147,7 +1148,7 @@ TEST(CommandIcon, DamagedProgramFilesGetTheRedCross)
         const std::wstring path = InTestFolder(L"{dir}\\damaged-" + std::to_wstring(++index) + L".exe");
         std::ofstream(std::filesystem::path(path), std::ios::binary) << row.bytes;
         EXPECT_EQ(IsSoundProgramImage(path), row.sound);
-        const HICON icon = CCommandItem(L"b", path).GetIcon();
+        const HICON icon = IconOf(CCommandItem(L"b", path));
         if (row.sound)
             EXPECT_TRUE(icon != nullptr && icon != missingIcon);
         else

@@ -380,6 +380,7 @@ TEST(CommandMenu, CopyCommandWaitsForABusyClipboard)
         driver.PumpUntilDone();
         if (release.joinable())
             release.join();
+        EXPECT_EQ(driver.Shown().size(), 4u) << "the program's menu was shown";
         EXPECT_EQ(closer.Stop(), row.box);
         holder.LetGo();
         EXPECT_EQ(ClipboardText(), row.clipboard);

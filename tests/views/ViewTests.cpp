@@ -8,6 +8,7 @@
 #include <vector>
 #include "controls/Separator.h"
 #include "tests/commands/SlowFileSystem.h"
+#include "tests/commands/IconOf.h"
 #include "tests/views/PageFixture.h"
 #include "tests/views/RectText.h"
 
@@ -595,6 +596,6 @@ TEST(View, LeavesNoHandlesBehindAndKeepsTheIconsItDidNotCreate)
     EXPECT_EQ(gdi, HandleCounts::Gdi());
     EXPECT_EQ(user, HandleCounts::User());
     ICONINFO info{};
-    ASSERT_TRUE(::GetIconInfo(page.m_items[0].GetIcon(), &info)) << "the icon is still alive";
+    ASSERT_TRUE(::GetIconInfo(IconOf(page.m_items[0]), &info)) << "the icon is still alive";
     CBitmapHandle colour(info.hbmColor), mask(info.hbmMask);
 }
