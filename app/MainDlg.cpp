@@ -18,7 +18,8 @@ const int kVersionMarginBottom = 1;
 }
 
 CMainDlg::CMainDlg(CConfig* config)
-    : viewContainer(*config)
+    // Every page switched to is the last opened one, stored when the window closes.
+    : viewContainer(*config, [](unsigned index) { GetSettings().LastOpenedPage = index; })
 {
     // A page that cannot be built keeps the shown one, and its tab stays unselected.
     onSelect = [this](unsigned index) { return viewContainer.SelectPage(index); };
@@ -102,10 +103,10 @@ LRESULT CMainDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
     }
 
     tabMenu = CSimpleTabCtrl::CreateVert(m_hWnd, IDC_TABMENU, onSelect);
-    viewContainer.CreateInPlace(*tabMenu, m_hWnd, IDC_CONTENTS);
+    CSettings& settings = GetSettings();
+    viewContainer.CreateInPlace(*tabMenu, m_hWnd, IDC_CONTENTS, settings.LastOpenedPage);
     connections.Connect(CommandExecuted(), onCommandExecuted);
 
-    CSettings& settings = GetSettings();
     SendDlgItemMessage(IDC_AUTOCLOSE, BM_SETCHECK, settings.ExitOnCommand ? BST_CHECKED : BST_UNCHECKED);
     UIAddChildWindowContainer(m_hWnd);
     CWindowPlacement(m_hWnd).ApplyText(settings.WindowPlacement);

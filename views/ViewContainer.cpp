@@ -1,5 +1,4 @@
 #include "views/ViewContainer.h"
-#include "app/Settings.h"
 #include "controls/SimpleTabCtrl.h"
 #include "views/View.h"
 
@@ -9,13 +8,14 @@ namespace
 constexpr unsigned kNoTab = 0xFFFFFFFF;
 }
 
-CViewContainer::CViewContainer(CConfig& configuration) : configuration(configuration)
+CViewContainer::CViewContainer(CConfig& configuration, std::function<void(unsigned)> onSwitch)
+    : configuration(configuration), onSwitch(std::move(onSwitch))
 {
 }
 
 CViewContainer::~CViewContainer() = default;
 
-bool CViewContainer::CreateInPlace(CSimpleTabCtrl& tabs, HWND parent, UINT placeholderId)
+bool CViewContainer::CreateInPlace(CSimpleTabCtrl& tabs, HWND parent, UINT placeholderId, unsigned start)
 {
     HWND placeholder = ::GetDlgItem(parent, static_cast<int>(placeholderId));
     if (!placeholder)
@@ -37,14 +37,12 @@ bool CViewContainer::CreateInPlace(CSimpleTabCtrl& tabs, HWND parent, UINT place
         tabs.AddItem(page.m_name.c_str(), 0);
 
     const unsigned count = static_cast<unsigned>(pages.size());
-    const unsigned lastOpened = GetSettings().LastOpenedPage;
-    const unsigned start = lastOpened < count ? lastOpened : 0;
-    current = start;
-    CView* view = start < count ? Build(start) : nullptr;
+    current = start < count ? start : 0;
+    CView* view = current < count ? Build(current) : nullptr;
     if (view)
         ::ShowWindow(*view, SW_SHOW);
     // A start page that cannot be built leaves the area empty, and no tab shows it selected.
-    tabs.SelectItem(view || !count ? start : kNoTab);
+    tabs.SelectItem(view || !count ? current : kNoTab);
     return true;
 }
 
@@ -79,7 +77,8 @@ bool CViewContainer::SelectPage(unsigned index)
     CView* incoming = Build(index);
     if (!incoming)
         return false;
-    GetSettings().LastOpenedPage = index;
+    if (onSwitch)
+        onSwitch(index);
     previous = current;
     current = index;
     // The keyboard follows the page: focus left on the outgoing page would end up hidden.

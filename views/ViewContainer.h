@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <vector>
 #include "config/Config.h"
@@ -14,15 +15,17 @@ class CSimpleTabCtrl;
 class CViewContainer : public CWindowImpl<CViewContainer>
 {
 public:
-    // `configuration` is not owned and outlives the container.
-    explicit CViewContainer(CConfig& configuration);
+    // `configuration` is not owned and outlives the container. `onSwitch` is told of every page
+    // switched to, before its slide starts.
+    CViewContainer(CConfig& configuration, std::function<void(unsigned)> onSwitch);
     ~CViewContainer() override;
 
     // Replaces the placeholder control by the container, adds a tab for every page and shows
-    // the last opened one. False when there is no placeholder or the window cannot be created.
-    bool CreateInPlace(CSimpleTabCtrl& tabs, HWND parent, UINT placeholderId);
-    // Switches to a page, building its view on the first visit, and records it as the last
-    // opened one. False, with the shown page kept, when the page cannot be built.
+    // page `start`, or the first when there is no such page. False when there is no placeholder
+    // or the window cannot be created.
+    bool CreateInPlace(CSimpleTabCtrl& tabs, HWND parent, UINT placeholderId, unsigned start);
+    // Switches to a page, building its view on the first visit. False, with the shown page
+    // kept, when the page cannot be built.
     bool SelectPage(unsigned index);
 
     BEGIN_MSG_MAP(CViewContainer)
@@ -48,6 +51,7 @@ private:
     CView* Build(unsigned index);
 
     CConfig& configuration;
+    std::function<void(unsigned)> onSwitch;
     unsigned current = 0;
     unsigned previous = 0;
     std::vector<std::unique_ptr<CView>> pages;  // null until first shown

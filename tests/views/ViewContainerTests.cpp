@@ -4,7 +4,6 @@
 #include <iterator>
 #include <memory>
 #include <string>
-#include "app/Settings.h"
 #include "config/Config.h"
 #include "controls/SimpleTabCtrl.h"
 #include "res/resource.h"
@@ -93,12 +92,16 @@ protected:
         tabs = CSimpleTabCtrl::CreateVert(parent, IDC_TABMENU, [this](unsigned index) {
             return container->SelectPage(index);
         });
-        GetSettings().LastOpenedPage = lastOpened;
-        container = std::make_unique<CViewContainer>(*config);
+        switches.clear();
+        container = std::make_unique<CViewContainer>(*config, [this](unsigned index) {
+            // Told before the slide starts: the page is not in sight yet.
+            const CView* view = container->GetView(index);
+            switches.push_back(Switch{index, view && ::IsWindowVisible(*view)});
+        });
         std::unique_ptr<CRefuseWindow> refuse;
         if (refused)
             refuse = std::make_unique<CRefuseWindow>(refused);
-        created = container->CreateInPlace(*tabs, parent, IDC_CONTENTS);
+        created = container->CreateInPlace(*tabs, parent, IDC_CONTENTS, lastOpened);
     }
     void TearDown() override
     {
@@ -107,7 +110,6 @@ protected:
         parent = nullptr;
         container.reset();
         tabs.reset();
-        GetSettings().LastOpenedPage = 0;
     }
 
     const std::vector<TabItem>& Tabs() const { return static_cast<CSimpleTabCtrlVert&>(*tabs).GetItems(); }
@@ -163,6 +165,14 @@ protected:
     HWND parent = nullptr;
     std::unique_ptr<CSimpleTabCtrl> tabs;
     std::unique_ptr<CViewContainer> container;
+    // The switches the container reported, and whether the page was in sight by then.
+    struct Switch
+    {
+        unsigned page;
+        bool visible;
+        bool operator==(const Switch& other) const { return page == other.page && visible == other.visible; }
+    };
+    std::vector<Switch> switches;
     bool created = false;
 };
 }
@@ -224,7 +234,7 @@ TEST_F(ContainerTest, APageIsBuiltWhenFirstChosenOverTheAreaAsItIsThen)
     const RECT button = view->GetButtonRect(0);
     EXPECT_EQ(15, button.left);
     EXPECT_EQ(420 - 30, button.right - button.left) << "laid out for the area it was built in";
-    EXPECT_EQ(1u, GetSettings().LastOpenedPage);
+    EXPECT_EQ((std::vector<Switch>{{1, false}}), switches) << "reported before it comes into sight";
 
     // Back and forth: the pages built stay, one window each, and are not built again.
     ClickTab(0);
@@ -233,13 +243,12 @@ TEST_F(ContainerTest, APageIsBuiltWhenFirstChosenOverTheAreaAsItIsThen)
     EXPECT_EQ(2u, ChildWindows()) << "two pages, no more";
 }
 
-TEST_F(ContainerTest, SwitchingStoresThePageAndSlidesInFromTheRightSide)
+TEST_F(ContainerTest, SwitchingReportsThePageAndSlidesInFromTheRightSide)
 {
     Build(Pages(3), 0);
     ASSERT_TRUE(created);
-    GetSettings().LastOpenedPage = 7;
     EXPECT_TRUE(container->SelectPage(0));
-    EXPECT_EQ(7u, GetSettings().LastOpenedPage) << "the shown page again changes nothing";
+    EXPECT_TRUE(switches.empty()) << "the shown page again changes nothing";
 
     struct Case { const char* name; unsigned to; bool fromBelow; } cases[] = {
         {"a tab further down: the new page comes from below", 2, true},
@@ -247,8 +256,9 @@ TEST_F(ContainerTest, SwitchingStoresThePageAndSlidesInFromTheRightSide)
     };
     for (const Case& c : cases)
     {
+        switches.clear();
         container->SelectPage(c.to);
-        EXPECT_EQ(c.to, GetSettings().LastOpenedPage) << c.name << ": stored before the slide";
+        EXPECT_EQ((std::vector<Switch>{{c.to, false}}), switches) << c.name << ": reported before the slide";
         // The first frame gives the parked page its width back.
         HWND view = *container->GetView(c.to);
         RECT incoming = RectIn(view, *container);
@@ -368,6 +378,7 @@ TEST_F(ContainerTest, AWindowThatCannotBeCreatedStopsThatPageCleanly)
         ClickTab(1);
     }
     EXPECT_FALSE(container->GetView(1)) << "no page without its window";
+    EXPECT_TRUE(switches.empty()) << "no switch to report";
     EXPECT_EQ(1u, ChildWindows());
     EXPECT_EQ(0u, SelectedTab()) << "the tab stays where it was";
     EXPECT_EQ(0u, container->GetCurrent());
@@ -404,8 +415,8 @@ TEST_F(ContainerTest, NoPagesNoTabsAndNothingFails)
 TEST_F(ContainerTest, WithoutPlaceholderNothingIsCreated)
 {
     Build(Pages(1), 0);
-    CViewContainer second(*config);
-    EXPECT_FALSE(second.CreateInPlace(*tabs, parent, 4242));
+    CViewContainer second(*config, nullptr);
+    EXPECT_FALSE(second.CreateInPlace(*tabs, parent, 4242, 0));
     EXPECT_EQ(0u, second.GetPageCount());
 }
 
