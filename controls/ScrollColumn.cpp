@@ -1,6 +1,7 @@
 #include "controls/ScrollColumn.h"
 #include <windows.h>
 #include <algorithm>
+#include <climits>
 
 void CScrollColumn::SetExtent(int extent)
 {

@@ -25,6 +25,8 @@ public:
     bool Wheel(int delta, int pixelsPerNotch);
     // Scrolls the least that shows the span from `top` to `bottom` with `margin` around it.
     bool ScrollIntoView(int top, int bottom, int margin);
+    // Drops the part of a wheel turn not yet used (a notch's worth of pixels has changed).
+    void ForgetWheel() { m_wheelRest = 0; }
 
 private:
     int m_extent = 0;

@@ -144,7 +144,7 @@ void CSimpleTabCtrlVert::Select(size_t index)
 RECT CSimpleTabCtrlVert::GetDrawnRect(size_t index) const
 {
     RECT rect = m_items.at(index).rect;
-    ::OffsetRect(&rect, 0, -m_scroll);
+    ::OffsetRect(&rect, 0, -m_column.Position());
     return rect;
 }
 
@@ -156,12 +156,12 @@ LRESULT CSimpleTabCtrlVert::OnLButtonDown(UINT message, WPARAM wParam, LPARAM lP
     RECT band{};
     if (ArrowBand(true, band) && ::PtInRect(&band, point))
     {
-        ScrollTo(m_scroll - Px(kTabHeight));
+        ScrollTo(m_column.Position() - Px(kTabHeight));
         return 0;
     }
     if (ArrowBand(false, band) && ::PtInRect(&band, point))
     {
-        ScrollTo(m_scroll + Px(kTabHeight));
+        ScrollTo(m_column.Position() + Px(kTabHeight));
         return 0;
     }
     const size_t target = HitTest(point);
@@ -196,10 +196,10 @@ LRESULT CSimpleTabCtrlVert::OnMouseMove(UINT message, WPARAM wParam, LPARAM lPar
 LRESULT CSimpleTabCtrlVert::OnMouseWheel(UINT, WPARAM wParam, LPARAM, BOOL&)
 {
     // One notch moves one tab; fine-grained wheels add up to it.
-    m_wheelRest += GET_WHEEL_DELTA_WPARAM(wParam) * Px(kTabHeight);
-    const int pixels = m_wheelRest / WHEEL_DELTA;
-    m_wheelRest -= pixels * WHEEL_DELTA;
-    ScrollTo(m_scroll - pixels);
+    const int before = m_column.Position();
+    MeasureColumn();
+    m_column.Wheel(GET_WHEEL_DELTA_WPARAM(wParam), Px(kTabHeight));
+    ColumnMoved(before);
     return 0;
 }
 
@@ -256,7 +256,7 @@ LRESULT CSimpleTabCtrlVert::OnUpdateUiState(UINT, WPARAM, LPARAM, BOOL& handled)
 
 LRESULT CSimpleTabCtrlVert::OnSize(UINT, WPARAM, LPARAM, BOOL& handled)
 {
-    ScrollTo(m_scroll);
+    ScrollTo(m_column.Position());
     ScrollSelectedIntoView();
     handled = FALSE;
     return 0;
@@ -355,7 +355,7 @@ size_t CSimpleTabCtrlVert::HitTest(POINT point) const
         return kNone;
     if (ArrowBand(false, below) && ::PtInRect(&below, point))
         return kNone;
-    point.y += m_scroll;
+    point.y += m_column.Position();
     for (size_t k = 0; k < m_items.size(); ++k)
     {
         const RECT& r = m_items[k].rect;
@@ -378,16 +378,27 @@ void CSimpleTabCtrlVert::Redraw()
         ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 
-void CSimpleTabCtrlVert::ScrollTo(int offset)
+void CSimpleTabCtrlVert::MeasureColumn()
 {
     RECT client{};
     if (m_hWnd)
         ::GetClientRect(m_hWnd, &client);
-    const int height = static_cast<int>(client.bottom);
-    offset = std::max(0, std::min(offset, ColumnExtent() - height));
-    if (offset == m_scroll)
+    m_column.SetViewHeight(static_cast<int>(client.bottom));
+    m_column.SetExtent(ColumnExtent());
+}
+
+void CSimpleTabCtrlVert::ScrollTo(int offset)
+{
+    const int before = m_column.Position();
+    MeasureColumn();
+    m_column.ScrollTo(offset);
+    ColumnMoved(before);
+}
+
+void CSimpleTabCtrlVert::ColumnMoved(int before)
+{
+    if (m_column.Position() == before)
         return;
-    m_scroll = offset;
     // The tab under the pointer has moved away; the next mouse move finds the new one.
     ShowWholeNameOf(kNone);
     Redraw();
@@ -397,13 +408,11 @@ void CSimpleTabCtrlVert::ScrollSelectedIntoView()
 {
     if (m_selected == kNone || !m_hWnd)
         return;
-    RECT client{};
-    ::GetClientRect(m_hWnd, &client);
+    const int before = m_column.Position();
+    MeasureColumn();
     const RECT& tab = m_items[m_selected].rect;
-    if (tab.top - Px(kTabsTop) < m_scroll)
-        ScrollTo(tab.top - Px(kTabsTop));
-    else if (tab.bottom + Px(kTabsTop) > m_scroll + client.bottom)
-        ScrollTo(tab.bottom + Px(kTabsTop) - client.bottom);
+    m_column.ScrollIntoView(tab.top, tab.bottom, Px(kTabsTop));
+    ColumnMoved(before);
 }
 
 void CSimpleTabCtrlVert::RaiseSelectionEvents()
@@ -496,7 +505,8 @@ bool CSimpleTabCtrlVert::ArrowBand(bool up, RECT& band) const
     RECT client{};
     if (!m_hWnd || !::GetClientRect(m_hWnd, &client))
         return false;
-    const bool more = up ? m_scroll > 0 : m_scroll + client.bottom < ColumnExtent();
+    const int position = m_column.Position();
+    const bool more = up ? position > 0 : position + client.bottom < ColumnExtent();
     if (!more)
         return false;
     band = client;
@@ -529,11 +539,11 @@ void CSimpleTabCtrlVert::SetDpi(UINT dpi)
         ::GetClientRect(m_hWnd, &client);
     for (size_t k = 0; k < m_items.size(); ++k)
         m_items[k].rect = LayOut(client, static_cast<LONG>(k));
-    m_wheelRest = 0;
+    m_column.ForgetWheel();
     ShowWholeNameOf(kNone);
     if (m_tip)
         ::SendMessageW(m_tip, TTM_SETMAXTIPWIDTH, 0, Px(kTipWidth));
-    ScrollTo(m_scroll);
+    ScrollTo(m_column.Position());
     ScrollSelectedIntoView();
     Redraw();
 }

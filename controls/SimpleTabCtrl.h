@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "controls/ScrollColumn.h"
 #include "framework/BufferedPaint.h"
 #include "framework/Dpi.h"
 #include "framework/Handles.h"
@@ -78,7 +79,7 @@ public:
     size_t GetHot() const { return m_hot; }
     TabItemState StateOf(size_t index) const;
     bool HasFocus() const { return m_hWnd && ::GetFocus() == m_hWnd; }
-    int GetScrollOffset() const { return m_scroll; }
+    int GetScrollOffset() const { return m_column.Position(); }
     // Whether tab `index` shows its whole name, in the font it is drawn in.
     bool NameFits(size_t index) const;
     // The tooltip that shows the whole name of a cut tab under the pointer; null until one is needed.
@@ -121,6 +122,10 @@ private:
     void ReleaseCaptureWhenNothingHot();
     void Redraw();
     void ScrollTo(int offset);
+    // The column's extent and the control's height, as they are now.
+    void MeasureColumn();
+    // Redraws after the column has moved from `before`, if it has.
+    void ColumnMoved(int before);
     void ScrollSelectedIntoView();
     // Tells screen readers which tab is selected, and focused when the control has the focus.
     void RaiseSelectionEvents();
@@ -146,8 +151,8 @@ private:
     UINT m_dpi = kBaseDpi;  // its window's at creation, then the owner's
     size_t m_selected = kNone;
     size_t m_hot = kNone;
-    int m_scroll = 0;     // pixels of the tab column scrolled out above the control
-    int m_wheelRest = 0;  // wheel motion not yet worth a pixel
+    // The tab column and how far it is scrolled out above the control.
+    CScrollColumn m_column;
     // Handed out to screen readers, made on their first request; cut off from the control when
     // it goes, as readers may hold it longer.
     CComPtr<CTabAccessible> m_accessible;
