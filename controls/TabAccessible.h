@@ -1,67 +1,27 @@
 #pragma once
-#include <windows.h>
-#include <oleacc.h>
-#include "framework/ComObject.h"
+#include "controls/AccessibleList.h"
 
 class CSimpleTabCtrlVert;
 
-// MinGW's oleacc import library carries a wrong IID_IAccessible; this is the interface's own.
-extern const IID kIID_IAccessible;
-
 // What screen readers see of the tab menu: a page tab list with one page tab per tab, named
-// after its page, that a reader can select through the tab's default action. Cut off from the
-// control by Disconnect when the control goes; a reader may hold it longer.
-class CTabAccessible final : public CComObject<IAccessible>
+// after its page, that a reader can select through the tab's default action.
+class CTabAccessible final : public CAccessibleList
 {
 public:
     explicit CTabAccessible(CSimpleTabCtrlVert* control);
-    CTabAccessible(const CTabAccessible&) = delete;
-    CTabAccessible& operator=(const CTabAccessible&) = delete;
-
-    void Disconnect();
-    // Child identifiers count from 1; 0 is the list itself.
-    static LONG ChildId(size_t index) { return static_cast<LONG>(index + 1); }
-
-    // IDispatch: readers use the IAccessible methods themselves.
-    STDMETHODIMP GetTypeInfoCount(UINT* count) override;
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** info) override;
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override;
-    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override;
-
-    // IAccessible
-    STDMETHODIMP get_accParent(IDispatch** parent) override;
-    STDMETHODIMP get_accChildCount(long* count) override;
-    STDMETHODIMP get_accChild(VARIANT child, IDispatch** dispatch) override;
-    STDMETHODIMP get_accName(VARIANT child, BSTR* name) override;
-    STDMETHODIMP get_accValue(VARIANT child, BSTR* value) override;
-    STDMETHODIMP get_accDescription(VARIANT child, BSTR* description) override;
-    STDMETHODIMP get_accRole(VARIANT child, VARIANT* role) override;
-    STDMETHODIMP get_accState(VARIANT child, VARIANT* state) override;
-    STDMETHODIMP get_accHelp(VARIANT child, BSTR* help) override;
-    STDMETHODIMP get_accHelpTopic(BSTR* file, VARIANT child, long* topic) override;
-    STDMETHODIMP get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) override;
-    STDMETHODIMP get_accFocus(VARIANT* child) override;
-    STDMETHODIMP get_accSelection(VARIANT* children) override;
-    STDMETHODIMP get_accDefaultAction(VARIANT child, BSTR* action) override;
-    STDMETHODIMP accSelect(long flags, VARIANT child) override;
-    STDMETHODIMP accLocation(long* left, long* top, long* width, long* height, VARIANT child) override;
-    STDMETHODIMP accNavigate(long direction, VARIANT start, VARIANT* end) override;
-    STDMETHODIMP accHitTest(long x, long y, VARIANT* child) override;
-    STDMETHODIMP accDoDefaultAction(VARIANT child) override;
-    STDMETHODIMP put_accName(VARIANT, BSTR) override;
-    STDMETHODIMP put_accValue(VARIANT, BSTR) override;
 
 private:
-    ~CTabAccessible() override;
+    size_t Count() const override;
+    std::wstring NameOf(size_t item) const override;
+    LONG RoleOf(size_t item) const override;
+    LONG StateOf(size_t item) const override;
+    RECT RectOf(size_t item) const override;
+    size_t ItemAt(POINT point) const override;
+    size_t FocusedItem() const override;
+    size_t SelectedItem() const override;
+    std::wstring DefaultActionOf(size_t item) const override;
+    void DoDefaultAction(size_t item) override;
+    void Select(size_t item, long flags) override;
 
-    // The tab a child identifier names: kSelf for the list, kInvalid for none.
-    size_t TabOf(const VARIANT& child) const;
-    // The tab of `child` for a method to act on, or the failure it answers.
-    HRESULT Resolve(const VARIANT& child, size_t& tab) const;
-    static const size_t kSelf = static_cast<size_t>(-1);
-    static const size_t kInvalid = static_cast<size_t>(-2);
-
-    CSimpleTabCtrlVert* m_control;  // not owned: null once the control is gone
-    // The system's object for the control's window: parent and outer navigation.
-    CComPtr<IAccessible> m_window;
+    CSimpleTabCtrlVert* m_control;  // not owned: used only while connected
 };
