@@ -7,14 +7,14 @@
 #include "framework/Handles.h"
 #include "framework/MessageLoop.h"
 #include "framework/UpdateUI.h"
+#include "framework/WindowImpl.h"
 #include "res/resource.h"
-#include "views/ViewBase.h"
 #include "views/ViewContainer.h"
 
 class CSimpleTabCtrl;
 
 // The one top-level window: the tab menu and its buttons on the left, the pages on the right.
-class CMainDlg : public CViewBase<CMainDlg>,
+class CMainDlg : public CDialogImpl<CMainDlg>,
                  public CUpdateUI<CMainDlg>,
                  public CDialogResize<CMainDlg>,
                  public CMessageFilter,
