@@ -19,8 +19,7 @@ const int kFocusInset = 2;
 // The arrow that shows more tabs beyond an end of the column, in the margin there: a triangle
 // this many rows high, each a pixel wider on either side.
 const int kArrowHeight = 5;
-// A tooltip holds this much of a name at most, and wraps it at this width.
-const size_t kLongestTip = 1000;
+// A tooltip wraps a name at this width.
 const int kTipWidth = 400;
 // Names are drawn as written: an ampersand is no mnemonic.
 const UINT kTextFormat = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
@@ -264,7 +263,7 @@ LRESULT CSimpleTabCtrlVert::OnSize(UINT, WPARAM, LPARAM, BOOL& handled)
 
 LRESULT CSimpleTabCtrlVert::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
-    m_tip.Reset();
+    m_tip.Destroy();
     m_tipTab = kNone;
     handled = FALSE;
     return 0;
@@ -448,41 +447,16 @@ void CSimpleTabCtrlVert::ShowWholeNameOf(size_t index)
     const size_t tab = index != kNone && m_hWnd && !NameFits(index) ? index : kNone;
     if (tab == m_tipTab)
         return;
-    TOOLINFOW tool{};
-    tool.cbSize = TTTOOLINFOW_V2_SIZE;
-    tool.hwnd = m_hWnd;
-    if (m_tip && m_tipTab != kNone)
-    {
-        tool.uId = m_tipTab + 1;
-        ::SendMessageW(m_tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    }
-    m_tipTab = kNone;
+    m_tipTab = tab;
     if (tab == kNone)
-        return;
-    if (!m_tip)
-    {
-        m_tip.Reset(::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr,
-                                      nullptr, nullptr));
-        if (!m_tip)
-            return;
-        ::SendMessageW(m_tip, TTM_SETMAXTIPWIDTH, 0, Px(kTipWidth));
-    }
-    std::wstring name = Shortened(m_items[tab].Name(), kLongestTip);
-    tool.uId = tab + 1;
-    tool.rect = GetDrawnRect(tab);
-    tool.lpszText = &name[0];
-    if (::SendMessageW(m_tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)))
-        m_tipTab = tab;
+        m_tip.Hide();
+    else
+        m_tip.Show(m_hWnd, GetDrawnRect(tab), m_items[tab].Name(), Px(kTipWidth));
 }
 
 void CSimpleTabCtrlVert::RelayToToolTip(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (!m_tip)
-        return;
-    MSG msg{m_hWnd, message, wParam, lParam, static_cast<DWORD>(::GetMessageTime()), {}};
-    ::GetCursorPos(&msg.pt);
-    ::SendMessageW(m_tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
+    m_tip.Relay(m_hWnd, message, wParam, lParam);
 }
 
 size_t CSimpleTabCtrlVert::TabsInView() const
@@ -541,8 +515,6 @@ void CSimpleTabCtrlVert::SetDpi(UINT dpi)
         m_items[k].rect = LayOut(client, static_cast<LONG>(k));
     m_column.ForgetWheel();
     ShowWholeNameOf(kNone);
-    if (m_tip)
-        ::SendMessageW(m_tip, TTM_SETMAXTIPWIDTH, 0, Px(kTipWidth));
     ScrollTo(m_column.Position());
     ScrollSelectedIntoView();
     Redraw();

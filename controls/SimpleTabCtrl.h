@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "controls/ScrollColumn.h"
+#include "controls/TextTip.h"
 #include "framework/BufferedPaint.h"
 #include "framework/Dpi.h"
 #include "framework/Handles.h"
@@ -83,7 +84,7 @@ public:
     // Whether tab `index` shows its whole name, in the font it is drawn in.
     bool NameFits(size_t index) const;
     // The tooltip that shows the whole name of a cut tab under the pointer; null until one is needed.
-    HWND GetToolTip() const { return m_tip; }
+    HWND GetToolTip() const { return m_tip.Window(); }
 
     static const size_t kNone = static_cast<size_t>(-1);
 
@@ -157,6 +158,6 @@ private:
     // it goes, as readers may hold it longer.
     CComPtr<CTabAccessible> m_accessible;
     // Made on first need; it goes with the control's window or with the control.
-    CWindowHandle m_tip;
+    CTextTip m_tip;
     size_t m_tipTab = kNone;  // the tab whose whole name the tooltip holds
 };

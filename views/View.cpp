@@ -14,21 +14,15 @@
 
 namespace
 {
-// The column's geometry at 96 DPI.
-const int kLeft = 15;
-const int kFirstTop = 5;
-const int kButtonHeight = 70;
-const int kButtonStep = 73;
-const int kMargins = 30;  // the column is the client width less this
-// Room kept below the last entry, as above the first, and around a button scrolled into view.
-const int kScrollMargin = kFirstTop;
-// One line of the scroll bar's arrows and of the wheel: three lines make about one button.
-const int kLineHeight = kButtonStep / 3;
+// One line of the scroll bar's arrows and of the wheel at 96 DPI: three lines make about one
+// button.
+const int kLineHeight = 24;
 // Where a menu asked for by the keyboard opens: over the button's picture.
 const int kKeyboardMenuInset = 16;
-// The widest tooltip before its text breaks into lines, and the most of a text it holds.
+// The widest tooltip before its text breaks into lines, and the most of a name or a command
+// it holds.
 const int kTooltipWidth = 600;
-const size_t kLongestTip = 1000;
+const size_t kLongestTipLine = 400;
 
 POINT PointFrom(LPARAM lParam)
 {
@@ -71,68 +65,34 @@ HWND CView::Create(HWND parent, const RECT& area)
 
 void CView::Layout()
 {
-    m_rows.clear();
-    m_buttons.clear();
-    m_rows.reserve(m_entries.size());
-    int y = ScaleForDpi(kFirstTop, m_dpi);
-    for (size_t position = 0; position < m_entries.size(); ++position)
-    {
-        const CCommandItem& item = *m_entries[position].item;
-        if (item.m_kind == SeparatorItem)
-        {
-            const int height = CSeparator::HeightFor(!item.m_name.empty());
-            m_rows.push_back(Row{y, height});
-            y += height;
-        }
-        else
-        {
-            m_rows.push_back(Row{y, ScaleForDpi(kButtonHeight, m_dpi)});
-            m_buttons.push_back(position);
-            y += ScaleForDpi(kButtonStep, m_dpi);
-        }
-    }
-    const int extent = m_rows.empty() ? 0 : m_rows.back().top + m_rows.back().height + ScaleForDpi(kScrollMargin, m_dpi);
-    m_column.SetExtent(extent);
-    if (m_focused == kNone && !m_buttons.empty())
+    std::vector<const CCommandItem*> items;
+    items.reserve(m_entries.size());
+    for (const Entry& entry : m_entries)
+        items.push_back(entry.item);
+    m_layout.Lay(items, m_dpi);
+    m_column.SetExtent(m_layout.Extent());
+    if (m_focused == kNone && m_layout.ButtonCount() > 0)
         m_focused = 0;
 }
 
 const CCommandItem& CView::GetButtonItem(size_t button) const
 {
-    return *m_entries[m_buttons.at(button)].item;
+    return *m_entries[m_layout.EntryOf(button)].item;
 }
 
 const std::wstring* CView::GetButtonOrigin(size_t button) const
 {
-    return m_entries[m_buttons.at(button)].origin;
-}
-
-RECT CView::RowRect(size_t entry) const
-{
-    const Row& row = m_rows[entry];
-    const int left = ScaleForDpi(kLeft, m_dpi);
-    const int top = row.top - m_column.Position();
-    return RECT{left, top, left + m_width - ScaleForDpi(kMargins, m_dpi), top + row.height};
+    return m_entries[m_layout.EntryOf(button)].origin;
 }
 
 RECT CView::GetButtonRect(size_t button) const
 {
-    return RowRect(m_buttons.at(button));
+    return m_layout.ButtonRect(button, m_width, m_column.Position());
 }
 
 size_t CView::ButtonAt(POINT point) const
 {
-    const int y = point.y + m_column.Position();
-    // The last entry starting at or above the point.
-    const auto after = std::upper_bound(m_rows.begin(), m_rows.end(), y,
-                                        [](int value, const Row& row) { return value < row.top; });
-    if (after == m_rows.begin())
-        return kNone;
-    const size_t entry = static_cast<size_t>(after - m_rows.begin()) - 1;
-    const RECT rect = RowRect(entry);
-    if (!::PtInRect(&rect, point) || m_entries[entry].item->m_kind == SeparatorItem)
-        return kNone;
-    return static_cast<size_t>(std::lower_bound(m_buttons.begin(), m_buttons.end(), entry) - m_buttons.begin());
+    return m_layout.ButtonAt(point, m_width, m_column.Position());
 }
 
 bool CView::IsPressed(size_t button) const
@@ -163,7 +123,7 @@ LinkState CView::StateOf(size_t button) const
 
 LinkContent CView::ContentOf(size_t button)
 {
-    const Entry& entry = m_entries[m_buttons[button]];
+    const Entry& entry = m_entries[m_layout.EntryOf(button)];
     HICON icon = nullptr;
     // Asked for what is in sight, while painting; drawn in the paint that finds it.
     const bool known = IconCache::Find(*entry.item, m_painter.IconSize(), m_hWnd, kIconKnown, &icon);
@@ -175,35 +135,23 @@ void CView::DoPaint(HDC dc, const RECT& rect)
 {
     const CDrawingResources& resources = CDrawingResources::Instance();
     FillSolid(dc, rect, resources.pageBackColor);
-    if (m_rows.empty())
-        return;
-    const int top = rect.top + m_column.Position();
-    auto first = std::upper_bound(m_rows.begin(), m_rows.end(), top,
-                                  [](int value, const Row& row) { return value < row.top; });
-    if (first != m_rows.begin())
-        --first;
     const bool focusMark = ShowsFocusMark();
-    size_t button = static_cast<size_t>(
-        std::lower_bound(m_buttons.begin(), m_buttons.end(), static_cast<size_t>(first - m_rows.begin())) -
-        m_buttons.begin());
-    for (size_t entry = static_cast<size_t>(first - m_rows.begin()); entry < m_rows.size(); ++entry)
+    const bool hasFocus = HasFocus();
+    const int position = m_column.Position();
+    // Only the entries the paint reaches: a page of any length paints in the same time.
+    for (size_t entry = m_layout.FirstEntryBelow(rect.top + position); entry < m_layout.EntryCount(); ++entry)
     {
-        const RECT row = RowRect(entry);
+        const RECT row = m_layout.EntryRect(entry, m_width, position);
         if (row.top >= rect.bottom)
             break;
-        const CCommandItem& item = *m_entries[entry].item;
-        if (item.m_kind == SeparatorItem)
+        const size_t button = m_layout.ButtonOf(entry);
+        if (button == CPageLayout::kNone)
         {
-            CSeparator::Draw(dc, row, item.m_name);
+            CSeparator::Draw(dc, row, m_entries[entry].item->m_name);
             continue;
         }
-        RECT visible{};
-        if (::IntersectRect(&visible, &row, &rect))
-        {
-            const bool isDefault = button == m_focused && HasFocus();
-            m_painter.Draw(dc, row, ContentOf(button), StateOf(button), isDefault, focusMark && button == m_focused);
-        }
-        ++button;
+        const bool focused = button == m_focused;
+        m_painter.Draw(dc, row, ContentOf(button), StateOf(button), focused && hasFocus, focused && focusMark);
     }
 }
 
@@ -215,7 +163,7 @@ LRESULT CView::OnIconKnown(UINT, WPARAM, LPARAM, BOOL&)
 
 void CView::InvalidateButton(size_t button)
 {
-    if (button == kNone || button >= m_buttons.size() || !m_hWnd)
+    if (button >= m_layout.ButtonCount() || !m_hWnd)
         return;
     const RECT rect = GetButtonRect(button);
     ::InvalidateRect(m_hWnd, &rect, FALSE);
@@ -273,7 +221,9 @@ void CView::Scrolled(int from)
     ::SetScrollInfo(m_hWnd, SB_VERT, &info, TRUE);
     // What stays in sight moves as pixels; only the strip that comes in is painted.
     ::ScrollWindowEx(m_hWnd, 0, from - m_column.Position(), nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
-    // Another button may lie under the pointer now.
+    // The tip's button has moved, and another one may lie under the pointer now.
+    m_tooltip.Hide();
+    m_tooltipButton = kNone;
     if (m_pressed == kNone)
     {
         POINT pointer{};
@@ -283,6 +233,7 @@ void CView::Scrolled(int from)
                             ::ScreenToClient(m_hWnd, &pointer) && ::PtInRect(&client, pointer);
         SetHot(inside ? ButtonAt(pointer) : kNone);
     }
+    UpdateTooltip(m_hot);
 }
 
 LRESULT CView::OnVScroll(UINT, WPARAM wParam, LPARAM, BOOL&)
@@ -326,11 +277,10 @@ LRESULT CView::OnMouseWheel(UINT, WPARAM wParam, LPARAM, BOOL&)
 
 void CView::ScrollButtonIntoView(size_t button)
 {
-    if (button >= m_buttons.size())
+    if (button >= m_layout.ButtonCount())
         return;
-    const Row& row = m_rows[m_buttons[button]];
     const int from = m_column.Position();
-    if (m_column.ScrollIntoView(row.top, row.top + row.height, ScaleForDpi(kScrollMargin, m_dpi)))
+    if (m_column.ScrollIntoView(m_layout.Top(button), m_layout.Bottom(button), m_layout.Margin()))
         Scrolled(from);
 }
 
@@ -378,10 +328,7 @@ LRESULT CView::OnMouseMove(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
 
 void CView::RelayToTooltip(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (!m_tooltip)
-        return;
-    MSG relayed{m_hWnd, message, wParam, lParam, static_cast<DWORD>(::GetMessageTime()), {}};
-    ::SendMessageW(m_tooltip.Get(), TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+    m_tooltip.Relay(m_hWnd, message, wParam, lParam);
 }
 
 LRESULT CView::OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&)
@@ -450,7 +397,7 @@ LRESULT CView::OnCaptureChanged(UINT, WPARAM, LPARAM, BOOL&)
 
 void CView::Launch(size_t button) const
 {
-    if (button < m_buttons.size())
+    if (button < m_layout.ButtonCount())
         GetButtonItem(button).Launch(m_hWnd);
 }
 
@@ -489,8 +436,8 @@ LRESULT CView::OnContextMenu(UINT, WPARAM, LPARAM lParam, BOOL&)
         if (button == kNone)
             return 0;
     }
-    if (m_tooltip)
-        ::SendMessageW(m_tooltip.Get(), TTM_POP, 0, 0);
+    m_tooltip.Hide();
+    m_tooltipButton = kNone;
     ShowCommandMenu(m_hWnd, GetButtonItem(button), MAKELPARAM(screen.x, screen.y));
     return 0;
 }
@@ -505,34 +452,16 @@ LRESULT CView::OnGetDlgCode(UINT, WPARAM, LPARAM lParam, BOOL&)
 
 void CView::MoveFocus(long long count)
 {
-    if (m_buttons.empty())
+    if (m_layout.ButtonCount() == 0)
         return;
-    const long long last = static_cast<long long>(m_buttons.size()) - 1;
+    const long long last = static_cast<long long>(m_layout.ButtonCount()) - 1;
     const long long from = m_focused == kNone ? 0 : static_cast<long long>(m_focused);
     SetFocusedButton(static_cast<size_t>(std::max(0LL, std::min(last, from + count))));
 }
 
 void CView::PageFocus(int direction)
 {
-    // The button a view's height away, and at least the next one.
-    const size_t from = m_focused == kNone ? 0 : m_focused;
-    const int target = m_rows[m_buttons[from]].top + direction * m_column.ViewHeight();
-    size_t to = from;
-    if (direction > 0)
-    {
-        while (to + 1 < m_buttons.size() && m_rows[m_buttons[to + 1]].top <= target)
-            ++to;
-        if (to == from && to + 1 < m_buttons.size())
-            ++to;
-    }
-    else
-    {
-        while (to > 0 && m_rows[m_buttons[to - 1]].top >= target)
-            --to;
-        if (to == from && to > 0)
-            --to;
-    }
-    SetFocusedButton(to);
+    SetFocusedButton(m_layout.PageFrom(m_focused == kNone ? 0 : m_focused, direction, m_column.ViewHeight()));
 }
 
 LRESULT CView::OnKeyDown(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled)
@@ -541,7 +470,7 @@ LRESULT CView::OnKeyDown(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled)
     const bool shift = ::GetKeyState(VK_SHIFT) < 0;
     const bool alt = ::GetKeyState(VK_MENU) < 0;
     const bool administrator = control && shift && wParam == VK_RETURN;
-    if (m_buttons.empty() || alt || ((control || shift) && !administrator))
+    if (m_layout.ButtonCount() == 0 || alt || ((control || shift) && !administrator))
     {
         handled = FALSE;
         return 0;
@@ -568,7 +497,7 @@ LRESULT CView::OnKeyDown(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled)
     case VK_DOWN:
     case VK_RIGHT: MoveFocus(1); return 0;
     case VK_HOME: SetFocusedButton(0); return 0;
-    case VK_END: SetFocusedButton(m_buttons.size() - 1); return 0;
+    case VK_END: SetFocusedButton(m_layout.ButtonCount() - 1); return 0;
     case VK_PRIOR: PageFocus(-1); return 0;
     case VK_NEXT: PageFocus(1); return 0;
     default: handled = FALSE; return 0;
@@ -592,7 +521,7 @@ LRESULT CView::OnKeyUp(UINT, WPARAM wParam, LPARAM, BOOL& handled)
 
 void CView::SetFocusedButton(size_t button, bool scroll)
 {
-    if (button >= m_buttons.size())
+    if (button >= m_layout.ButtonCount())
         return;
     if (button != m_focused)
     {
@@ -608,7 +537,7 @@ void CView::SetFocusedButton(size_t button, bool scroll)
 
 bool CView::TakeFocus()
 {
-    if (m_buttons.empty() || !m_hWnd)
+    if (m_layout.ButtonCount() == 0 || !m_hWnd)
         return false;
     ::SetFocus(m_hWnd);
     return true;
@@ -672,66 +601,30 @@ LRESULT CView::OnGetObject(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled)
 void CView::UpdateTooltip(size_t button)
 {
     bool cut = false;
-    if (button < m_buttons.size() && m_hWnd)
+    if (button < m_layout.ButtonCount() && m_hWnd)
     {
         CWindowDC dc(m_hWnd);
         cut = m_painter.IsCut(dc, GetButtonRect(button), ContentOf(button));
     }
-    TOOLINFOW tool{};
-    tool.cbSize = sizeof(tool);
-    tool.hwnd = m_hWnd;
-    tool.uId = 1;
+    // The tip shows only over a button whose text is cut.
     if (!cut)
+        button = kNone;
+    if (button == m_tooltipButton)
+        return;
+    m_tooltipButton = button;
+    if (button == kNone)
     {
-        // The tip shows only over a button whose text is cut: elsewhere its tool has no room.
-        if (m_tooltip && m_tooltipButton != kNone)
-        {
-            ::SendMessageW(m_tooltip.Get(), TTM_POP, 0, 0);
-            ::SendMessageW(m_tooltip.Get(), TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
-        }
-        m_tooltipButton = kNone;
+        m_tooltip.Hide();
         return;
     }
-    tool.lpszText = LPSTR_TEXTCALLBACKW;
-    tool.rect = GetButtonRect(button);
-    if (!m_tooltip)
-    {
-        // Made the first time a cut text is pointed at: most pages never need one.
-        m_tooltip.Reset(::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                                          WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
-                                          CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr, g_module.GetModuleInstance(),
-                                          nullptr));
-        if (!m_tooltip)
-            return;
-        ::SendMessageW(m_tooltip.Get(), TTM_SETMAXTIPWIDTH, 0, ScaleForDpi(kTooltipWidth, m_dpi));
-        ::SendMessageW(m_tooltip.Get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    }
-    else
-    {
-        if (button != m_tooltipButton)
-            ::SendMessageW(m_tooltip.Get(), TTM_POP, 0, 0);
-        ::SendMessageW(m_tooltip.Get(), TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
-    }
-    m_tooltipButton = button;
     const CCommandItem& item = GetButtonItem(button);
-    m_tooltipText = Shortened(item.m_name, kLongestTip) + L"\n" + Shortened(NoteOf(item), kLongestTip);
-}
-
-LRESULT CView::OnNotify(UINT, WPARAM, LPARAM lParam, BOOL& handled)
-{
-    NMHDR* header = reinterpret_cast<NMHDR*>(lParam);
-    if (!m_tooltip || header->hwndFrom != m_tooltip.Get() || header->code != TTN_GETDISPINFOW)
-    {
-        handled = FALSE;
-        return 0;
-    }
-    reinterpret_cast<NMTTDISPINFOW*>(lParam)->lpszText = const_cast<wchar_t*>(m_tooltipText.c_str());
-    return 0;
+    const std::wstring text = Shortened(item.m_name, kLongestTipLine) + L"\n" + Shortened(NoteOf(item), kLongestTipLine);
+    m_tooltip.Show(m_hWnd, GetButtonRect(button), text, ScaleForDpi(kTooltipWidth, m_dpi));
 }
 
 LRESULT CView::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
-    m_tooltip.Reset();
+    m_tooltip.Destroy();
     if (m_accessible)
         m_accessible->Disconnect();
     handled = FALSE;

@@ -4,9 +4,11 @@
 #include <vector>
 #include "config/CommandPage.h"
 #include "controls/ScrollColumn.h"
+#include "controls/TextTip.h"
 #include "framework/BufferedPaint.h"
 #include "framework/Handles.h"
 #include "views/CommandLinkPainter.h"
+#include "views/PageLayout.h"
 
 class CPageAccessible;
 
@@ -41,7 +43,7 @@ public:
     int IconSize() const { return m_painter.IconSize(); }
 
     // The buttons, in page order (separators are not counted).
-    size_t GetButtonCount() const { return m_buttons.size(); }
+    size_t GetButtonCount() const { return m_layout.ButtonCount(); }
     const CCommandItem& GetButtonItem(size_t button) const;
     const std::wstring* GetButtonOrigin(size_t button) const;
     // Where a button is drawn now, in client coordinates.
@@ -91,7 +93,6 @@ public:
         MESSAGE_HANDLER(WM_UPDATEUISTATE, OnUpdateUiState)
         MESSAGE_HANDLER(WM_GETOBJECT, OnGetObject)
         MESSAGE_HANDLER(WM_THEMECHANGED, OnThemeChanged)
-        MESSAGE_HANDLER(WM_NOTIFY, OnNotify)
         MESSAGE_HANDLER(kIconKnown, OnIconKnown)
         MESSAGE_HANDLER(kPress, OnPress)
         MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
@@ -116,7 +117,6 @@ public:
     LRESULT OnUpdateUiState(UINT, WPARAM, LPARAM, BOOL& handled);
     LRESULT OnGetObject(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnThemeChanged(UINT, WPARAM, LPARAM, BOOL&);
-    LRESULT OnNotify(UINT, WPARAM, LPARAM lParam, BOOL& handled);
     LRESULT OnIconKnown(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnPress(UINT, WPARAM wParam, LPARAM, BOOL&);
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
@@ -127,13 +127,6 @@ private:
     // Posted by the icon cache once a picture asked for while painting is known.
     static constexpr UINT kIconKnown = WM_APP + 3;
 
-    // Where an entry stands in the column, from its top.
-    struct Row
-    {
-        int top;
-        int height;
-    };
-
     void Layout();
     void UpdateScrollBar();
     // Scrolls the column; false when it did not move.
@@ -141,7 +134,6 @@ private:
     // Brings the window after the column, which has moved from `from`.
     void Scrolled(int from);
     void ScrollButtonIntoView(size_t button);
-    RECT RowRect(size_t entry) const;
     void InvalidateButton(size_t button);
     void SetHot(size_t button);
     // The focus mark shows when the page has the keyboard and the system shows focus marks.
@@ -159,8 +151,7 @@ private:
 
     std::wstring m_name;
     std::vector<Entry> m_entries;
-    std::vector<Row> m_rows;              // one per entry
-    std::vector<size_t> m_buttons;        // the entries that are buttons
+    CPageLayout m_layout;
     int m_width = 0;                      // the client size laid out for
     CScrollColumn m_column;
     CCommandLinkPainter m_painter;
@@ -174,10 +165,8 @@ private:
     bool m_tracking = false;    // the pointer's leaving is reported
     bool m_focusByPointer = false;  // the focus comes with a click: nothing scrolls
 
-    // A popup window: it would outlive the page, so the page destroys it.
-    CWindowHandle m_tooltip;
-    size_t m_tooltipButton = kNone;
-    std::wstring m_tooltipText;
+    CTextTip m_tooltip;
+    size_t m_tooltipButton = kNone;  // the button whose whole text the tip shows
     // Handed out to screen readers, made on their first request; cut off from the page when it
     // goes, as readers may hold it longer.
     CComPtr<CPageAccessible> m_accessible;

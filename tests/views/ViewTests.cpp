@@ -170,7 +170,9 @@ TEST(View, ALongPageScrollsByWheelBarAndPosition)
         EXPECT_EQ(c.position, ScrollInfoOf(view).nPos) << c.name << ": the bar shows it";
         EXPECT_EQ(5 - c.position, fixture.view.GetButtonRect(0).top) << c.name;
         if (c.position == extent - height)
+        {
             EXPECT_EQ(height - 5, fixture.view.GetButtonRect(last).bottom) << c.name << ": the last button whole";
+        }
     }
 }
 
@@ -445,25 +447,27 @@ TEST(View, ALongNameStaysOnOneLineAndShowsWholeInATooltip)
         }
         return static_cast<HWND>(nullptr);
     };
+    // What the tip holds: its tool's rectangle and text, or nothing.
+    auto tip = [&](RECT* rect) {
+        const HWND window = tooltip();
+        TOOLINFOW tool{};
+        tool.cbSize = TTTOOLINFOW_V2_SIZE;
+        if (!window || !::SendMessageW(window, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool)))
+            return std::wstring();
+        *rect = tool.rect;
+        wchar_t text[2000] = {};
+        tool.lpszText = text;
+        ::SendMessageW(window, TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&tool));
+        return std::wstring(text);
+    };
+    RECT rect{};
     fixture.Send(WM_MOUSEMOVE, 0, fixture.Middle(1));
-    EXPECT_EQ(nullptr, tooltip()) << "a name that fits has no tooltip";
+    EXPECT_EQ(L"", tip(&rect)) << "a name that fits has no tooltip";
     fixture.Send(WM_MOUSEMOVE, 0, fixture.Middle(0));
-    const HWND tip = tooltip();
-    ASSERT_TRUE(tip);
-    TOOLINFOW tool{};
-    tool.cbSize = sizeof(tool);
-    tool.hwnd = fixture.view;
-    tool.uId = 1;
-    ASSERT_TRUE(::SendMessageW(tip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool)));
-    EXPECT_EQ(first, tool.rect) << "the tip belongs to the long one";
-    NMTTDISPINFOW request{};
-    request.hdr = {tip, 1, static_cast<UINT>(TTN_GETDISPINFOW)};
-    ::SendMessageW(fixture.view, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&request));
-    ASSERT_TRUE(request.lpszText);
-    EXPECT_EQ(longName + L"\nC:\\no\\such\\long.exe -a", std::wstring(request.lpszText));
+    EXPECT_EQ(longName + L"\nC:\\no\\such\\long.exe -a", tip(&rect));
+    EXPECT_EQ(first, rect) << "the tip belongs to the long one";
     fixture.Send(WM_MOUSEMOVE, 0, fixture.Middle(1));
-    ASSERT_TRUE(::SendMessageW(tip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool)));
-    EXPECT_TRUE(::IsRectEmpty(&tool.rect)) << "over the short one the tip has no room";
+    EXPECT_EQ(L"", tip(&rect)) << "over the short one the tip has nothing to show";
 }
 
 TEST(View, AClickLaunchesOnReleaseInsideTheSameButtonAndADoubleClickOnce)
