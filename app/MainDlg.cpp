@@ -1,4 +1,5 @@
 #include "app/MainDlg.h"
+#include <algorithm>
 #include "animation/AnimationService.h"
 #include "app/ModuleVersion.h"
 #include "app/Settings.h"
@@ -8,6 +9,7 @@
 #include "controls/DrawingResources.h"
 #include "controls/SimpleTabCtrl.h"
 #include "framework/AppModule.h"
+#include "framework/Dpi.h"
 #include "framework/FillSolid.h"
 #include "views/View.h"
 
@@ -15,6 +17,22 @@ namespace
 {
 const int kVersionMarginRight = 6;
 const int kVersionMarginBottom = 1;
+
+// Keeps the dialog manager from rescaling the window's controls and fonts itself when the DPI
+// changes (Windows 10 1703 and later do for a per-monitor aware dialog).
+void DisableDialogDpiScaling(HWND dialog)
+{
+    using SetDialogDpiChangeBehaviorFunction = BOOL(WINAPI*)(HWND, int, int);
+    constexpr int kDisableAll = 1;  // DDC_DISABLE_ALL
+    static const auto setBehavior = [] {
+        const HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
+        return user32 ? reinterpret_cast<SetDialogDpiChangeBehaviorFunction>(
+                            reinterpret_cast<void*>(::GetProcAddress(user32, "SetDialogDpiChangeBehavior")))
+                      : nullptr;
+    }();
+    if (setBehavior)
+        setBehavior(dialog, kDisableAll, kDisableAll);
+}
 }
 
 CMainDlg::CMainDlg(CConfig* config)
@@ -83,18 +101,24 @@ BOOL CMainDlg::OnIdle()
 
 LRESULT CMainDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
 {
+    // At a large scale the template can be taller than the screen (150 % on a screen of 1,080
+    // lines): the window then fits the work area, its controls laid out for that size.
+    const SIZE laidOutFor = TemplateClientSize();
+    FitToWorkArea();
     CenterWindow();
-    DlgResize_Init();
-
-    const HINSTANCE instance = g_module.GetResourceInstance();
-    bigIcon.Reset(static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
-                                                  ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON),
-                                                  LR_DEFAULTCOLOR)));
-    SetIcon(bigIcon, TRUE);
-    smallIcon.Reset(static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
-                                                    ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON),
-                                                    LR_DEFAULTCOLOR)));
-    SetIcon(smallIcon, FALSE);
+    DlgResize_Init(true, WS_CLIPCHILDREN, laidOutFor);
+    RECT client{};
+    GetClientRect(&client);
+    DlgResize_UpdateLayout(client.right, client.bottom);
+    // The template was laid out at the window's DPI; a change of DPI is followed here, not by
+    // the dialog manager, so that every part of the window changes at once.
+    dpi = layoutDpi = GetWindowDpi(m_hWnd);
+    DisableDialogDpiScaling(m_hWnd);
+    if (HFONT font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)))
+        ::GetObjectW(font, sizeof(layoutFont), &layoutFont);
+    if (CDrawingResources::Instance().GetDpi() != dpi)
+        CDrawingResources::Instance().SetDpi(dpi);
+    LoadIcons();
 
     if (CMessageLoop* loop = g_module.GetMessageLoop())
     {
@@ -109,7 +133,12 @@ LRESULT CMainDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
 
     SendDlgItemMessage(IDC_AUTOCLOSE, BM_SETCHECK, settings.ExitOnCommand ? BST_CHECKED : BST_UNCHECKED);
     UIAddChildWindowContainer(m_hWnd);
-    CWindowPlacement(m_hWnd).ApplyText(settings.WindowPlacement);
+    // A place kept on a screen of another scale moves the window to that DPI, and the window
+    // takes the size the system suggests for it there: the place is applied again at that DPI,
+    // so that it keeps the size it had.
+    const UINT before = dpi;
+    if (CWindowPlacement(m_hWnd).ApplyText(settings.WindowPlacement) && dpi != before)
+        CWindowPlacement(m_hWnd).ApplyText(settings.WindowPlacement);
 
     // The keyboard starts on the shown page, so that Enter launches its first button instead of
     // quitting; on a page without buttons it starts on the tab menu.
@@ -140,6 +169,114 @@ LRESULT CMainDlg::OnDestroy(UINT, WPARAM, LPARAM, BOOL&)
         loop->RemoveIdleHandler(this);
     }
     return 0;
+}
+
+LRESULT CMainDlg::OnDpiChanged(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
+{
+    const UINT newDpi = LOWORD(wParam);
+    if (newDpi == 0 || newDpi == dpi)
+        return 0;
+    dpi = newDpi;
+    // The minimum size first: the window may be made smaller than the old one allowed.
+    DlgResize_Scale(static_cast<int>(dpi), static_cast<int>(layoutDpi));
+    SetControlFont();
+    const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+    ::SetWindowPos(m_hWnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                   suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    DlgResize_Scale(static_cast<int>(dpi), static_cast<int>(layoutDpi));
+    CDrawingResources::Instance().SetDpi(dpi);
+    if (tabMenu)
+        tabMenu->SetDpi(dpi);
+    LoadIcons();
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
+    return 0;
+}
+
+SIZE CMainDlg::TemplateClientSize() const
+{
+    // The extended template's header: version, signature, help id, styles, item count, then
+    // the position and the size in dialog units.
+#pragma pack(push, 1)
+    struct Header
+    {
+        WORD version, signature;
+        DWORD helpId, exStyle, style;
+        WORD items;
+        short x, y, cx, cy;
+    };
+#pragma pack(pop)
+    const HINSTANCE instance = g_module.GetResourceInstance();
+    const HRSRC resource = ::FindResourceW(instance, MAKEINTRESOURCEW(IDD), RT_DIALOG);
+    const HGLOBAL data = resource ? ::LoadResource(instance, resource) : nullptr;
+    const auto* header = data ? static_cast<const Header*>(::LockResource(data)) : nullptr;
+    if (!header || ::SizeofResource(instance, resource) < sizeof(Header) || header->signature != 0xFFFF)
+        return SIZE{0, 0};
+    RECT size{0, 0, header->cx, header->cy};
+    ::MapDialogRect(m_hWnd, &size);
+    return SIZE{size.right, size.bottom};
+}
+
+void CMainDlg::FitToWorkArea()
+{
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    if (!::GetMonitorInfoW(::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor))
+        return;
+    RECT window{};
+    GetWindowRect(&window);
+    const LONG width = std::min(window.right - window.left, monitor.rcWork.right - monitor.rcWork.left);
+    const LONG height = std::min(window.bottom - window.top, monitor.rcWork.bottom - monitor.rcWork.top);
+    if (width != window.right - window.left || height != window.bottom - window.top)
+        ::SetWindowPos(m_hWnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT CMainDlg::OnGetMinMaxInfo(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled)
+{
+    CDialogResize<CMainDlg>::OnGetMinMaxInfo(message, wParam, lParam, handled);
+    // Never larger than the screen it is on: a screen of a larger scale may not hold it.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    if (::GetMonitorInfoW(::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor))
+    {
+        auto& info = *reinterpret_cast<MINMAXINFO*>(lParam);
+        info.ptMinTrackSize.x = std::min(info.ptMinTrackSize.x, monitor.rcWork.right - monitor.rcWork.left);
+        info.ptMinTrackSize.y = std::min(info.ptMinTrackSize.y, monitor.rcWork.bottom - monitor.rcWork.top);
+    }
+    handled = TRUE;
+    return 0;
+}
+
+void CMainDlg::SetControlFont()
+{
+    HFONT font = nullptr;
+    if (dpi != layoutDpi && layoutFont.lfHeight != 0)
+    {
+        LOGFONTW scaled = layoutFont;
+        scaled.lfHeight = ::MulDiv(layoutFont.lfHeight, static_cast<int>(dpi), static_cast<int>(layoutDpi));
+        font = ::CreateFontIndirectW(&scaled);
+    }
+    // Back at the DPI it was made at, the dialog's own font serves again.
+    HFONT shown = font ? font : reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
+    for (int id : {static_cast<int>(IDCANCEL), static_cast<int>(IDC_AUTOCLOSE)})
+        SendDlgItemMessage(id, WM_SETFONT, reinterpret_cast<WPARAM>(shown), FALSE);
+    controlFont.Reset(font);
+}
+
+void CMainDlg::LoadIcons()
+{
+    const HINSTANCE instance = g_module.GetResourceInstance();
+    const auto load = [&](int width, int height) {
+        return static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
+                                               GetSystemMetricForDpi(width, dpi), GetSystemMetricForDpi(height, dpi),
+                                               LR_DEFAULTCOLOR));
+    };
+    CIconHandle big(load(SM_CXICON, SM_CYICON));
+    CIconHandle small(load(SM_CXSMICON, SM_CYSMICON));
+    SetIcon(big, TRUE);
+    SetIcon(small, FALSE);
+    // The window holds the new ones before the old ones go.
+    bigIcon = std::move(big);
+    smallIcon = std::move(small);
 }
 
 LRESULT CMainDlg::OnEraseBkgnd(UINT, WPARAM wParam, LPARAM, BOOL&)

@@ -4,6 +4,7 @@
 #include "config/Config.h"
 #include "events/Event.h"
 #include "framework/DialogResize.h"
+#include "framework/Dpi.h"
 #include "framework/Handles.h"
 #include "framework/MessageLoop.h"
 #include "framework/UpdateUI.h"
@@ -52,6 +53,8 @@ public:
         MESSAGE_HANDLER(WM_SETTINGCHANGE, OnSystemChange)
         MESSAGE_HANDLER(WM_SYSCOLORCHANGE, OnSystemChange)
         MESSAGE_HANDLER(WM_THEMECHANGED, OnSystemChange)
+        MESSAGE_HANDLER(WM_DPICHANGED, OnDpiChanged)
+        MESSAGE_HANDLER(WM_GETMINMAXINFO, OnGetMinMaxInfo)
         CHAIN_MSG_MAP(CDialogResize<CMainDlg>)
     END_MSG_MAP()
 
@@ -62,6 +65,9 @@ public:
     LRESULT OnCtlColor(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
     LRESULT OnNotify(UINT, WPARAM, LPARAM lParam, BOOL& handled);
     LRESULT OnSystemChange(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+    // Takes the suggested rectangle and passes the new DPI to everything that draws.
+    LRESULT OnDpiChanged(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
+    LRESULT OnGetMinMaxInfo(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
 
     void CloseDialog(int exitCode);
     // Destroys the window after a failure; only closing the window saves the settings.
@@ -74,12 +80,25 @@ public:
 private:
     // The keys that switch pages, ahead of the dialog manager's; true when the key was taken.
     bool PreTranslatePageKey(const MSG& msg);
+    // The client size the template's controls are placed for, at the window's DPI.
+    SIZE TemplateClientSize() const;
+    // Shrinks the window to its screen's work area where it is larger.
+    void FitToWorkArea();
+    // Quit's and Auto Close's font at the window's DPI.
+    void SetControlFont();
+    // The window's icons at the sizes its DPI asks for.
+    void LoadIcons();
 
     std::unique_ptr<CSimpleTabCtrl> tabMenu;
     CViewContainer viewContainer;
     EventConnections connections;
     CIconHandle bigIcon;
     CIconHandle smallIcon;
+    CFontHandle controlFont;  // Quit's and Auto Close's at a DPI other than the layout's
+
+    UINT dpi = kBaseDpi;        // the window's, which everything in it is drawn at
+    UINT layoutDpi = kBaseDpi;  // the one the template was laid out at
+    LOGFONTW layoutFont{};      // the dialog's font as the template made it
 
     bool abandoned = false;
 

@@ -48,7 +48,10 @@ function(tolvane_delay_load name)
     target_link_libraries(${target} INTERFACE ${name}.lib delayimp.lib)
     target_link_options(${target} INTERFACE /DELAYLOAD:${name}.dll)
   else()
-    find_library(_imports_${name} NAMES lib${name}.a ${name} REQUIRED)
+    find_library(_imports_${name} NAMES lib${name}.a ${name})
+    if(NOT _imports_${name})
+      message(FATAL_ERROR "no import library of ${name}")
+    endif()
     set(_library ${CMAKE_BINARY_DIR}/lib${name}_delayed.a)
     add_custom_command(OUTPUT ${_library}
       COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DDLLTOOL=${TOLVANE_DLLTOOL} -DIMPORTS=${_imports_${name}}

@@ -36,8 +36,10 @@ class CDialogResize
 {
 public:
     // Records the layout. No size grip is offered; the minimum tracking size is the window's
-    // current outer size.
-    void DlgResize_Init(bool useMinTrackSize = true, DWORD forceStyle = WS_CLIPCHILDREN)
+    // current outer size. `laidOutFor` is the client size the controls' positions were made for
+    // when it is not the current one (a template too large for the screen); the next layout
+    // then fits them to the current size.
+    void DlgResize_Init(bool useMinTrackSize = true, DWORD forceStyle = WS_CLIPCHILDREN, SIZE laidOutFor = SIZE{0, 0})
     {
         HWND window = static_cast<T*>(this)->m_hWnd;
         const LONG_PTR style = ::GetWindowLongPtrW(window, GWL_STYLE);
@@ -50,7 +52,7 @@ public:
 
         RECT client{};
         ::GetClientRect(window, &client);
-        m_initialClient = {client.right - client.left, client.bottom - client.top};
+        m_initialClient = laidOutFor.cx > 0 ? laidOutFor : SIZE{client.right - client.left, client.bottom - client.top};
         m_layoutClient = m_initialClient;
         m_useMinTrackSize = useMinTrackSize;
         if (useMinTrackSize)
@@ -73,6 +75,18 @@ public:
         }
     }
 
+    // Scales the layout recorded at initialisation, the minimum size with it, by `numerator` /
+    // `denominator` (a window's new DPI over the one it was recorded at), and lays the controls
+    // out again for the window's client size. 1 / 1 is the layout as recorded.
+    void DlgResize_Scale(int numerator, int denominator)
+    {
+        m_scale = {numerator, denominator};
+        m_layoutClient = {-1, -1};
+        RECT client{};
+        ::GetClientRect(static_cast<T*>(this)->m_hWnd, &client);
+        DlgResize_UpdateLayout(client.right - client.left, client.bottom - client.top);
+    }
+
     void DlgResize_UpdateLayout(int width, int height)
     {
         // The controls already sit where this size puts them.
@@ -84,14 +98,15 @@ public:
         if (visible)
             ::SendMessageW(window, WM_SETREDRAW, FALSE, 0);
 
-        const LONG dx = width - m_initialClient.cx;
-        const LONG dy = height - m_initialClient.cy;
+        const LONG dx = width - Scaled(m_initialClient.cx);
+        const LONG dy = height - Scaled(m_initialClient.cy);
         for (const Control& control : m_controls)
         {
             HWND child = ::GetDlgItem(window, control.id);
             if (!child)
                 continue;
-            RECT rect = control.initial;
+            const RECT& initial = control.initial;
+            RECT rect{Scaled(initial.left), Scaled(initial.top), Scaled(initial.right), Scaled(initial.bottom)};
             if (control.flags & DLSZ_MOVE_X) { rect.left += dx; rect.right += dx; }
             if (control.flags & DLSZ_SIZE_X) rect.right += dx;
             if (control.flags & DLSZ_MOVE_Y) { rect.top += dy; rect.bottom += dy; }
@@ -126,8 +141,8 @@ public:
         if (m_useMinTrackSize && m_minTrackSize.cx > 0)
         {
             auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-            info->ptMinTrackSize.x = m_minTrackSize.cx;
-            info->ptMinTrackSize.y = m_minTrackSize.cy;
+            info->ptMinTrackSize.x = Scaled(m_minTrackSize.cx);
+            info->ptMinTrackSize.y = Scaled(m_minTrackSize.cy);
         }
         else
         {
@@ -137,6 +152,8 @@ public:
     }
 
 private:
+    LONG Scaled(LONG length) const { return ::MulDiv(length, m_scale.cx, m_scale.cy); }
+
     struct Control
     {
         int id;
@@ -148,4 +165,5 @@ private:
     SIZE m_layoutClient{0, 0};  // the size the controls are laid out for
     SIZE m_minTrackSize{0, 0};
     bool m_useMinTrackSize = true;
+    SIZE m_scale{1, 1};  // numerator and denominator
 };

@@ -1,0 +1,412 @@
+// The main window at the scale of the screen it is on: run in Wine prefixes whose screens are at
+// 96, 120, 144 and 192 DPI (TOLVANE_TEST_DPI names the one it runs in), on screens of the sizes
+// such scales come with (144 on a laptop's 1,600 x 900, where the window must be made to fit), and
+// through the message that tells a window its DPI changed.
+#include <windows.h>
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+#include "app/MainDlg.h"
+#include "app/ModuleVersion.h"
+#include "app/Settings.h"
+#include "controls/CheckBoxDraw.h"
+#include "controls/DrawingResources.h"
+#include "controls/SimpleTabCtrl.h"
+#include "framework/AppModule.h"
+#include "framework/Dpi.h"
+#include "framework/Handles.h"
+#include "tests/app/ProcessDriver.h"
+
+namespace
+{
+const char kConfig[] =
+    "<Tolvane>"
+    "<CommandPage name='Programs'><Separator name='Editors'/><Button name='Notepad' cmd='C:/windows/notepad.exe'/></CommandPage>"
+    "<CommandPage name='Documents'><Button name='Win.ini' cmd='C:/windows/win.ini'/></CommandPage>"
+    "<CommandPage name='Web sites'><Separator name='Nothing yet'/></CommandPage>"
+    "</Tolvane>";
+
+struct Scale
+{
+    UINT dpi;
+    SIZE client;  // the client area the template asks for at that DPI, with Wine's dialog font
+};
+
+const Scale kScales[] = {
+    {96, {824, 690}},
+    {120, {1098, 863}},
+    {144, {1235, 978}},
+    {192, {1647, 1323}},
+};
+
+// The scale this run is at: the one the prefix was made with, else the screen's own.
+UINT RunDpi()
+{
+    const char* given = std::getenv("TOLVANE_TEST_DPI");
+    return given ? static_cast<UINT>(std::atoi(given)) : GetSystemDpi();
+}
+
+RECT ChildRect(HWND dialog, int id)
+{
+    RECT rect{};
+    ::GetWindowRect(::GetDlgItem(dialog, id), &rect);
+    ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+SIZE TextSize(HFONT font, const std::wstring& text)
+{
+    CWindowDC screen(nullptr);
+    CSelectObject select(screen, font);
+    SIZE size{};
+    ::GetTextExtentPoint32W(screen, text.c_str(), static_cast<int>(text.size()), &size);
+    return size;
+}
+
+// Rows of ink that the version line, drawn as the window draws it at the bottom of a strip of
+// `strip` rows, puts above the strip, where the page area covers it.
+int InkAboveStrip(HFONT font, const std::wstring& text, int strip, int bottomMargin)
+{
+    const int above = 40;
+    const SIZE size = TextSize(font, text);
+    CWindowDC screen(nullptr);
+    CMemoryDC memory(screen);
+    CBitmapHandle bitmap(::CreateCompatibleBitmap(screen, size.cx + 20, above + strip));
+    CSelectObject selectBitmap(memory, bitmap);
+    CSelectObject selectFont(memory, font);
+    RECT all{0, 0, size.cx + 20, above + strip};
+    ::FillRect(memory, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    RECT line = all;
+    line.bottom -= bottomMargin;
+    ::DrawTextW(memory, text.c_str(), -1, &line, DT_SINGLELINE | DT_BOTTOM | DT_RIGHT | DT_NOPREFIX | DT_NOCLIP);
+    for (int y = 0; y < above; ++y)
+        for (int x = 0; x < all.right; ++x)
+            if (::GetPixel(memory, x, y) != RGB(255, 255, 255))
+                return above - y;
+    return 0;
+}
+
+LONG FontHeight(HFONT font)
+{
+    CWindowDC screen(nullptr);
+    CSelectObject select(screen, font);
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(screen, &metrics);
+    return metrics.tmHeight;
+}
+
+SIZE IconSize(HWND window, bool big)
+{
+    ICONINFO info{};
+    SIZE size{};
+    const HICON icon = reinterpret_cast<HICON>(::SendMessageW(window, WM_GETICON, big ? ICON_BIG : ICON_SMALL, 0));
+    if (!icon || !::GetIconInfo(icon, &info))
+        return size;
+    BITMAP bitmap{};
+    ::GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bitmap), &bitmap);
+    size = {bitmap.bmWidth, info.hbmColor ? bitmap.bmHeight : bitmap.bmHeight / 2};
+    if (info.hbmColor)
+        ::DeleteObject(info.hbmColor);
+    ::DeleteObject(info.hbmMask);
+    return size;
+}
+
+SIZE MinimumSize(HWND window)
+{
+    MINMAXINFO info{};
+    ::SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    return {info.ptMinTrackSize.x, info.ptMinTrackSize.y};
+}
+
+// A main dialog on the test file with a loop of its own, shown.
+struct CDialogRun
+{
+    explicit CDialogRun(CConfig& config) : dialog(&config)
+    {
+        g_module.AddMessageLoop(&loop);
+        created = dialog.Create(nullptr) != nullptr;
+        if (created)
+        {
+            dialog.ShowWindow(SW_SHOWNORMAL);
+            ::UpdateWindow(dialog);
+        }
+    }
+    ~CDialogRun()
+    {
+        if (dialog.IsWindow())
+            dialog.DestroyWindow();
+        g_module.RemoveMessageLoop();
+    }
+    CDialogRun(const CDialogRun&) = delete;
+    CDialogRun& operator=(const CDialogRun&) = delete;
+
+    CMessageLoop loop;
+    CMainDlg dialog;
+    bool created = false;
+};
+
+// What the window shows at `dpi` that must not be cut: every page name in its tab, Quit, the
+// Auto Close label beside its box, and the version line in the strip below the pages.
+void ExpectNothingCut(CMainDlg& dialog, UINT dpi)
+{
+    auto& tabs = static_cast<CSimpleTabCtrlVert&>(*dialog.GetTabMenu());
+    for (size_t i = 0; i < tabs.GetItems().size(); ++i)
+        EXPECT_TRUE(tabs.NameFits(i)) << "tab " << i;
+
+    RECT client{};
+    dialog.GetClientRect(&client);
+    for (int id : {static_cast<int>(IDC_TABMENU), static_cast<int>(IDC_CONTENTS), static_cast<int>(IDCANCEL),
+                   static_cast<int>(IDC_AUTOCLOSE)})
+    {
+        const RECT control = ChildRect(dialog, id);
+        RECT inside{};
+        ::IntersectRect(&inside, &control, &client);
+        EXPECT_TRUE(::EqualRect(&inside, &control)) << "control " << id << " inside the window";
+    }
+
+    const HWND quit = dialog.GetDlgItem(IDCANCEL);
+    const HFONT quitFont = reinterpret_cast<HFONT>(::SendMessageW(quit, WM_GETFONT, 0, 0));
+    RECT quitRect{};
+    ::GetClientRect(quit, &quitRect);
+    EXPECT_LE(TextSize(quitFont, L"Quit").cx + ScaleForDpi(8, dpi), quitRect.right) << "Quit";
+    EXPECT_LE(FontHeight(quitFont), quitRect.bottom) << "Quit";
+
+    const HWND autoClose = dialog.GetDlgItem(IDC_AUTOCLOSE);
+    const HFONT autoCloseFont = reinterpret_cast<HFONT>(::SendMessageW(autoClose, WM_GETFONT, 0, 0));
+    RECT autoCloseRect{};
+    ::GetClientRect(autoClose, &autoCloseRect);
+    // The box is about the label's height, with a gap after it.
+    const SIZE label = TextSize(autoCloseFont, L"Auto Close");
+    EXPECT_LE(ScaleForDpi(13 + 4, dpi) + label.cx, autoCloseRect.right) << "Auto Close";
+    EXPECT_LE(label.cy, autoCloseRect.bottom) << "Auto Close";
+
+    const std::optional<std::wstring> line = FormatVersionLine();
+    ASSERT_TRUE(line);
+    const CDrawingResources& resources = CDrawingResources::Instance();
+    const RECT tabMenu = ChildRect(dialog, IDC_TABMENU), pages = ChildRect(dialog, IDC_CONTENTS);
+    const SIZE text = TextSize(resources.versionFont, *line);
+    EXPECT_LE(text.cx + ScaleForDpi(6, dpi), client.right - tabMenu.right) << "version line";
+    // Wine's stand-in for the dialog font makes the strip a pixel shorter than Windows' does: the
+    // tops of the parentheses meet the page area, at every scale, and nothing more.
+    EXPECT_LE(InkAboveStrip(resources.versionFont, *line, client.bottom - pages.bottom, ScaleForDpi(1, dpi)), 1)
+        << "version line";
+}
+
+class DpiTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Quenby Works\\Tolvane");
+        GetSettings().WindowPlacement.clear();
+        GetSettings().LastOpenedPage = 0;
+        file = std::make_unique<CTempConfig>(kConfig, L"tolvane-dpi.xml");
+        config = std::make_unique<CConfig>(file->Path());
+    }
+    void TearDown() override { ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Quenby Works\\Tolvane"); }
+
+    std::unique_ptr<CTempConfig> file;
+    std::unique_ptr<CConfig> config;
+};
+}
+
+TEST_F(DpiTest, TheWindowIsLaidOutForItsScreensDpi)
+{
+    const UINT dpi = RunDpi();
+    ASSERT_EQ(dpi, GetSystemDpi()) << "the prefix's screen is at the DPI it was made with";
+    CDialogRun run(*config);
+    ASSERT_TRUE(run.created);
+    CMainDlg& dialog = run.dialog;
+
+    EXPECT_EQ(dpi, GetWindowDpi(dialog));
+    EXPECT_EQ(dpi, CDrawingResources::Instance().GetDpi());
+    EXPECT_EQ(dpi, static_cast<CSimpleTabCtrlVert&>(*dialog.GetTabMenu()).GetDpi());
+    // The template's size, or the screen's work area where the template does not fit it.
+    RECT window{}, client{};
+    dialog.GetWindowRect(&window);
+    dialog.GetClientRect(&client);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    ASSERT_TRUE(::GetMonitorInfoW(::MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT& work = monitor.rcWork;
+    const SIZE frame{window.right - window.left - client.right, window.bottom - window.top - client.bottom};
+    for (const Scale& scale : kScales)
+    {
+        if (scale.dpi != dpi)
+            continue;
+        const bool fits = scale.client.cx + frame.cx <= work.right - work.left &&
+                          scale.client.cy + frame.cy <= work.bottom - work.top;
+        if (fits)
+        {
+            EXPECT_EQ(scale.client.cx, client.right);
+            EXPECT_EQ(scale.client.cy, client.bottom);
+        }
+        else
+        {
+            EXPECT_LE(client.right, scale.client.cx);
+            EXPECT_LE(client.bottom, scale.client.cy);
+        }
+    }
+    EXPECT_TRUE(window.left >= work.left && window.top >= work.top && window.right <= work.right &&
+                window.bottom <= work.bottom) << "on the screen";
+    const SIZE minimum = MinimumSize(dialog);
+    EXPECT_EQ(window.right - window.left, minimum.cx) << "the size it opens at is the smallest";
+    EXPECT_EQ(window.bottom - window.top, minimum.cy);
+    const SIZE big = IconSize(dialog, true), small = IconSize(dialog, false);
+    EXPECT_EQ(GetSystemMetricForDpi(SM_CXICON, dpi), big.cx);
+    EXPECT_EQ(GetSystemMetricForDpi(SM_CXSMICON, dpi), small.cx);
+    ExpectNothingCut(dialog, dpi);
+}
+
+// WM_DPICHANGED, as Windows sends it when the window moves to a screen of another scale: the
+// window takes the suggested rectangle, every part of it the new DPI, and going back restores
+// the layout to the pixel.
+TEST_F(DpiTest, AChangeOfDpiReachesEverythingThatDraws)
+{
+    const UINT dpi = RunDpi();
+    CDialogRun run(*config);
+    ASSERT_TRUE(run.created);
+    CMainDlg& dialog = run.dialog;
+    RECT window{};
+    dialog.GetWindowRect(&window);
+    const SIZE minimum = MinimumSize(dialog);
+    const std::vector<int> ids = {IDC_TABMENU, IDC_CONTENTS, IDCANCEL, IDC_AUTOCLOSE};
+    std::vector<RECT> controls;
+    for (int id : ids)
+        controls.push_back(ChildRect(dialog, id));
+    const LONG quitFont = FontHeight(reinterpret_cast<HFONT>(dialog.SendDlgItemMessage(IDCANCEL, WM_GETFONT)));
+
+    // Every other scale the screen holds the window at, then back to the window's own.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    ASSERT_TRUE(::GetMonitorInfoW(::MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT& work = monitor.rcWork;
+    std::vector<UINT> steps;
+    for (const Scale& scale : kScales)
+    {
+        const auto scaled = [&](LONG length) { return ::MulDiv(length, static_cast<int>(scale.dpi), static_cast<int>(dpi)); };
+        if (scale.dpi != dpi && scaled(window.right - window.left) + 10 <= work.right - work.left &&
+            scaled(window.bottom - window.top) + 20 <= work.bottom - work.top)
+            steps.push_back(scale.dpi);
+    }
+    ASSERT_FALSE(steps.empty()) << "the screen holds the window at another scale";
+    steps.push_back(dpi);
+    for (UINT to : steps)
+    {
+        SCOPED_TRACE(to);
+        const auto scaled = [&](LONG length) { return ::MulDiv(length, static_cast<int>(to), static_cast<int>(dpi)); };
+        RECT suggested{work.left + 10, work.top + 20, work.left + 10 + scaled(window.right - window.left),
+                       work.top + 20 + scaled(window.bottom - window.top)};
+        if (to == dpi)
+            suggested = window;
+        dialog.SendMessage(WM_DPICHANGED, MAKEWPARAM(to, to), reinterpret_cast<LPARAM>(&suggested));
+
+        RECT now{};
+        dialog.GetWindowRect(&now);
+        EXPECT_TRUE(::EqualRect(&suggested, &now)) << "the suggested rectangle";
+        const SIZE newMinimum = MinimumSize(dialog);
+        EXPECT_EQ(scaled(minimum.cx), newMinimum.cx);
+        EXPECT_EQ(scaled(minimum.cy), newMinimum.cy);
+        EXPECT_EQ(to, CDrawingResources::Instance().GetDpi());
+        EXPECT_EQ(to, static_cast<CSimpleTabCtrlVert&>(*dialog.GetTabMenu()).GetDpi());
+        EXPECT_EQ(GetSystemMetricForDpi(SM_CXICON, to), IconSize(dialog, true).cx);
+        const RECT tabMenu = ChildRect(dialog, IDC_TABMENU);
+        EXPECT_NEAR(scaled(controls[0].right - controls[0].left), tabMenu.right - tabMenu.left, 1) << "the tab column";
+        const RECT quit = ChildRect(dialog, IDCANCEL);
+        EXPECT_NEAR(scaled(controls[2].bottom - controls[2].top), quit.bottom - quit.top, 1) << "Quit";
+        const LONG font = FontHeight(reinterpret_cast<HFONT>(dialog.SendDlgItemMessage(IDCANCEL, WM_GETFONT)));
+        EXPECT_NEAR(scaled(quitFont), font, 1) << "Quit's font";
+        if (to > dpi)
+            ExpectNothingCut(dialog, to);
+    }
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        const RECT now = ChildRect(dialog, ids[i]);
+        EXPECT_TRUE(::EqualRect(&controls[i], &now)) << "control " << ids[i] << " back where it was";
+    }
+}
+
+namespace
+{
+// Sends the window, when the stored placement moves it, the DPI change Windows sends when that
+// place is on a screen of another scale, with the rectangle Windows would suggest.
+struct CPlacementOnAnotherScreen
+{
+    static CPlacementOnAnotherScreen*& Current()
+    {
+        static CPlacementOnAnotherScreen* current = nullptr;
+        return current;
+    }
+
+    CPlacementOnAnotherScreen(POINT stored, UINT from, UINT to) : stored(stored), from(from), to(to)
+    {
+        Current() = this;
+        hook = ::SetWindowsHookExW(WH_CALLWNDPROCRET, &OnMessage, nullptr, ::GetCurrentThreadId());
+    }
+    ~CPlacementOnAnotherScreen()
+    {
+        ::UnhookWindowsHookEx(hook);
+        Current() = nullptr;
+    }
+
+    static LRESULT CALLBACK OnMessage(int code, WPARAM wParam, LPARAM lParam)
+    {
+        CPlacementOnAnotherScreen* self = Current();
+        const auto& message = *reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+        if (code == HC_ACTION && self && !self->sent && message.message == WM_WINDOWPOSCHANGED)
+        {
+            const auto& position = *reinterpret_cast<const WINDOWPOS*>(message.lParam);
+            if (position.x == self->stored.x && position.y == self->stored.y && !::GetParent(message.hwnd))
+            {
+                self->sent = true;
+                RECT suggested{position.x, position.y,
+                               position.x + ::MulDiv(position.cx, static_cast<int>(self->to), static_cast<int>(self->from)),
+                               position.y + ::MulDiv(position.cy, static_cast<int>(self->to), static_cast<int>(self->from))};
+                ::SendMessageW(message.hwnd, WM_DPICHANGED, MAKEWPARAM(self->to, self->to),
+                               reinterpret_cast<LPARAM>(&suggested));
+            }
+        }
+        return ::CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    POINT stored;
+    UINT from;
+    UINT to;
+    HHOOK hook = nullptr;
+    bool sent = false;
+};
+}
+
+// A place stored on a screen of another scale already has the size the window had there: it
+// opens there at that size, drawn at that screen's DPI.
+TEST_F(DpiTest, AStoredPlaceOnAScreenOfAnotherScaleKeepsItsSize)
+{
+    const UINT dpi = RunDpi();
+    // Stored where the window stood on that screen, at a size it can have there.
+    const UINT other = dpi == 96 ? 120 : 96;
+    const RECT stored = other == 96 ? RECT{60, 40, 960, 840} : RECT{20, 10, 1120, 1010};
+    GetSettings().WindowPlacement = L"1,0,-1,-1,-1,-1," + std::to_wstring(stored.left) + L"," +
+                                    std::to_wstring(stored.right) + L"," + std::to_wstring(stored.top) + L"," +
+                                    std::to_wstring(stored.bottom);
+    CPlacementOnAnotherScreen screen(POINT{stored.left, stored.top}, dpi, other);
+    CDialogRun run(*config);
+    ASSERT_TRUE(run.created);
+    ASSERT_TRUE(screen.sent) << "the stored place was applied";
+    RECT now{};
+    run.dialog.GetWindowRect(&now);
+    EXPECT_TRUE(::EqualRect(&stored, &now)) << now.left << "," << now.top << "," << now.right << "," << now.bottom;
+    EXPECT_EQ(other, CDrawingResources::Instance().GetDpi());
+    EXPECT_EQ(other, static_cast<CSimpleTabCtrlVert&>(*run.dialog.GetTabMenu()).GetDpi());
+    // What the next start reads back is that same place.
+    run.dialog.PostMessage(WM_COMMAND, IDCANCEL);
+    EXPECT_EQ(2, run.loop.Run());
+    const std::wstring saved = GetSettings().WindowPlacement;
+    EXPECT_NE(std::wstring::npos, saved.find(L"," + std::to_wstring(stored.left) + L"," + std::to_wstring(stored.right) +
+                                             L"," + std::to_wstring(stored.top) + L"," + std::to_wstring(stored.bottom)))
+        << std::string(saved.begin(), saved.end());
+    // The drawing resources are the process's: back to this screen's for the tests after.
+    CDrawingResources::Instance().SetDpi(dpi);
+}
