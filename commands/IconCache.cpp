@@ -143,11 +143,17 @@ struct CIconState
 // ignores the case of A to Z, so one file is one key.
 std::wstring EntryKey(const CCommandItem& item)
 {
+    std::wstring key;
     if (item.m_kind == ProgramItem)
-        return L"p" + AsciiCase::ToLower(item.m_program);
-    if (item.IsAddress())
-        return L"a" + AsciiCase::ToLower(item.Scheme());
-    return L"s" + AsciiCase::ToLower(item.m_operand);
+        key = L"p" + AsciiCase::ToLower(item.m_program);
+    else if (item.IsAddress())
+        key = L"a" + AsciiCase::ToLower(item.Scheme());
+    else
+        key = L"s" + AsciiCase::ToLower(item.m_operand);
+    // A picture of its own makes another entry of the same target.
+    if (!item.m_icon.path.empty())
+        key += L"|" + AsciiCase::ToLower(item.m_icon.path) + L"," + std::to_wstring(item.m_icon.index);
+    return key;
 }
 
 std::wstring RequestKey(const std::wstring& entryKey, int size)
@@ -235,12 +241,32 @@ std::wstring MissingTargetPicture(CIconState& state, int size)
     return PictureOf(state, L"x|" + std::to_wstring(size), [size] { return MissingTarget(size); });
 }
 
+// The picture a button's icon attribute names; empty when it cannot be read, so that the
+// target's own stands in.
+std::wstring OwnPicture(CIconState& state, const CIconLocation& icon, int size)
+{
+    const std::wstring key = PictureOf(
+        state, L"c" + AsciiCase::ToLower(icon.path) + L"," + std::to_wstring(icon.index) + L"|" + std::to_wstring(size),
+        [&icon, size] { return Owned(IconFiles::FromLocation(icon.path, icon.index, size)); });
+    std::lock_guard<std::mutex> lock(state.lock);
+    auto picture = state.pictures.find(key);
+    return picture != state.pictures.end() && picture->second.Get() ? key : std::wstring();
+}
+
 // The key of an entry's picture (empty for none), made on the calling thread: it asks the
-// file system. Where the entry's target was found is kept too.
+// file system. Where the entry's target was found is kept too. A picture of the entry's own
+// comes before its target's, but never hides the red cross of a missing target.
 std::wstring Fetch(CIconState& state, const CCommandItem& item, const std::wstring& entryKey, int size)
 {
+    const bool hasOwnPicture = !item.m_icon.path.empty();
     if (item.IsAddress())
     {
+        if (hasOwnPicture)
+        {
+            const std::wstring own = OwnPicture(state, item.m_icon, size);
+            if (!own.empty())
+                return own;
+        }
         const std::wstring handler = AddressHandler(item.Scheme());
         return handler.empty() ? std::wstring() : ProgramPicture(state, handler, size);
     }
@@ -252,6 +278,12 @@ std::wstring Fetch(CIconState& state, const CCommandItem& item, const std::wstri
     }
     if (target.empty())
         return MissingTargetPicture(state, size);
+    if (hasOwnPicture)
+    {
+        const std::wstring own = OwnPicture(state, item.m_icon, size);
+        if (!own.empty())
+            return own;
+    }
     return item.m_kind == ProgramItem ? ProgramPicture(state, target, size) : ShellPicture(state, target, size);
 }
 

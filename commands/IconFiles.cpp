@@ -2,6 +2,9 @@
 #include <shellapi.h>
 #include <shlobj.h>
 #include <commoncontrols.h>
+#include <cstring>
+#include "commands/IconFileImage.h"
+#include "commands/ProgramImage.h"
 #include "framework/Handles.h"
 
 namespace
@@ -33,6 +36,29 @@ int ImageListFor(int size)
     if (size <= kLargeSize)
         return SHIL_LARGE;
     return size <= kExtraLargeSize ? SHIL_EXTRALARGE : SHIL_JUMBO;
+}
+
+// What a file is, by its first bytes.
+enum class FileKind
+{
+    Other,
+    ProgramImage,
+    IconFile,
+};
+
+FileKind KindOf(const std::wstring& path)
+{
+    const CHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    BYTE start[4] = {};
+    DWORD read = 0;
+    if (!file || !::ReadFile(file.Get(), start, sizeof(start), &read, nullptr) || read != sizeof(start))
+        return FileKind::Other;
+    static const BYTE kProgram[] = {'M', 'Z'};
+    static const BYTE kIcons[] = {0, 0, 1, 0};  // reserved, then the type of an icon file
+    if (std::memcmp(start, kProgram, sizeof(kProgram)) == 0)
+        return FileKind::ProgramImage;
+    return std::memcmp(start, kIcons, sizeof(kIcons)) == 0 ? FileKind::IconFile : FileKind::Other;
 }
 
 }  // namespace
@@ -78,4 +104,26 @@ bool IconFiles::ShellIndex(const std::wstring& path, int* index)
         return false;
     *index = info.iIcon;
     return true;
+}
+
+HICON IconFiles::FromLocation(const std::wstring& path, int index, int size)
+{
+    switch (KindOf(path))
+    {
+    case FileKind::ProgramImage:
+    {
+        HICON icon = nullptr;
+        if (!IsSoundProgramImage(path) ||
+            ::SHDefExtractIconW(path.c_str(), index, 0, &icon, nullptr, static_cast<UINT>(size)) != S_OK)
+            return nullptr;
+        return AtSize(icon, size);
+    }
+    case FileKind::IconFile:
+    {
+        CIconFileImage image;
+        return index == 0 && image.Load(path) ? image.Create(size) : nullptr;
+    }
+    default:
+        return nullptr;
+    }
 }

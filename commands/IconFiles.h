@@ -16,6 +16,12 @@ HICON FromProgram(const std::wstring& path, int size);
 // The shell's icon for a file or folder.
 HICON FromShell(const std::wstring& path, int size);
 
+// The picture a button's icon attribute names: an icon file's (index 0: such a file holds one
+// picture), or a program's or library's at `index` (negative: minus its resource identifier).
+// The file is checked before any system reader sees it; null when it is missing, damaged, of
+// another kind, or holds no such picture.
+HICON FromLocation(const std::wstring& path, int index, int size);
+
 // Where the shell's picture for an item stands in the system's image list: items of one type
 // share it. False when the shell has none.
 bool ShellIndex(const std::wstring& path, int* index);
