@@ -16,6 +16,7 @@
 #include "res/resource.h"
 #include "tests/commands/IconOf.h"
 #include "tests/config/ConfigTestSupport.h"
+#include "tests/controls/Printed.h"
 
 namespace
 {
@@ -162,33 +163,20 @@ std::string IconFile(const std::vector<Picture>& pictures)
 }
 
 // The icon's pixels drawn at `size` on white.
-std::vector<uint32_t> Pixels(HICON icon, int size)
+std::vector<COLORREF> Pixels(HICON icon, int size)
 {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = size;
-    info.bmiHeader.biHeight = -size;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    const CMemoryDC dc(nullptr);
-    const CBitmapHandle bitmap(::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    const CSelectObject selected(dc, bitmap);
-    std::vector<uint32_t> pixels(static_cast<size_t>(size * size), 0x00FFFFFF);
-    std::memcpy(bits, pixels.data(), pixels.size() * 4);
-    ::DrawIconEx(dc, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
-    ::GdiFlush();
-    std::memcpy(pixels.data(), bits, pixels.size() * 4);
-    for (uint32_t& pixel : pixels)
-        pixel &= 0x00FFFFFF;
-    return pixels;
+    return Printed(size, size, [icon, size](HDC dc) {
+               const RECT all{0, 0, size, size};
+               ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+               ::DrawIconEx(dc, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+           })
+        .pixels;
 }
 
-// The colour in the middle of the icon drawn at `size`, as a colour reference.
+// The colour in the middle of the icon drawn at `size`.
 COLORREF Middle(HICON icon, int size)
 {
-    const uint32_t pixel = Pixels(icon, size)[static_cast<size_t>(size / 2 * size + size / 2)];
-    return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+    return Pixels(icon, size)[static_cast<size_t>(size / 2 * size + size / 2)];
 }
 
 constexpr COLORREF kRed = RGB(220, 0, 0);
