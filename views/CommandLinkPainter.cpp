@@ -16,7 +16,6 @@ const int kClassicNoteGap = 2;
 
 // The name stays on one line, cut with an ellipsis; the note breaks into lines.
 const UINT kNameFormat = DT_TOP | DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX;
-const UINT kOriginFormat = kNameFormat;
 const UINT kNoteFormat = DT_TOP | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX;
 
 int Length(const std::wstring& text)
@@ -65,27 +64,53 @@ private:
     int m_saved;
 };
 
-DTTOPTS BodyFont(DWORD flags = 0)
+// The window's theme for its DPI where the system draws themes at any DPI (Windows 10 1703 and
+// later), else the system's.
+HTHEME OpenThemeAtDpi(HWND window, const wchar_t* classes, UINT dpi)
 {
-    DTTOPTS options{};
-    options.dwSize = sizeof(options);
-    options.dwFlags = DTT_FONTPROP | flags;
-    options.iFontPropId = TMT_BODYFONT;
-    return options;
+    using OpenThemeDataForDpiFunction = HTHEME(WINAPI*)(HWND, LPCWSTR, UINT);
+    static const auto openThemeDataForDpi = [] {
+        const HMODULE uxtheme = ::GetModuleHandleW(L"uxtheme.dll");
+        return uxtheme ? reinterpret_cast<OpenThemeDataForDpiFunction>(
+                             reinterpret_cast<void*>(::GetProcAddress(uxtheme, "OpenThemeDataForDpi")))
+                       : nullptr;
+    }();
+    return openThemeDataForDpi ? openThemeDataForDpi(window, classes, dpi) : ::OpenThemeData(window, classes);
+}
+
+// A font of the window's command-link theme, taken at the system's DPI (every system answers
+// there the same way) and made at `dpi`; `fallback` where the theme has none.
+HFONT ThemeFont(HWND window, int property, const LOGFONTW& fallback, UINT dpi)
+{
+    LOGFONTW font = fallback;
+    const CUniqueHandle<HTHEME, &::CloseThemeData> theme(::OpenThemeData(window, L"BUTTON"));
+    CWindowDC screen(nullptr);
+    if (theme && SUCCEEDED(::GetThemeFont(theme, screen, BP_COMMANDLINK, CMDLS_NORMAL, property, &font)))
+        font.lfHeight = ::MulDiv(font.lfHeight, static_cast<int>(dpi), static_cast<int>(GetSystemDpi()));
+    return ::CreateFontIndirectW(&font);
 }
 }
 
 void CCommandLinkPainter::Open(HWND window, UINT dpi)
 {
-    m_theme.Reset(::OpenThemeData(window, L"BUTTON"));
+    m_theme.Reset(OpenThemeAtDpi(window, L"BUTTON", dpi));
     m_dpi = dpi;
     m_iconSize = ScaleForDpi(kIconSize, dpi);
     m_margin = ScaleForDpi(kMargin, dpi);
     m_classicGlyph = ScaleForDpi(kClassicGlyph, dpi);
     NONCLIENTMETRICSW metrics = GetNonClientMetricsForDpi(dpi);
-    m_messageFont.Reset(::CreateFontIndirectW(&metrics.lfMessageFont));
-    metrics.lfMessageFont.lfWeight = FW_BOLD;
-    m_boldFont.Reset(::CreateFontIndirectW(&metrics.lfMessageFont));
+    if (m_theme)
+    {
+        // The theme's fonts where it has them; the message font where it has none.
+        m_nameFont.Reset(ThemeFont(window, TMT_FONT, metrics.lfMessageFont, dpi));
+        m_noteFont.Reset(ThemeFont(window, TMT_BODYFONT, metrics.lfMessageFont, dpi));
+    }
+    else
+    {
+        m_noteFont.Reset(::CreateFontIndirectW(&metrics.lfMessageFont));
+        metrics.lfMessageFont.lfWeight = FW_BOLD;
+        m_nameFont.Reset(::CreateFontIndirectW(&metrics.lfMessageFont));
+    }
 }
 
 CCommandLinkPainter::Layout CCommandLinkPainter::LayoutFor(const RECT& rect, const LinkContent& content,
@@ -118,80 +143,52 @@ CCommandLinkPainter::Layout CCommandLinkPainter::LayoutFor(const RECT& rect, con
     return layout;
 }
 
-int CCommandLinkPainter::NameHeight(HDC dc, const RECT& text, const LinkContent& content, LinkState state) const
-{
-    if (m_theme)
-    {
-        RECT extent{};
-        ::GetThemeTextExtent(m_theme.Get(), dc, BP_COMMANDLINK, static_cast<int>(state), content.name.c_str(),
-                             Length(content.name), kNameFormat, &text, &extent);
-        return extent.bottom - extent.top;
-    }
-    CSelectObject font(dc, m_boldFont);
-    RECT measured = text;
-    return ::DrawTextW(dc, content.name.c_str(), Length(content.name), &measured, kNameFormat | DT_CALCRECT);
-}
-
 void CCommandLinkPainter::Draw(HDC dc, const RECT& rect, const LinkContent& content, LinkState state,
                                bool isDefault, bool focusMark) const
 {
     CSavedDC saved(dc);
     ::IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
     const CBoundedContent bounded(content, rect);
-    if (m_theme)
-        DrawThemed(dc, rect, bounded.shown, state, focusMark);
-    else
-        DrawClassic(dc, rect, bounded.shown, state, isDefault, focusMark);
-}
-
-void CCommandLinkPainter::DrawThemed(HDC dc, const RECT& rect, const LinkContent& content, LinkState state,
-                                     bool focusMark) const
-{
-    HTHEME theme = m_theme.Get();
-    const int part = BP_COMMANDLINK;
     const int themeState = static_cast<int>(state);
-    // The page behind, painted first, shows through the frame's rounded corners.
-    ::DrawThemeBackground(theme, dc, part, themeState, &rect, nullptr);
-
-    const Layout layout = LayoutFor(rect, content, state);
-    // The theme's fonts where it has them; the message font where it has none.
-    CSelectObject fallback(dc, m_messageFont);
-    RECT text = layout.text;
-    const int nameHeight = NameHeight(dc, text, content, state);
-    ::DrawThemeText(theme, dc, part, themeState, content.name.c_str(), Length(content.name), kNameFormat, 0, &text);
-    text.top += nameHeight;
-    if (content.origin)
+    RECT face = rect;
+    COLORREF textColour = ::GetSysColor(COLOR_BTNTEXT);
+    if (m_theme)
     {
-        DTTOPTS options = BodyFont();
-        ::DrawThemeTextEx(theme, dc, part, themeState, content.origin->c_str(), Length(*content.origin), kOriginFormat,
-                          &text, &options);
-        RECT line = text;
-        DTTOPTS measure = BodyFont(DTT_CALCRECT);
-        ::DrawThemeTextEx(theme, dc, part, themeState, content.origin->c_str(), Length(*content.origin),
-                          kOriginFormat | DT_CALCRECT, &line, &measure);
-        text.top = line.bottom;
+        // The page behind, painted first, shows through the frame's rounded corners.
+        ::DrawThemeBackground(m_theme.Get(), dc, BP_COMMANDLINK, themeState, &rect, nullptr);
+        ::GetThemeColor(m_theme.Get(), BP_COMMANDLINK, themeState, TMT_TEXTCOLOR, &textColour);
     }
-    DTTOPTS options = BodyFont();
-    ::DrawThemeTextEx(theme, dc, part, themeState, content.note.c_str(), Length(content.note), kNoteFormat, &text,
-                      &options);
+    else
+    {
+        face = DrawClassicFace(dc, rect, state, isDefault);
+    }
 
-    DrawPicture(dc, layout, nameHeight, content, state);
+    const Layout layout = LayoutFor(rect, bounded.shown, state);
+    const int nameHeight = DrawTexts(dc, layout.text, bounded.shown, textColour);
+    DrawPicture(dc, layout, nameHeight, bounded.shown, state);
 
     if (focusMark)
     {
-        // The focus mark keeps a push button's margins.
-        MARGINS margins{};
-        ::GetThemeMargins(theme, dc, BP_PUSHBUTTON, themeState, TMT_CONTENTMARGINS, nullptr, &margins);
-        RECT mark{rect.left + margins.cxLeftWidth, rect.top + margins.cyTopHeight, rect.right - margins.cxRightWidth,
-                  rect.bottom - margins.cyBottomHeight};
+        RECT mark = face;
+        if (m_theme)
+        {
+            // The focus mark keeps a push button's margins.
+            MARGINS margins{};
+            ::GetThemeMargins(m_theme.Get(), dc, BP_PUSHBUTTON, themeState, TMT_CONTENTMARGINS, nullptr, &margins);
+            mark = RECT{rect.left + margins.cxLeftWidth, rect.top + margins.cyTopHeight,
+                        rect.right - margins.cxRightWidth, rect.bottom - margins.cyBottomHeight};
+        }
+        else
+        {
+            ::InflateRect(&mark, -2, -2);
+        }
         ::SetTextColor(dc, RGB(0, 0, 0));
         ::SetBkColor(dc, RGB(255, 255, 255));
         ::DrawFocusRect(dc, &mark);
     }
 }
 
-void CCommandLinkPainter::DrawClassic(HDC dc, const RECT& rect, const LinkContent& content, LinkState state,
-                                      bool isDefault, bool focusMark) const
+RECT CCommandLinkPainter::DrawClassicFace(HDC dc, const RECT& rect, LinkState state, bool isDefault) const
 {
     RECT face = rect;
     if (isDefault)
@@ -207,31 +204,25 @@ void CCommandLinkPainter::DrawClassic(HDC dc, const RECT& rect, const LinkConten
         ::DrawFrameControl(dc, &face, DFC_BUTTON, DFCS_BUTTONPUSH | (state == LinkState::Pressed ? DFCS_PUSHED : 0));
     else
         ::FillRect(dc, &face, ::GetSysColorBrush(COLOR_BTNFACE));
+    return face;
+}
 
-    const Layout layout = LayoutFor(rect, content, state);
+int CCommandLinkPainter::DrawTexts(HDC dc, const RECT& rect, const LinkContent& content, COLORREF colour) const
+{
     ::SetBkMode(dc, TRANSPARENT);
-    ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
-    RECT text = layout.text;
+    ::SetTextColor(dc, colour);
+    RECT text = rect;
     int nameHeight = 0;
     {
-        CSelectObject font(dc, m_boldFont);
+        CSelectObject font(dc, m_nameFont);
         nameHeight = ::DrawTextW(dc, content.name.c_str(), Length(content.name), &text, kNameFormat);
     }
-    text.top += nameHeight + kClassicNoteGap;
-    CSelectObject font(dc, m_messageFont);
+    text.top += nameHeight + (m_theme ? 0 : kClassicNoteGap);
+    CSelectObject font(dc, m_noteFont);
     if (content.origin)
-        text.top += ::DrawTextW(dc, content.origin->c_str(), Length(*content.origin), &text, kOriginFormat);
+        text.top += ::DrawTextW(dc, content.origin->c_str(), Length(*content.origin), &text, kNameFormat);
     ::DrawTextW(dc, content.note.c_str(), Length(content.note), &text, kNoteFormat);
-
-    DrawPicture(dc, layout, nameHeight, content, state);
-
-    if (focusMark)
-    {
-        ::InflateRect(&face, -2, -2);
-        ::SetTextColor(dc, RGB(0, 0, 0));
-        ::SetBkColor(dc, RGB(255, 255, 255));
-        ::DrawFocusRect(dc, &face);
-    }
+    return nameHeight;
 }
 
 void CCommandLinkPainter::DrawPicture(HDC dc, const Layout& layout, int nameHeight, const LinkContent& content,
@@ -281,30 +272,15 @@ bool CCommandLinkPainter::IsCut(HDC dc, const RECT& rect, const LinkContent& who
         return true;
     const Layout layout = LayoutFor(rect, content, LinkState::Normal);
     const int width = layout.text.right - layout.text.left;
-    const int bottom = layout.text.bottom;
-    CSelectObject fallback(dc, m_messageFont);
     RECT name{};
-    RECT note{};
-    if (m_theme)
+    RECT note{0, 0, width, 0};
     {
-        const RECT unbounded{0, 0, 0x3FFFFFFF, 0x3FFFFFFF};
-        ::GetThemeTextExtent(m_theme.Get(), dc, BP_COMMANDLINK, CMDLS_NORMAL, content.name.c_str(), Length(content.name),
-                             DT_SINGLELINE | DT_NOPREFIX, &unbounded, &name);
-        note = RECT{0, 0, width, 0};
-        DTTOPTS measure = BodyFont(DTT_CALCRECT);
-        ::DrawThemeTextEx(m_theme.Get(), dc, BP_COMMANDLINK, CMDLS_NORMAL, content.note.c_str(), Length(content.note),
-                          kNoteFormat | DT_CALCRECT, &note, &measure);
+        CSelectObject font(dc, m_nameFont);
+        ::DrawTextW(dc, content.name.c_str(), Length(content.name), &name, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
     }
-    else
-    {
-        {
-            CSelectObject font(dc, m_boldFont);
-            ::DrawTextW(dc, content.name.c_str(), Length(content.name), &name, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
-        }
-        note = RECT{0, 0, width, 0};
-        ::DrawTextW(dc, content.note.c_str(), Length(content.note), &note, kNoteFormat | DT_CALCRECT);
-    }
-    const int lines = (name.bottom - name.top) + (content.origin ? name.bottom - name.top : 0);
+    CSelectObject font(dc, m_noteFont);
+    ::DrawTextW(dc, content.note.c_str(), Length(content.note), &note, kNoteFormat | DT_CALCRECT);
+    const int lines = (name.bottom - name.top) * (content.origin ? 2 : 1) + (m_theme ? 0 : kClassicNoteGap);
     return name.right - name.left > width || note.right - note.left > width ||
-           layout.text.top + lines + (note.bottom - note.top) > bottom;
+           layout.text.top + lines + (note.bottom - note.top) > layout.text.bottom;
 }

@@ -29,7 +29,8 @@ struct LinkContent
 class CCommandLinkPainter
 {
 public:
-    // Opens the theme of `window` (again, after a theme change) and makes the fonts at `dpi`.
+    // Opens the theme of `window` at `dpi` (again, after a theme or DPI change) and makes the
+    // fonts at it.
     void Open(HWND window, UINT dpi);
 
     // The square size an entry's icon is drawn at.
@@ -54,18 +55,19 @@ private:
         RECT text;     // the name's rectangle; the lines below start at its top
     };
     Layout LayoutFor(const RECT& rect, const LinkContent& content, LinkState state) const;
-    void DrawThemed(HDC dc, const RECT& rect, const LinkContent& content, LinkState state, bool focusMark) const;
-    void DrawClassic(HDC dc, const RECT& rect, const LinkContent& content, LinkState state, bool isDefault,
-                     bool focusMark) const;
+    // The classic button face and frame; the rectangle inside the default frame.
+    RECT DrawClassicFace(HDC dc, const RECT& rect, LinkState state, bool isDefault) const;
+    // The name, the origin and the note; the name's line height.
+    int DrawTexts(HDC dc, const RECT& rect, const LinkContent& content, COLORREF colour) const;
     void DrawPicture(HDC dc, const Layout& layout, int nameHeight, const LinkContent& content, LinkState state) const;
-    // The height of the name's line as drawn.
-    int NameHeight(HDC dc, const RECT& text, const LinkContent& content, LinkState state) const;
 
-    CThemeHandle m_theme;
+    CThemeHandle m_theme;  // at the page's DPI, for its parts
     UINT m_dpi = 96;
     int m_iconSize = 32;
     int m_margin = 6;
     int m_classicGlyph = 17;
-    CFontHandle m_messageFont;  // the note's without a theme, and the name's when a theme has none
-    CFontHandle m_boldFont;     // the name's without a theme
+    // The theme's command-link fonts at the page's DPI; without a theme, the message font, bold
+    // for the name.
+    CFontHandle m_nameFont;
+    CFontHandle m_noteFont;
 };

@@ -52,15 +52,51 @@ CView::~CView()
         m_accessible->Disconnect();
 }
 
-HWND CView::Create(HWND parent, const RECT& area)
+HWND CView::Create(HWND parent, const RECT& area, UINT dpi)
 {
-    m_dpi = GetWindowDpi(parent);
+    m_dpi = dpi ? dpi : GetWindowDpi(parent);
     Layout();
     HWND window = CBufferedPaintWindowImpl<CView>::Create(parent, area, m_name.c_str(), WS_CHILD | WS_TABSTOP);
     if (!window)
         return nullptr;
     m_painter.Open(window, m_dpi);
     return window;
+}
+
+void CView::SetDpi(UINT dpi)
+{
+    if (dpi == m_dpi || !dpi)
+        return;
+    // The focused button in sight stays where it is on the page; else the column keeps its
+    // place in proportion.
+    RECT client{};
+    if (m_hWnd)
+        GetClientRect(&client);
+    const RECT focused = m_focused != kNone ? GetButtonRect(m_focused) : RECT{};
+    RECT shown{};
+    const bool focusInSight = m_focused != kNone && m_hWnd && ::IntersectRect(&shown, &client, &focused);
+    const int offset = focused.top;
+    const int position = ::MulDiv(m_column.Position(), static_cast<int>(dpi), static_cast<int>(m_dpi));
+    m_dpi = dpi;
+    if (m_hWnd)
+        m_painter.Open(m_hWnd, dpi);
+    Layout();
+    m_column.ForgetWheel();
+    if (focusInSight)
+    {
+        m_column.ScrollTo(m_layout.Top(m_focused) - offset);
+        m_column.ScrollIntoView(m_layout.Top(m_focused), m_layout.Bottom(m_focused), m_layout.Margin());
+    }
+    else
+    {
+        m_column.ScrollTo(position);
+    }
+    m_tooltip.Hide();
+    m_tooltipButton = kNone;
+    if (!m_hWnd)
+        return;
+    UpdateScrollBar();
+    Invalidate(FALSE);
 }
 
 void CView::Layout()

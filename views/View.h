@@ -35,8 +35,13 @@ public:
     CView(const CView&) = delete;
     CView& operator=(const CView&) = delete;
 
-    // Creates the page hidden in `parent` over `area`; null when the window cannot be made.
-    HWND Create(HWND parent, const RECT& area);
+    // Creates the page hidden in `parent` over `area`, at `dpi` (0: the parent's); null when
+    // the window cannot be made.
+    HWND Create(HWND parent, const RECT& area, UINT dpi = 0);
+    // Every size, font, theme part and icon of the page at `dpi` from now on; the page keeps its
+    // place in the column and its focused button.
+    void SetDpi(UINT dpi);
+    UINT GetDpi() const { return m_dpi; }
 
     const std::wstring& GetName() const { return m_name; }
     // The square size the buttons' icons are drawn at.

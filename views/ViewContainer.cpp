@@ -1,5 +1,6 @@
 #include "views/ViewContainer.h"
 #include "controls/SimpleTabCtrl.h"
+#include "framework/Dpi.h"
 #include "views/View.h"
 
 namespace
@@ -30,6 +31,7 @@ bool CViewContainer::CreateInPlace(CSimpleTabCtrl& tabs, HWND parent, UINT place
     if (!Create(parent, rect, L"Container", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, placeholderId))
         return false;
     ::SetWindowPos(m_hWnd, before ? before : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    dpi = GetWindowDpi(m_hWnd);
 
     const CNamedList<CCommandPage>& list = configuration.GetPages();
     pages.resize(list.size());
@@ -59,7 +61,7 @@ CView* CViewContainer::Build(unsigned index)
     RECT client{};
     GetClientRect(&client);
     auto view = std::make_unique<CView>(configuration.GetPages()[index]);
-    if (!view->Create(m_hWnd, client))
+    if (!view->Create(m_hWnd, client, dpi))
         return nullptr;
     page = std::move(view);
     return page.get();
@@ -116,6 +118,14 @@ LRESULT CViewContainer::OnFocusOnPageAway(UINT, WPARAM, LPARAM, BOOL&)
     if (shown && focus && ::IsChild(m_hWnd, focus) && focus != *shown)
         FocusPage(*shown);
     return 0;
+}
+
+void CViewContainer::SetDpi(UINT newDpi)
+{
+    dpi = newDpi;
+    for (const std::unique_ptr<CView>& page : pages)
+        if (page)
+            page->SetDpi(newDpi);
 }
 
 CView* CViewContainer::GetCurrentView() const

@@ -27,6 +27,9 @@ public:
     // Switches to a page, building its view on the first visit. False, with the shown page
     // kept, when the page cannot be built.
     bool SelectPage(unsigned index);
+    // The DPI of every page from now on, built or built later; the main window passes its own
+    // when it changes.
+    void SetDpi(UINT dpi);
 
     BEGIN_MSG_MAP(CViewContainer)
         MESSAGE_HANDLER(WM_SIZE, OnSize)
@@ -52,6 +55,7 @@ private:
 
     CConfig& configuration;
     std::function<void(unsigned)> onSwitch;
+    UINT dpi = 0;  // the pages'; the container's own when it is made
     unsigned current = 0;
     unsigned previous = 0;
     std::vector<std::unique_ptr<CView>> pages;  // null until first shown

@@ -62,12 +62,13 @@ struct PageFixture
     CPageHostWindow host;
     CView view;
 
-    explicit PageFixture(CCommandPage shown, int width = 600, int height = 500) : page(std::move(shown)), view(page)
+    explicit PageFixture(CCommandPage shown, int width = 600, int height = 500, UINT dpi = 0)
+        : page(std::move(shown)), view(page)
     {
         host.Create(nullptr, RECT{0, 0, width, height}, L"page host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
         RECT client{};
         host.GetClientRect(&client);
-        view.Create(host, client);
+        view.Create(host, client, dpi);
         view.ShowWindow(SW_SHOW);
         // Focus marks show, as they do once the keyboard has been used.
         ::SendMessageW(host, WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
@@ -209,3 +210,4 @@ inline void PumpMessages(DWORD milliseconds)
         ::Sleep(5);
     } while (::GetTickCount() - start < milliseconds);
 }
+

@@ -319,6 +319,21 @@ TEST_F(ContainerTest, EachPageKeepsItsScrollAndFocusAcrossSlides)
     EXPECT_EQ((std::vector<bool>{true, false}), Visible());
 }
 
+TEST_F(ContainerTest, ADpiReachesEveryPageBuiltAndBuiltLater)
+{
+    NoAnimation none;
+    Build("<Tolvane><Config><Setting key='RemoveMissing' value='0'/></Config>"
+          "<CommandPage name='A'><Button name='X' cmd='C:\\no\\x.exe'/></CommandPage>"
+          "<CommandPage name='B'><Button name='Y' cmd='C:\\no\\y.exe'/></CommandPage></Tolvane>", 0);
+    ASSERT_TRUE(created);
+    container->SetDpi(144);
+    EXPECT_EQ(105, container->GetView(0)->GetButtonRect(0).bottom - container->GetView(0)->GetButtonRect(0).top);
+    ClickTab(1);
+    ASSERT_TRUE(container->GetView(1));
+    EXPECT_EQ(144u, container->GetView(1)->GetDpi()) << "built at the DPI the window has now";
+    EXPECT_EQ(105, container->GetView(1)->GetButtonRect(0).bottom - container->GetView(1)->GetButtonRect(0).top);
+}
+
 TEST_F(ContainerTest, ResizingResizesEveryBuiltViewShownOrHidden)
 {
     NoAnimation none;

@@ -123,6 +123,74 @@ TEST(View, StacksButtonsAndSeparatorsInOneColumn)
     }
 }
 
+namespace
+{
+// The rows of `area` that hold anything but the page background: the height of what is drawn.
+int InkHeight(const CPixels& pixels, const RECT& area)
+{
+    int first = -1, last = -1;
+    for (int y = area.top; y < area.bottom; ++y)
+    {
+        const RECT row{area.left, y, area.right, y + 1};
+        if (pixels.CountOther(row, kPageBack) > 0)
+        {
+            if (first < 0)
+                first = y;
+            last = y;
+        }
+    }
+    return first < 0 ? 0 : last - first + 1;
+}
+}
+
+TEST(View, EverySizeScalesWithTheDpi)
+{
+    // An address nothing opens: the arrow, drawn at once.
+    const CCommandItem entry(L"Somewhere", L"nosuchscheme:somewhere");
+    int inkAt96 = 0;
+    for (UINT dpi : {96u, 120u, 144u, 192u})
+    {
+        SCOPED_TRACE(dpi);
+        auto px = [dpi](int pixels) { return ::MulDiv(pixels, static_cast<int>(dpi), 96); };
+        PageFixture fixture(MakePage({entry, entry}), 800, 500, dpi);
+        EXPECT_EQ((RECT{px(15), px(5), px(15) + 800 - px(30), px(5) + px(70)}), fixture.view.GetButtonRect(0));
+        EXPECT_EQ(px(5) + px(73), fixture.view.GetButtonRect(1).top);
+        EXPECT_EQ(px(32), fixture.view.IconSize()) << "icons are asked at the DPI's size";
+        // The fonts and the picture grow with the rest.
+        const int ink = InkHeight(CPixels::Of(fixture.view), fixture.view.GetButtonRect(0));
+        if (dpi == 96)
+            inkAt96 = ink;
+        EXPECT_GE(ink, ::MulDiv(inkAt96, static_cast<int>(dpi), 96) * 4 / 5);
+        EXPECT_LE(ink, ::MulDiv(inkAt96, static_cast<int>(dpi), 96) * 5 / 4);
+    }
+}
+
+TEST(View, ADpiChangeKeepsThePlaceAndTheFocus)
+{
+    PageFixture fixture(MakePage(std::vector<CCommandItem>(30, Missing(L"Entry"))), 400, 380);
+    CView& view = fixture.view;
+    view.TakeFocus();
+    view.SetFocusedButton(20);
+    const int onPage = view.GetButtonRect(20).top;
+    ASSERT_GT(view.GetScrollPosition(), 0);
+    view.SetDpi(144);
+    EXPECT_EQ(144u, view.GetDpi());
+    EXPECT_EQ(20u, view.GetFocusedButton());
+    const RECT button = view.GetButtonRect(20);
+    EXPECT_EQ(105, button.bottom - button.top) << "at the new size";
+    EXPECT_EQ(8 + 20 * 110 - view.GetScrollPosition(), button.top) << "each step at the new size";
+    EXPECT_EQ(std::min<LONG>(onPage, 380 - 8 - 105), button.top) << "the focused button where it was, whole";
+    EXPECT_EQ(8 + 29 * 110 + 105 + 8 - 1, ScrollInfoOf(view).nMax) << "the bar knows the new length";
+
+    // Without the focused button in sight, the column keeps its place in proportion.
+    view.SetScrollPosition(0);
+    view.SetDpi(96);
+    EXPECT_EQ(0, view.GetScrollPosition());
+    view.SetScrollPosition(400);
+    view.SetDpi(192);
+    EXPECT_EQ(800, view.GetScrollPosition());
+}
+
 TEST(View, APageThatFitsHasNoScrollBarAndIgnoresTheWheel)
 {
     PageFixture fixture(MakePage({Missing(L"A"), CCommandItem::Separator(L"Tools"), Missing(L"B")}), 400, 500);
