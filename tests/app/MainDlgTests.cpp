@@ -660,10 +660,14 @@ protected:
     }
     Where Focus(bool settle = true)
     {
-        if (settle)
+        // Another test program may take the activation again at any moment: until the dialog
+        // has it after its messages are handled.
+        for (int attempt = 0; settle && attempt < 20; ++attempt)
         {
             TakeActivationBack();
             PumpThroughFilter(10);
+            if (::GetActiveWindow() == *dialog)
+                break;
         }
         const HWND focus = ::GetFocus();
         const CView* view = View(focus);
