@@ -310,29 +310,40 @@ TEST(CommandMenu, TheKeyboardOpensItBesideTheFocusedButton)
         ::GetKeyboardState(keys);
         keys[VK_SHIFT] = row.shift ? 0x80 : 0;
         ::SetKeyboardState(keys);
-        CMenuDriver driver(0);
-        if (row.message)
+        MenuShown shown;
+        RECT where{};
+        // Typed input goes to the window in front: another test program may have taken that
+        // place, and the key is typed again.
+        for (int attempt = 0; attempt < 5 && shown.empty(); ++attempt)
         {
-            ::PostMessageW(button, row.message, row.key, 1);
+            CMenuDriver driver(0);
+            if (row.message)
+            {
+                ::PostMessageW(button, row.message, row.key, 1);
+            }
+            else
+            {
+                ::SetForegroundWindow(fixture.host);
+                ::SetFocus(button);
+                INPUT press[2] = {};
+                press[0].type = press[1].type = INPUT_KEYBOARD;
+                press[0].ki.wVk = press[1].ki.wVk = static_cast<WORD>(row.key);
+                press[1].ki.dwFlags = KEYEVENTF_KEYUP;
+                ::SendInput(2, press, sizeof(INPUT));
+            }
+            driver.PumpUntilDone();
+            shown = driver.Shown();
+            where = driver.Where();
+            if (row.message)
+                break;
         }
-        else
-        {
-            ::SetForegroundWindow(fixture.host);
-            ::SetFocus(button);
-            INPUT press[2] = {};
-            press[0].type = press[1].type = INPUT_KEYBOARD;
-            press[0].ki.wVk = press[1].ki.wVk = static_cast<WORD>(row.key);
-            press[1].ki.dwFlags = KEYEVENTF_KEYUP;
-            ::SendInput(2, press, sizeof(INPUT));
-        }
-        driver.PumpUntilDone();
         keys[VK_SHIFT] = 0;
         ::SetKeyboardState(keys);
-        EXPECT_EQ(driver.Shown(), (MenuShown{L"&Open*", L"&Copy command"}));
-        EXPECT_GE(driver.Where().left, buttonRect.left);
-        EXPECT_LT(driver.Where().left, buttonRect.right);
-        EXPECT_GE(driver.Where().top, buttonRect.top);
-        EXPECT_LT(driver.Where().top, buttonRect.bottom);
+        EXPECT_EQ(shown, (MenuShown{L"&Open*", L"&Copy command"}));
+        EXPECT_GE(where.left, buttonRect.left);
+        EXPECT_LT(where.left, buttonRect.right);
+        EXPECT_GE(where.top, buttonRect.top);
+        EXPECT_LT(where.top, buttonRect.bottom);
     }
 }
 
