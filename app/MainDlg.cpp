@@ -1,6 +1,8 @@
 #include "app/MainDlg.h"
 #include <algorithm>
 #include "animation/AnimationService.h"
+#include "app/EditConfiguration.h"
+#include "app/LeftOutDialog.h"
 #include "app/ModuleVersion.h"
 #include "app/Settings.h"
 #include "app/WindowPlacement.h"
@@ -36,8 +38,9 @@ void DisableDialogDpiScaling(HWND dialog)
 }
 
 CMainDlg::CMainDlg(CConfig* config)
-    // Every page switched to is the last opened one, stored when the window closes.
-    : viewContainer(*config, [](unsigned index) { GetSettings().LastOpenedPage = index; })
+    : config(config),
+      // Every page switched to is the last opened one, stored when the window closes.
+      viewContainer(*config, [](unsigned index) { GetSettings().LastOpenedPage = index; })
 {
     // A page that cannot be built keeps the shown one, and its tab stays unselected.
     onSelect = [this](unsigned index) { return viewContainer.SelectPage(index); };
@@ -133,6 +136,7 @@ LRESULT CMainDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
 
     SendDlgItemMessage(IDC_AUTOCLOSE, BM_SETCHECK, settings.ExitOnCommand ? BST_CHECKED : BST_UNCHECKED);
     UIAddChildWindowContainer(m_hWnd);
+    AddWindowMenuItems();
     // A place kept on a screen of another scale moves the window to that DPI, and the window
     // takes the size the system suggests for it there: the place is applied again at that DPI,
     // so that it keeps the size it had.
@@ -190,6 +194,35 @@ LRESULT CMainDlg::OnDpiChanged(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
     LoadIcons();
     ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
     return 0;
+}
+
+void CMainDlg::AddWindowMenuItems()
+{
+    const HMENU menu = ::GetSystemMenu(m_hWnd, FALSE);
+    if (!menu)
+        return;
+    ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(menu, MF_STRING, IDM_EDITCONFIG, L"&Edit configuration");
+    ::AppendMenuW(menu, MF_STRING, IDM_LEFTOUT, L"&What was left out...");
+}
+
+LRESULT CMainDlg::OnSysCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
+{
+    switch (wParam & 0xFFF0)
+    {
+    case IDM_EDITCONFIG:
+        EditConfiguration(m_hWnd, config->GetReport().file);
+        return 0;
+    case IDM_LEFTOUT:
+    {
+        CLeftOutDialog leftOut(*config);
+        leftOut.DoModal(m_hWnd);
+        return 0;
+    }
+    default:
+        handled = FALSE;
+        return 0;
+    }
 }
 
 SIZE CMainDlg::TemplateClientSize() const

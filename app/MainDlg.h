@@ -54,6 +54,7 @@ public:
         MESSAGE_HANDLER(WM_SYSCOLORCHANGE, OnSystemChange)
         MESSAGE_HANDLER(WM_THEMECHANGED, OnSystemChange)
         MESSAGE_HANDLER(WM_DPICHANGED, OnDpiChanged)
+        MESSAGE_HANDLER(WM_SYSCOMMAND, OnSysCommand)
         MESSAGE_HANDLER(WM_GETMINMAXINFO, OnGetMinMaxInfo)
         CHAIN_MSG_MAP(CDialogResize<CMainDlg>)
     END_MSG_MAP()
@@ -68,6 +69,8 @@ public:
     // Takes the suggested rectangle and passes the new DPI to everything that draws.
     LRESULT OnDpiChanged(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
     LRESULT OnGetMinMaxInfo(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
+    // The window menu's own commands; the system's go on to the system.
+    LRESULT OnSysCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled);
 
     void CloseDialog(int exitCode);
     // Destroys the window after a failure; only closing the window saves the settings.
@@ -80,6 +83,8 @@ public:
 private:
     // The keys that switch pages, ahead of the dialog manager's; true when the key was taken.
     bool PreTranslatePageKey(const MSG& msg);
+    // The window menu's items of Tolvane's own, after the system's.
+    void AddWindowMenuItems();
     // The client size the template's controls are placed for, at the window's DPI.
     SIZE TemplateClientSize() const;
     // Shrinks the window to its screen's work area where it is larger.
@@ -89,6 +94,7 @@ private:
     // The window's icons at the sizes its DPI asks for.
     void LoadIcons();
 
+    CConfig* config;  // not owned
     std::unique_ptr<CSimpleTabCtrl> tabMenu;
     CViewContainer viewContainer;
     EventConnections connections;

@@ -112,7 +112,7 @@ private:
     }
 };
 
-// A modeless dialog from the template T::IDD.
+// A dialog from the template T::IDD.
 template <class T>
 class CDialogImpl : public CWindowImplRoot
 {
@@ -124,5 +124,17 @@ public:
                                            &CWindowImplRoot::DialogProc, initParam);
         SetCreating(nullptr);
         return FinishCreate(window);
+    }
+
+    // The same template as a modal dialog: returns what it was ended with, or -1 when it cannot
+    // be made. A failure in its handlers leaves here once the dialog is gone.
+    INT_PTR DoModal(HWND parent, LPARAM initParam = 0)
+    {
+        SetCreating(this);
+        const INT_PTR result = ::DialogBoxParamW(g_module.GetResourceInstance(), MAKEINTRESOURCEW(T::IDD), parent,
+                                                 &CWindowImplRoot::DialogProc, initParam);
+        SetCreating(nullptr);
+        PendingException::RethrowIfAny();
+        return result;
     }
 };

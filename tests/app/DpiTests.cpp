@@ -18,6 +18,7 @@
 #include "framework/AppModule.h"
 #include "framework/Dpi.h"
 #include "framework/Handles.h"
+#include "tests/app/DialogRun.h"
 #include "tests/app/ProcessDriver.h"
 
 namespace
@@ -121,32 +122,6 @@ SIZE MinimumSize(HWND window)
     return {info.ptMinTrackSize.x, info.ptMinTrackSize.y};
 }
 
-// A main dialog on the test file with a loop of its own, shown.
-struct CDialogRun
-{
-    explicit CDialogRun(CConfig& config) : dialog(&config)
-    {
-        g_module.AddMessageLoop(&loop);
-        created = dialog.Create(nullptr) != nullptr;
-        if (created)
-        {
-            dialog.ShowWindow(SW_SHOWNORMAL);
-            ::UpdateWindow(dialog);
-        }
-    }
-    ~CDialogRun()
-    {
-        if (dialog.IsWindow())
-            dialog.DestroyWindow();
-        g_module.RemoveMessageLoop();
-    }
-    CDialogRun(const CDialogRun&) = delete;
-    CDialogRun& operator=(const CDialogRun&) = delete;
-
-    CMessageLoop loop;
-    CMainDlg dialog;
-    bool created = false;
-};
 
 // What the window shows at `dpi` that must not be cut: every page name in its tab, Quit, the
 // Auto Close label beside its box, and the version line in the strip below the pages.

@@ -20,6 +20,7 @@
 #include "framework/PendingException.h"
 #include "framework/WindowImpl.h"
 #include "tests/animation/FakeSystemAnimation.h"
+#include "tests/app/DialogRun.h"
 #include "tests/app/ProcessDriver.h"
 #include "tests/controls/HighContrast.h"
 #include "tests/controls/Printed.h"
@@ -48,21 +49,6 @@ RECT ChildRect(HWND dialog, int id)
     return rect;
 }
 
-void PumpFor(DWORD milliseconds)
-{
-    const DWORD start = ::GetTickCount();
-    MSG msg;
-    while (::GetTickCount() - start < milliseconds)
-    {
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-        {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        ::Sleep(10);
-    }
-}
-
 const wchar_t kKey[] = L"Software\\Quenby Works\\Tolvane";
 
 bool KeyExists()
@@ -82,33 +68,6 @@ void ResetSettings()
     settings.ExitOnCommand = 0;
     settings.WindowPlacement.clear();
 }
-
-// A main dialog with a message loop of its own, registered for the thread while it lives.
-struct CDialogRun
-{
-    explicit CDialogRun(CConfig& config) : dialog(&config)
-    {
-        g_module.AddMessageLoop(&loop);
-        created = dialog.Create(nullptr) != nullptr;
-        if (created)
-        {
-            dialog.ShowWindow(SW_SHOWNORMAL);
-            ::UpdateWindow(dialog);
-        }
-    }
-    ~CDialogRun()
-    {
-        if (dialog.IsWindow())
-            dialog.DestroyWindow();
-        g_module.RemoveMessageLoop();
-    }
-    CDialogRun(const CDialogRun&) = delete;
-    CDialogRun& operator=(const CDialogRun&) = delete;
-
-    CMessageLoop loop;
-    CMainDlg dialog;
-    bool created = false;
-};
 
 // A main dialog on a small configuration, shown, with a fresh registry.
 class MainDlgTest : public ::testing::Test

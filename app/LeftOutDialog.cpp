@@ -1,0 +1,40 @@
+#include "app/LeftOutDialog.h"
+#include "app/EditConfiguration.h"
+#include "config/Config.h"
+
+CLeftOutDialog::CLeftOutDialog(const CConfig& document) : file(document.GetReport().file)
+{
+    for (const CLeftOutElement& element : document.GetLeftOutElements())
+        lines.push_back(element.Text());
+}
+
+LRESULT CLeftOutDialog::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
+{
+    DlgResize_Init();
+    const std::wstring summary =
+        lines.empty() ? L"Nothing was left out: every entry of " + file + L" is shown."
+                      : std::to_wstring(lines.size()) + (lines.size() == 1 ? L" element" : L" elements") + L" of " +
+                            file + L" " + (lines.size() == 1 ? L"is" : L"are") + L" not shown, in the order of the file:";
+    ::SetDlgItemTextW(m_hWnd, IDC_LEFTOUT_SUMMARY, summary.c_str());
+    std::wstring text;
+    for (const std::wstring& line : lines)
+        text += line + L"\r\n";
+    // A list of any length: an edit control holds 30,000 characters unless told otherwise.
+    SendDlgItemMessage(IDC_LEFTOUT_LIST, EM_SETLIMITTEXT, 0, 0);
+    ::SetDlgItemTextW(m_hWnd, IDC_LEFTOUT_LIST, text.c_str());
+    // On Close, with nothing of the list selected.
+    ::SetFocus(GetDlgItem(IDOK));
+    return FALSE;
+}
+
+LRESULT CLeftOutDialog::OnClose(WORD, WORD id, HWND, BOOL&)
+{
+    ::EndDialog(m_hWnd, id);
+    return 0;
+}
+
+LRESULT CLeftOutDialog::OnEdit(WORD, WORD, HWND, BOOL&)
+{
+    EditConfiguration(m_hWnd, file);
+    return 0;
+}

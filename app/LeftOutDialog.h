@@ -1,0 +1,42 @@
+#pragma once
+#include <string>
+#include <vector>
+#include "framework/DialogResize.h"
+#include "framework/WindowImpl.h"
+#include "res/resource.h"
+
+class CConfig;
+
+// "What was left out": every element of the file that no page shows, one line each with its
+// place and why, in a list the user can read through, select and copy.
+class CLeftOutDialog : public CDialogImpl<CLeftOutDialog>, public CDialogResize<CLeftOutDialog>
+{
+public:
+    enum { IDD = IDD_LEFTOUT };
+
+    // What `document` left out of its file; copied, so that a reload meanwhile changes nothing.
+    explicit CLeftOutDialog(const CConfig& document);
+
+    BEGIN_DLGRESIZE_MAP(CLeftOutDialog)
+        DLGRESIZE_CONTROL(IDC_LEFTOUT_SUMMARY, DLSZ_SIZE_X)
+        DLGRESIZE_CONTROL(IDC_LEFTOUT_LIST, DLSZ_SIZE_X | DLSZ_SIZE_Y)
+        DLGRESIZE_CONTROL(IDC_LEFTOUT_EDIT, DLSZ_MOVE_Y)
+        DLGRESIZE_CONTROL(IDOK, DLSZ_MOVE_X | DLSZ_MOVE_Y)
+    END_DLGRESIZE_MAP()
+
+    BEGIN_MSG_MAP(CLeftOutDialog)
+        MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
+        COMMAND_ID_HANDLER(IDOK, OnClose)
+        COMMAND_ID_HANDLER(IDCANCEL, OnClose)
+        COMMAND_ID_HANDLER(IDC_LEFTOUT_EDIT, OnEdit)
+        CHAIN_MSG_MAP(CDialogResize<CLeftOutDialog>)
+    END_MSG_MAP()
+
+    LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnClose(WORD, WORD id, HWND, BOOL&);
+    LRESULT OnEdit(WORD, WORD, HWND, BOOL&);
+
+private:
+    std::wstring file;
+    std::vector<std::wstring> lines;
+};
