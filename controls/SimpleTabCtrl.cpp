@@ -93,6 +93,19 @@ void CSimpleTabCtrlVert::AddItem(const wchar_t* text, int value)
         m_selected = 0;
 }
 
+void CSimpleTabCtrlVert::RemoveAll()
+{
+    ShowWholeNameOf(kNone);
+    m_items.clear();
+    m_selected = m_hot = kNone;
+    ReleaseCaptureWhenNothingHot();
+    ScrollTo(0);
+    Redraw();
+    // Screen readers read the list again.
+    if (m_hWnd)
+        ::NotifyWinEvent(EVENT_OBJECT_REORDER, m_hWnd, OBJID_CLIENT, CHILDID_SELF);
+}
+
 void CSimpleTabCtrlVert::SelectItem(unsigned index)
 {
     // A hot tab stays hot unless it is the one selected.

@@ -20,6 +20,8 @@ public:
     virtual ~CSimpleTabCtrl();
     // Appends a tab; a null text shows as an empty tab.
     virtual void AddItem(const wchar_t* text, int value) = 0;
+    // Removes every tab, before the pages of a configuration read again are added.
+    virtual void RemoveAll() = 0;
     // Marks a tab selected without asking the callback.
     virtual void SelectItem(unsigned index) = 0;
     // Moves the selection `step` tabs on, wrapping at either end, as a click on that tab does.
@@ -61,6 +63,7 @@ public:
     ~CSimpleTabCtrlVert() override;
 
     void AddItem(const wchar_t* text, int value) override;
+    void RemoveAll() override;
     void SelectItem(unsigned index) override;
     void ChooseNext(int step) override;
     void SetDpi(UINT dpi) override;

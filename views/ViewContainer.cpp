@@ -1,4 +1,7 @@
 #include "views/ViewContainer.h"
+#include <algorithm>
+#include <map>
+#include "framework/AsciiCase.h"
 #include "controls/SimpleTabCtrl.h"
 #include "framework/Dpi.h"
 #include "views/View.h"
@@ -10,7 +13,7 @@ constexpr unsigned kNoTab = 0xFFFFFFFF;
 }
 
 CViewContainer::CViewContainer(CConfig& configuration, std::function<void(unsigned)> onSwitch)
-    : configuration(configuration), onSwitch(std::move(onSwitch))
+    : configuration(&configuration), onSwitch(std::move(onSwitch))
 {
 }
 
@@ -33,38 +36,92 @@ bool CViewContainer::CreateInPlace(CSimpleTabCtrl& tabs, HWND parent, UINT place
     ::SetWindowPos(m_hWnd, before ? before : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     dpi = GetWindowDpi(m_hWnd);
 
-    const CNamedList<CCommandPage>& list = configuration.GetPages();
-    pages.resize(list.size());
+    ShowPages(tabs, start);
+    return true;
+}
+
+void CViewContainer::ShowPages(CSimpleTabCtrl& tabs, unsigned start)
+{
+    const CNamedList<CCommandPage>& list = configuration->GetPages();
+    pages.resize(list.size());  // with the states already kept
     for (const CCommandPage& page : list)
         tabs.AddItem(page.m_name.c_str(), 0);
 
     const unsigned count = static_cast<unsigned>(pages.size());
-    current = start < count ? start : 0;
+    current = previous = start < count ? start : 0;
     CView* view = current < count ? Build(current) : nullptr;
     if (view)
         ::ShowWindow(*view, SW_SHOW);
     // A start page that cannot be built leaves the area empty, and no tab shows it selected.
     tabs.SelectItem(view || !count ? current : kNoTab);
-    return true;
+}
+
+void CViewContainer::Reload(CConfig& newConfiguration, CSimpleTabCtrl& tabs)
+{
+    // Where the user left each page, by name.
+    const CNamedList<CCommandPage>& old = configuration->GetPages();
+    std::map<std::wstring, Page> left;
+    for (size_t i = 0; i < pages.size() && i < old.size(); ++i)
+    {
+        Page state;
+        state.scrollPosition = pages[i].view ? pages[i].view->GetScrollPosition() : pages[i].scrollPosition;
+        state.focusedButton = pages[i].view ? pages[i].view->GetFocusedButton() : pages[i].focusedButton;
+        left.emplace(AsciiCase::ToLower(old[i].m_name), std::move(state));
+    }
+    const std::wstring shown = current < old.size() ? old[current].m_name : std::wstring();
+    const HWND focus = ::GetFocus();
+    const bool hadFocus = focus && (focus == m_hWnd || ::IsChild(m_hWnd, focus));
+
+    // The pages show the old document's entries: they go before it does.
+    transition.Abandon();
+    for (Page& page : pages)
+        if (page.view)
+            page.view->DestroyWindow();
+    pages.clear();
+    tabs.RemoveAll();
+
+    configuration = &newConfiguration;
+    const CNamedList<CCommandPage>& list = configuration->GetPages();
+    const CCommandPage* again = shown.empty() ? nullptr : list.Find(shown);
+    const unsigned start = again ? static_cast<unsigned>(again - &list[0]) : 0;
+    pages.resize(list.size());
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        const auto kept = left.find(AsciiCase::ToLower(list[i].m_name));
+        if (kept != left.end())
+            pages[i] = std::move(kept->second);
+    }
+    ShowPages(tabs, start);
+    if (onSwitch && GetView(current))
+        onSwitch(current);
+    if (hadFocus)
+    {
+        if (CView* view = GetView(current))
+            FocusPage(*view);
+    }
 }
 
 CView* CViewContainer::GetView(unsigned index) const
 {
-    return index < pages.size() ? pages[index].get() : nullptr;
+    return index < pages.size() ? pages[index].view.get() : nullptr;
 }
 
 CView* CViewContainer::Build(unsigned index)
 {
-    std::unique_ptr<CView>& page = pages[index];
-    if (page)
-        return page.get();
+    Page& page = pages[index];
+    if (page.view)
+        return page.view.get();
     RECT client{};
     GetClientRect(&client);
-    auto view = std::make_unique<CView>(configuration.GetPages()[index]);
+    auto view = std::make_unique<CView>(configuration->GetPages()[index]);
     if (!view->Create(m_hWnd, client, dpi))
         return nullptr;
-    page = std::move(view);
-    return page.get();
+    // As the user left it before the file was read again.
+    if (page.focusedButton != CView::kNone && view->GetButtonCount() > 0)
+        view->SetFocusedButton(std::min(page.focusedButton, view->GetButtonCount() - 1), false);
+    view->SetScrollPosition(page.scrollPosition);
+    page.view = std::move(view);
+    return page.view.get();
 }
 
 bool CViewContainer::SelectPage(unsigned index)
@@ -123,9 +180,9 @@ LRESULT CViewContainer::OnFocusOnPageAway(UINT, WPARAM, LPARAM, BOOL&)
 void CViewContainer::SetDpi(UINT newDpi)
 {
     dpi = newDpi;
-    for (const std::unique_ptr<CView>& page : pages)
-        if (page)
-            page->SetDpi(newDpi);
+    for (const Page& page : pages)
+        if (page.view)
+            page.view->SetDpi(newDpi);
 }
 
 CView* CViewContainer::GetCurrentView() const

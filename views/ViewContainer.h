@@ -30,6 +30,11 @@ public:
     // The DPI of every page from now on, built or built later; the main window passes its own
     // when it changes.
     void SetDpi(UINT dpi);
+    // Shows the pages of `configuration` (the file read again) in place of the ones shown, and
+    // their tabs in `tabs`: the page shown stays shown when a page of that name is still there
+    // (else the first), and every page comes back as the user left it, scrolled and focused, when
+    // it is built again. The old configuration may go once this returns.
+    void Reload(CConfig& configuration, CSimpleTabCtrl& tabs);
 
     BEGIN_MSG_MAP(CViewContainer)
         MESSAGE_HANDLER(WM_SIZE, OnSize)
@@ -52,13 +57,23 @@ private:
 
     // The view of the page, built over the whole area when it has none; null when it cannot be.
     CView* Build(unsigned index);
+    // Adds the tabs and shows page `start`, or the first when there is none.
+    void ShowPages(CSimpleTabCtrl& tabs, unsigned start);
 
-    CConfig& configuration;
+    // A page and where the user left it, kept for a view built again.
+    struct Page
+    {
+        std::unique_ptr<CView> view;  // null until first shown
+        int scrollPosition = 0;
+        size_t focusedButton = CView::kNone;
+    };
+
+    CConfig* configuration;  // not owned
     std::function<void(unsigned)> onSwitch;
     UINT dpi = 0;  // the pages'; the container's own when it is made
     unsigned current = 0;
     unsigned previous = 0;
-    std::vector<std::unique_ptr<CView>> pages;  // null until first shown
+    std::vector<Page> pages;
     SIZE areaSize{-1, -1};                      // the client size the views were last fitted to
     CWindowAnimate transition;
 };

@@ -32,6 +32,8 @@ public:
     void Start(HWND from, HWND to, SlideKind kind);
 
     bool IsSliding() const { return sliding; }
+    // Ends a running slide where it stands, its windows left alone: they are about to go.
+    void Abandon() { sliding = false; from = to = nullptr; }
 
     // The page area now has this rectangle: a running slide goes on over it and ends on it.
     void Resize(const RECT& area);

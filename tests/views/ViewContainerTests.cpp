@@ -18,11 +18,11 @@ namespace
 class TempConfig
 {
 public:
-    explicit TempConfig(const std::string& xml)
+    explicit TempConfig(const std::string& xml, const wchar_t* name = L"tolvane-container.xml")
     {
         wchar_t folder[MAX_PATH] = {};
         ::GetTempPathW(MAX_PATH, folder);
-        path = std::wstring(folder) + L"tolvane-container.xml";
+        path = std::wstring(folder) + name;
         std::ofstream(path.c_str(), std::ios::binary) << xml;
     }
     ~TempConfig() { ::DeleteFileW(path.c_str()); }
@@ -458,4 +458,116 @@ TEST_F(ContainerTest, PageNamesReachTabAndPageWindowWhole)
         ASSERT_TRUE(container->SelectPage(i));
         EXPECT_EQ(cases[i].text, CWindow(*container->GetView(i)).GetWindowText()) << cases[i].name << ": the page window";
     }
+}
+
+namespace
+{
+// A page of `buttons` buttons named `name`.
+std::string LongPage(const std::string& name, int buttons)
+{
+    std::string xml = "<CommandPage name='" + name + "'>";
+    for (int i = 0; i < buttons; ++i)
+        xml += "<Button name='" + name + " " + std::to_string(i) + "' cmd='C:/windows/notepad.exe'/>";
+    return xml + "</CommandPage>";
+}
+}
+
+TEST_F(ContainerTest, AReloadKeepsTheShownPageOfThatNameAsTheUserLeftIt)
+{
+    NoAnimation none;
+    Build("<Tolvane>" + LongPage("Tools", 50) + LongPage("Long", 60) + LongPage("Gone", 1) + "</Tolvane>", 1);
+    ASSERT_TRUE(created);
+    CView& before = *container->GetView(1);
+    ASSERT_TRUE(before.TakeFocus());
+    before.SetFocusedButton(40);
+    const int scrolled = before.GetScrollPosition();
+    ASSERT_GT(scrolled, 0);
+    // The first page is left scrolled too, without the keyboard.
+    container->SelectPage(0);
+    container->GetView(0)->SetScrollPosition(500);
+    container->SelectPage(1);
+    switches.clear();
+
+    // The file read again: pages in another order, one written in other letters, one gone.
+    auto file2 = std::make_unique<TempConfig>(
+        "<Tolvane>" + LongPage("New", 2) + LongPage("LONG", 60) + LongPage("tools", 50) + "</Tolvane>",
+        L"tolvane-container-2.xml");
+    auto config2 = std::make_unique<CConfig>(file2->path);
+    container->Reload(*config2, *tabs);
+    // The document read first may go now.
+    config.reset();
+    file.reset();
+
+    ASSERT_EQ(3u, Tabs().size()) << "the tabs are the new file's";
+    EXPECT_EQ(L"New ", Tabs()[0].text);
+    EXPECT_EQ(L"LONG ", Tabs()[1].text);
+    EXPECT_EQ(1u, SelectedTab()) << "the page shown stays shown, under its new place";
+    EXPECT_EQ(1u, container->GetCurrent());
+    EXPECT_EQ((std::vector<Switch>{{1, true}}), switches) << "and is reported where it is now";
+    CView* shown = container->GetView(1);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(L"LONG", shown->GetName());
+    EXPECT_EQ(scrolled, shown->GetScrollPosition()) << "scrolled as it was";
+    EXPECT_EQ(40u, shown->GetFocusedButton());
+    EXPECT_EQ(shown->m_hWnd, ::GetFocus()) << "the keyboard stays on the page";
+    EXPECT_EQ((std::vector<bool>{false, true, false}), Visible());
+    EXPECT_EQ(1u, ChildWindows()) << "the old pages are gone";
+    EXPECT_FALSE(container->GetView(2)) << "other pages are built again when shown";
+    CPixels::Of(*shown);  // painted from the new document
+
+    ::SetFocus(::GetDlgItem(parent, IDC_TABMENU));  // a page taking the keyboard shows its focused button
+    ClickTab(2);
+    ASSERT_TRUE(container->GetView(2));
+    EXPECT_EQ(500, container->GetView(2)->GetScrollPosition()) << "built again as it was left";
+    EXPECT_EQ(L"tools", container->GetView(2)->GetName());
+}
+
+TEST_F(ContainerTest, AReloadWithoutTheShownPageShowsTheFirstAndOneWithoutPagesShowsNone)
+{
+    Build("<Tolvane>" + LongPage("A", 3) + LongPage("B", 3) + "</Tolvane>", 1);
+    ASSERT_TRUE(created);
+    struct Case { const char* name; std::string xml; size_t tabs; unsigned shown; } cases[] = {
+        {"the page is gone: the first", "<Tolvane>" + LongPage("C", 2) + LongPage("A", 3) + "</Tolvane>", 2, 0},
+        {"no pages at all", "<Tolvane/>", 0, 0},
+        {"pages again", "<Tolvane>" + LongPage("D", 1) + "</Tolvane>", 1, 0},
+    };
+    const wchar_t* names[] = {L"tolvane-container-a.xml", L"tolvane-container-b.xml", L"tolvane-container-c.xml"};
+    std::vector<std::unique_ptr<TempConfig>> files;
+    std::vector<std::unique_ptr<CConfig>> configs;
+    for (const Case& c : cases)
+    {
+        files.push_back(std::make_unique<TempConfig>(c.xml, names[files.size()]));
+        configs.push_back(std::make_unique<CConfig>(files.back()->path));
+        container->Reload(*configs.back(), *tabs);
+        EXPECT_EQ(c.tabs, Tabs().size()) << c.name;
+        EXPECT_EQ(c.shown, container->GetCurrent()) << c.name;
+        EXPECT_EQ(c.tabs ? 1u : 0u, ChildWindows()) << c.name;
+        if (c.tabs)
+        {
+            EXPECT_EQ(c.shown, SelectedTab()) << c.name;
+            ASSERT_TRUE(container->GetView(c.shown)) << c.name;
+            EXPECT_TRUE(::IsWindowVisible(*container->GetView(c.shown))) << c.name;
+        }
+    }
+}
+
+TEST_F(ContainerTest, AReloadDuringASlideEndsWithTheShownPageOnTheArea)
+{
+    ManualAnimation animation;
+    animation.frames->Step(10.0);
+    Build(Pages(3), 0);
+    ASSERT_TRUE(created);
+    container->SelectPage(2);
+    animation.frames->Step(10.1);  // half way
+    auto file2 = std::make_unique<TempConfig>(Pages(3), L"tolvane-container-2.xml");
+    auto config2 = std::make_unique<CConfig>(file2->path);
+    container->Reload(*config2, *tabs);
+    config.reset();
+    animation.frames->Step(10.2);
+    animation.frames->Step(10.5);
+    EXPECT_EQ(2u, container->GetCurrent());
+    EXPECT_EQ((std::vector<bool>{false, false, true}), Visible());
+    RECT area{};
+    ::GetClientRect(*container, &area);
+    EXPECT_EQ(area, RectIn(*container->GetView(2), *container)) << "the page fills the area";
 }

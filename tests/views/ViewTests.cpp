@@ -492,6 +492,26 @@ TEST(View, TheFocusMarkFollowsTheSystemsCues)
     EXPECT_EQ(0, marked.Differences(outside, unmarked, POINT{outside.left, outside.top}));
 }
 
+TEST(View, EntriesGatheredFromSeveralPagesNameTheirPageOnALineOfTheirOwn)
+{
+    // As a search's results would be shown: entries of other pages, each with its page's name.
+    const CCommandItem found(L"Notepad", L"C:\\windows\\notepad.exe");
+    const std::wstring tools = L"Tools";
+    CPageHostWindow host;
+    host.Create(nullptr, RECT{0, 0, 600, 300}, L"results", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
+    CView results(L"Results", {CView::Entry{&found, &tools}, CView::Entry{&found, nullptr}});
+    ASSERT_TRUE(results.Create(host, RECT{0, 0, 600, 300}));
+    EXPECT_EQ(&tools, results.GetButtonOrigin(0));
+    EXPECT_EQ(nullptr, results.GetButtonOrigin(1));
+    // The same entry twice: with its page's line, its note stands a line lower.
+    const CPixels pixels = CPixels::Of(results);
+    const RECT with = results.GetButtonRect(0), without = results.GetButtonRect(1);
+    const RECT texts{with.left + 45, with.top, with.right, with.bottom};
+    const RECT plain{without.left + 45, without.top, without.right, without.bottom};
+    EXPECT_GT(InkHeight(pixels, texts), InkHeight(pixels, plain) + 8);
+    host.DestroyWindow();
+}
+
 TEST(View, ALongNameStaysOnOneLineAndShowsWholeInATooltip)
 {
     const std::wstring longName(200, L'W');
