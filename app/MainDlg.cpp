@@ -191,6 +191,7 @@ LRESULT CMainDlg::OnDpiChanged(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
     CDrawingResources::Instance().SetDpi(dpi);
     if (tabMenu)
         tabMenu->SetDpi(dpi);
+    viewContainer.SetDpi(dpi);
     LoadIcons();
     ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
     return 0;

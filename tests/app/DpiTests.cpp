@@ -199,6 +199,8 @@ TEST_F(DpiTest, TheWindowIsLaidOutForItsScreensDpi)
     EXPECT_EQ(dpi, GetWindowDpi(dialog));
     EXPECT_EQ(dpi, CDrawingResources::Instance().GetDpi());
     EXPECT_EQ(dpi, static_cast<CSimpleTabCtrlVert&>(*dialog.GetTabMenu()).GetDpi());
+    ASSERT_TRUE(dialog.GetViewContainer().GetCurrentView());
+    EXPECT_EQ(dpi, dialog.GetViewContainer().GetCurrentView()->GetDpi());
     // The template's size, or the screen's work area where the template does not fit it.
     RECT window{}, client{};
     dialog.GetWindowRect(&window);
@@ -287,6 +289,8 @@ TEST_F(DpiTest, AChangeOfDpiReachesEverythingThatDraws)
         EXPECT_EQ(scaled(minimum.cy), newMinimum.cy);
         EXPECT_EQ(to, CDrawingResources::Instance().GetDpi());
         EXPECT_EQ(to, static_cast<CSimpleTabCtrlVert&>(*dialog.GetTabMenu()).GetDpi());
+        ASSERT_TRUE(dialog.GetViewContainer().GetCurrentView());
+        EXPECT_EQ(to, dialog.GetViewContainer().GetCurrentView()->GetDpi()) << "the page shown";
         EXPECT_EQ(GetSystemMetricForDpi(SM_CXICON, to), IconSize(dialog, true).cx);
         const RECT tabMenu = ChildRect(dialog, IDC_TABMENU);
         EXPECT_NEAR(scaled(controls[0].right - controls[0].left), tabMenu.right - tabMenu.left, 1) << "the tab column";
