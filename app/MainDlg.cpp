@@ -1,12 +1,15 @@
 #include "app/MainDlg.h"
 #include <algorithm>
 #include "animation/AnimationService.h"
+#include "app/ConfigWatcher.h"
 #include "app/EditConfiguration.h"
 #include "app/LeftOutDialog.h"
+#include "app/LoadMessages.h"
 #include "app/ModuleVersion.h"
 #include "app/Settings.h"
 #include "app/WindowPlacement.h"
 #include "commands/CommandEvents.h"
+#include "commands/IconCache.h"
 #include "controls/CheckBoxDraw.h"
 #include "controls/DrawingResources.h"
 #include "controls/SimpleTabCtrl.h"
@@ -17,6 +20,20 @@
 
 namespace
 {
+// How long the file must be left alone before it is read again: an editor's save (a file of
+// its own, renamed over the old one) and a burst of saves are over by then.
+constexpr UINT kSettleMs = 300;
+// A writer that still holds the file is waited for this many times more before it is read.
+constexpr int kBusyChecks = 30;
+
+// Whether another program still has the file open for writing.
+bool HeldByWriter(const std::wstring& path)
+{
+    CHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    return !file && ::GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 const int kVersionMarginRight = 6;
 const int kVersionMarginBottom = 1;
 
@@ -91,14 +108,28 @@ bool CMainDlg::PreTranslatePageKey(const MSG& msg)
         default: break;
         }
     }
+    if (msg.wParam == VK_F5 && !control && !shift && !alt)
+    {
+        RequestReload();
+        return true;
+    }
     // The page takes its own keys: arrows, Home, End, the page keys, Enter and Space.
     return false;
 }
 
-// Changes nothing while the update table is empty; kept so a bound command is updated.
+// Changes nothing while the update table is empty; kept so a bound command is updated. Reads
+// the file again when asked to.
 BOOL CMainDlg::OnIdle()
 {
     UIUpdateChildWindows();
+    if (reloadRequested)
+    {
+        reloadRequested = false;
+        Reload();
+        // Asked again while a box of the reload was open: its loop took the wake-up message.
+        if (reloadRequested)
+            PostMessage(kReloadRequested);
+    }
     return FALSE;
 }
 
@@ -137,6 +168,7 @@ LRESULT CMainDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
     SendDlgItemMessage(IDC_AUTOCLOSE, BM_SETCHECK, settings.ExitOnCommand ? BST_CHECKED : BST_UNCHECKED);
     UIAddChildWindowContainer(m_hWnd);
     AddWindowMenuItems();
+    watcher = std::make_unique<CConfigWatcher>(config->GetReport().file, m_hWnd, kConfigChanged);
     // A place kept on a screen of another scale moves the window to that DPI, and the window
     // takes the size the system suggests for it there: the place is applied again at that DPI,
     // so that it keeps the size it had.
@@ -159,6 +191,8 @@ LRESULT CMainDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
 
 LRESULT CMainDlg::OnDestroy(UINT, WPARAM, LPARAM, BOOL&)
 {
+    watcher.reset();
+    ::KillTimer(m_hWnd, kSettleTimer);
     if (!abandoned)
     {
         CSettings& settings = GetSettings();
@@ -197,6 +231,67 @@ LRESULT CMainDlg::OnDpiChanged(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
     return 0;
 }
 
+LRESULT CMainDlg::OnConfigChanged(UINT, WPARAM, LPARAM, BOOL&)
+{
+    busyChecks = 0;
+    ::SetTimer(m_hWnd, kSettleTimer, kSettleMs, nullptr);
+    return 0;
+}
+
+LRESULT CMainDlg::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled)
+{
+    if (wParam != kSettleTimer)
+    {
+        handled = FALSE;
+        return 0;
+    }
+    // Still being written: wait for the writer, but not for ever.
+    if (HeldByWriter(config->GetReport().file) && ++busyChecks < kBusyChecks)
+        return 0;
+    ::KillTimer(m_hWnd, kSettleTimer);
+    RequestReload();
+    return 0;
+}
+
+void CMainDlg::RequestReload()
+{
+    reloadRequested = true;
+    PostMessage(kReloadRequested);
+}
+
+void CMainDlg::Reload()
+{
+    const std::wstring path = config->GetReport().file;
+    std::unique_ptr<CConfig> fresh;
+    try
+    {
+        fresh = std::make_unique<CConfig>(path);
+    }
+    catch (const std::exception& error)
+    {
+        const std::wstring text = LoadMessages::FailureText(error) + L"\n\n" + LoadMessages::kKeepsThePagesShown;
+        ::MessageBoxW(m_hWnd, text.c_str(), L"Error", MB_ICONERROR | MB_OK);
+        return;
+    }
+    // A file that stops part way (an editor still writing it, or a mistake) would lose pages.
+    const CLoadReport& report = fresh->GetReport();
+    if (report.StoppedEarly() && !report.afterDocument)
+    {
+        ::MessageBoxW(m_hWnd, report.Text(LoadMessages::kKeepsThePagesShown).c_str(), L"Tolvane",
+                      MB_ICONWARNING | MB_OK);
+        return;
+    }
+    viewContainer.Reload(*fresh, *tabMenu);
+    // The pages no longer show the document read before: it goes, and the pictures only it needed.
+    reloadedConfig.swap(fresh);
+    config = reloadedConfig.get();
+    fresh.reset();
+    IconCache::KeepOnly(*config);
+    reloaded.Fire();
+    if (!report.Empty())
+        ::MessageBoxW(m_hWnd, report.Text(LoadMessages::kShowsWhatWasRead).c_str(), L"Tolvane", MB_ICONWARNING | MB_OK);
+}
+
 void CMainDlg::AddWindowMenuItems()
 {
     const HMENU menu = ::GetSystemMenu(m_hWnd, FALSE);
@@ -204,6 +299,7 @@ void CMainDlg::AddWindowMenuItems()
         return;
     ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuW(menu, MF_STRING, IDM_EDITCONFIG, L"&Edit configuration");
+    ::AppendMenuW(menu, MF_STRING, IDM_RELOAD, L"Re&load\tF5");
     ::AppendMenuW(menu, MF_STRING, IDM_LEFTOUT, L"&What was left out...");
 }
 
@@ -213,6 +309,9 @@ LRESULT CMainDlg::OnSysCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
     {
     case IDM_EDITCONFIG:
         EditConfiguration(m_hWnd, config->GetReport().file);
+        return 0;
+    case IDM_RELOAD:
+        RequestReload();
         return 0;
     case IDM_LEFTOUT:
     {

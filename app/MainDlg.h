@@ -12,6 +12,7 @@
 #include "res/resource.h"
 #include "views/ViewContainer.h"
 
+class CConfigWatcher;
 class CSimpleTabCtrl;
 
 // The one top-level window: the tab menu and its buttons on the left, the pages on the right.
@@ -55,6 +56,9 @@ public:
         MESSAGE_HANDLER(WM_THEMECHANGED, OnSystemChange)
         MESSAGE_HANDLER(WM_DPICHANGED, OnDpiChanged)
         MESSAGE_HANDLER(WM_SYSCOMMAND, OnSysCommand)
+        MESSAGE_HANDLER(kConfigChanged, OnConfigChanged)
+        MESSAGE_HANDLER(kReloadRequested, OnReloadRequested)
+        MESSAGE_HANDLER(WM_TIMER, OnTimer)
         MESSAGE_HANDLER(WM_GETMINMAXINFO, OnGetMinMaxInfo)
         CHAIN_MSG_MAP(CDialogResize<CMainDlg>)
     END_MSG_MAP()
@@ -71,6 +75,18 @@ public:
     LRESULT OnGetMinMaxInfo(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     // The window menu's own commands; the system's go on to the system.
     LRESULT OnSysCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled);
+    // The file's folder reported a change of the file: it is read again once the changes settle.
+    LRESULT OnConfigChanged(UINT, WPARAM, LPARAM, BOOL&);
+    // Wakes the loop, whose idle pass reads the file again.
+    LRESULT OnReloadRequested(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+    LRESULT OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled);
+
+    // Reads the file again at the next idle pass of the window's own loop: never inside a box,
+    // a menu or a dialog that runs a loop of its own, where something may still use the pages.
+    void RequestReload();
+
+    // Fired after the file was read again and its pages are shown.
+    Event<> reloaded;
 
     void CloseDialog(int exitCode);
     // Destroys the window after a failure; only closing the window saves the settings.
@@ -83,6 +99,13 @@ public:
 private:
     // The keys that switch pages, ahead of the dialog manager's; true when the key was taken.
     bool PreTranslatePageKey(const MSG& msg);
+    static constexpr UINT kConfigChanged = WM_APP + 20;
+    static constexpr UINT kReloadRequested = WM_APP + 21;
+    static constexpr UINT_PTR kSettleTimer = 1;
+
+    // Reads the file again and shows its pages; a file that cannot be read, or is read only in
+    // part (an editor still writing it), keeps the pages shown, and a box says why.
+    void Reload();
     // The window menu's items of Tolvane's own, after the system's.
     void AddWindowMenuItems();
     // The client size the template's controls are placed for, at the window's DPI.
@@ -94,7 +117,11 @@ private:
     // The window's icons at the sizes its DPI asks for.
     void LoadIcons();
 
-    CConfig* config;  // not owned
+    CConfig* config;                           // the one shown: start-up's, or reloadedConfig
+    std::unique_ptr<CConfig> reloadedConfig;   // the file as read again, once it was
+    std::unique_ptr<CConfigWatcher> watcher;   // while the window is open
+    bool reloadRequested = false;
+    int busyChecks = 0;  // times the file was found still held by its writer
     std::unique_ptr<CSimpleTabCtrl> tabMenu;
     CViewContainer viewContainer;
     EventConnections connections;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <vector>
+#include "app/LoadMessages.h"
 #include "app/MainDlg.h"
 #include "app/Settings.h"
 #include "framework/AppModule.h"
@@ -111,7 +112,7 @@ int StartTolvane(HINSTANCE instance, int showCommand)
         settings.SetPageFile(GetPageFile(path));
         settings.Load();
         // What the file lost is told before the window opens with the rest.
-        const std::wstring warning = config->GetReport().Text();
+        const std::wstring warning = config->GetReport().Text(LoadMessages::kOpensWithWhatWasRead);
         if (!warning.empty())
             ::MessageBoxW(nullptr, warning.c_str(), L"Tolvane", MB_ICONWARNING | MB_OK);
         exitCode = Run(*config, showCommand);
@@ -119,7 +120,7 @@ int StartTolvane(HINSTANCE instance, int showCommand)
     catch (const CLoadError& error)
     {
         // The message stays word for word on the first line; the second says where.
-        const std::wstring text = error.Message() + (error.Where().empty() ? L"" : L"\n" + error.Where());
+        const std::wstring text = LoadMessages::FailureText(error);
         ::MessageBoxW(nullptr, text.c_str(), L"Error", MB_ICONERROR);
         exitCode = -1;
     }

@@ -95,7 +95,7 @@ bool CLoadReport::Empty() const
     return !StoppedEarly() && encodingConflict.empty() && cutPages.empty();
 }
 
-std::wstring CLoadReport::Text() const
+std::wstring CLoadReport::Text(const std::wstring& closing) const
 {
     if (Empty())
         return std::wstring();
@@ -128,6 +128,5 @@ std::wstring CLoadReport::Text() const
         text += L"\nPage \"" + page.name + L"\" holds " + Count(page.entries) + L" entries; only the first " +
                 Count(page.kept) + L" are shown, the most a page can hold.\n";
     }
-    text += L"\nTolvane opens with what it read. Correct the file and start Tolvane again.";
-    return text;
+    return text + L"\n" + closing;
 }

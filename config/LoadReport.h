@@ -65,6 +65,8 @@ struct CLoadReport
     // Whether there is nothing to warn of; elements left out for their own reasons (a missing
     // file, another computer's section, a repeated name) are not warned of.
     bool Empty() const;
-    // The warning's text; empty when there is nothing to tell.
-    std::wstring Text() const;
+    // The warning's text, ending with `closing`, what becomes of the file's pages; empty when
+    // there is nothing to tell.
+    std::wstring Text(const std::wstring& closing =
+                          L"Tolvane opens with what it read. Correct the file and start Tolvane again.") const;
 };

@@ -16,4 +16,5 @@
 
 // Commands of the window menu: the system keeps the low four bits of theirs.
 #define IDM_EDITCONFIG     0x0010
+#define IDM_RELOAD         0x0020
 #define IDM_LEFTOUT        0x0030

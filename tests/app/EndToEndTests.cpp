@@ -616,3 +616,21 @@ TEST_F(EndToEnd, AStoredPlacementOutOfReachOpensCentredOnceShown)
         EXPECT_TRUE(CaptionIsReachable(shown, ::GetSystemMetrics(SM_CYCAPTION), monitors));
     }
 }
+
+// The running program reads its file again when an editor saves it, and when F5 is pressed.
+TEST_F(EndToEnd, ASavedFileIsShownWithoutQuitting)
+{
+    CRunningTolvane tolvane(config.Path());
+    ASSERT_TRUE(tolvane.Window());
+    CRemoteTabs tabs(tolvane.Window());
+    ASSERT_EQ((std::vector<std::wstring>{L"One", L"Two", L"Three"}), tabs.Names());
+    const std::wstring saving = config.Path() + L".saving~";
+    std::ofstream(saving.c_str(), std::ios::binary)
+        << "<Tolvane><CommandPage name='Saved'><Separator name='a'/></CommandPage></Tolvane>";
+    ASSERT_TRUE(::MoveFileExW(saving.c_str(), config.Path().c_str(), MOVEFILE_REPLACE_EXISTING));
+    for (int i = 0; i < 250 && tabs.Names() != std::vector<std::wstring>{L"Saved"}; ++i)
+        ::Sleep(20);
+    EXPECT_EQ((std::vector<std::wstring>{L"Saved"}), tabs.Names());
+    tolvane.PressQuit();
+    EXPECT_EQ(2u, tolvane.program.WaitForExit());
+}

@@ -42,3 +42,20 @@ bool CRemoteTabs::Choose(int index)
         ::Sleep(10);
     return Selected() == index;
 }
+
+std::vector<std::wstring> CRemoteTabs::Names()
+{
+    std::vector<std::wstring> names;
+    long count = 0;
+    if (!m_list || FAILED(m_list->get_accChildCount(&count)))
+        return names;
+    for (long id = 1; id <= count; ++id)
+    {
+        BSTR name = nullptr;
+        if (FAILED(m_list->get_accName(Child(id), &name)))
+            name = nullptr;
+        names.emplace_back(name ? std::wstring(name, ::SysStringLen(name)) : std::wstring());
+        ::SysFreeString(name);
+    }
+    return names;
+}

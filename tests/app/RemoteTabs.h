@@ -3,6 +3,8 @@
 // which page is shown and switching to another, without knowing how the pages are drawn.
 #include <windows.h>
 #include <oleacc.h>
+#include <string>
+#include <vector>
 #include "framework/Handles.h"
 
 class CRemoteTabs
@@ -14,6 +16,8 @@ public:
     bool Connected() const { return m_list != nullptr; }
     // The selected tab, from 0; -1 when it cannot be read.
     int Selected();
+    // The tabs' names, in order.
+    std::vector<std::wstring> Names();
     // Chooses the tab as its default action does, and waits until it is the selected one.
     bool Choose(int index);
 

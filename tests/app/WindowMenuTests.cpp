@@ -19,77 +19,6 @@ namespace
 {
 const wchar_t kKey[] = L"Software\\Quenby Works\\Tolvane";
 
-std::wstring Text(HWND window)
-{
-    std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<size_t>(::GetWindowTextW(window, &text[0], static_cast<int>(text.size()))));
-    return text;
-}
-
-// The command of the window menu's item of that text; 0 when there is none.
-UINT MenuCommand(HWND window, const wchar_t* text)
-{
-    const HMENU menu = ::GetSystemMenu(window, FALSE);
-    for (int i = 0; i < ::GetMenuItemCount(menu); ++i)
-    {
-        wchar_t item[128] = {};
-        ::GetMenuStringW(menu, static_cast<UINT>(i), item, 128, MF_BYPOSITION);
-        if (lstrcmpW(item, text) == 0)
-            return ::GetMenuItemID(menu, i);
-    }
-    return 0;
-}
-
-// A window of this thread with that title, or null.
-HWND ThreadWindow(const wchar_t* title)
-{
-    struct Search { const wchar_t* title; HWND found; } search{title, nullptr};
-    ::EnumThreadWindows(::GetCurrentThreadId(), [](HWND window, LPARAM data) {
-        auto& s = *reinterpret_cast<Search*>(data);
-        if (::IsWindowVisible(window) && Text(window) == s.title)
-        {
-            s.found = window;
-            return FALSE;
-        }
-        return TRUE;
-    }, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-// Runs `step` inside whatever modal loop is running on this thread once it has started: a
-// thread timer reaches it there.
-class CInsideModalLoop
-{
-public:
-    explicit CInsideModalLoop(std::function<bool()> step) : m_step(std::move(step))
-    {
-        Current() = this;
-        m_timer = ::SetTimer(nullptr, 0, 50, &OnTimer);
-    }
-    ~CInsideModalLoop()
-    {
-        ::KillTimer(nullptr, m_timer);
-        Current() = nullptr;
-    }
-
-private:
-    static CInsideModalLoop*& Current()
-    {
-        static CInsideModalLoop* current = nullptr;
-        return current;
-    }
-    static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD)
-    {
-        CInsideModalLoop* self = Current();
-        if (self && !self->m_done)
-            self->m_done = self->m_step();
-    }
-
-    std::function<bool()> m_step;
-    UINT_PTR m_timer = 0;
-    bool m_done = false;
-};
-
 class WindowMenuTest : public ::testing::Test
 {
 protected:
@@ -120,7 +49,7 @@ protected:
             if (!box)
                 return false;
             EXPECT_EQ(Window(), ::GetWindow(box, GW_OWNER)) << "owned by the window";
-            shown = {Text(::GetDlgItem(box, IDC_LEFTOUT_SUMMARY)), Text(::GetDlgItem(box, IDC_LEFTOUT_LIST))};
+            shown = {WindowText(::GetDlgItem(box, IDC_LEFTOUT_SUMMARY)), WindowText(::GetDlgItem(box, IDC_LEFTOUT_LIST))};
             ::PostMessageW(box, WM_COMMAND, IDOK, 0);
             return true;
         });
@@ -203,7 +132,7 @@ HWND OtherWindow(const wchar_t* className, const std::wstring& part)
         auto& s = *reinterpret_cast<Search*>(data);
         wchar_t name[64] = {};
         ::GetClassNameW(window, name, 64);
-        if (::IsWindowVisible(window) && lstrcmpiW(name, s.className) == 0 && Text(window).find(*s.part) != std::wstring::npos)
+        if (::IsWindowVisible(window) && lstrcmpiW(name, s.className) == 0 && WindowText(window).find(*s.part) != std::wstring::npos)
         {
             s.found = window;
             return FALSE;

@@ -1,0 +1,28 @@
+#include "app/LoadMessages.h"
+#include <windows.h>
+#include <cstring>
+#include "config/LoadError.h"
+
+namespace LoadMessages
+{
+const wchar_t kOpensWithWhatWasRead[] =
+    L"Tolvane opens with what it read. Correct the file: Tolvane reads it again when it is saved, or on F5.";
+const wchar_t kShowsWhatWasRead[] =
+    L"Tolvane shows what it read. Correct the file: Tolvane reads it again when it is saved, or on F5.";
+const wchar_t kKeepsThePagesShown[] =
+    L"The pages shown stay as they were. Tolvane reads the file again when it is saved, or on F5.";
+
+std::wstring FailureText(const std::exception& error)
+{
+    if (const auto* load = dynamic_cast<const CLoadError*>(&error))
+        return load->Message() + (load->Where().empty() ? L"" : L"\n" + load->Where());
+    // The narrow text of the thread's code page, as the narrow error box shows it.
+    const char* text = error.what();
+    const int length = static_cast<int>(std::strlen(text));
+    const int size = length ? ::MultiByteToWideChar(CP_ACP, 0, text, length, nullptr, 0) : 0;
+    std::wstring wide(static_cast<size_t>(size > 0 ? size : 0), L'\0');
+    if (size > 0)
+        ::MultiByteToWideChar(CP_ACP, 0, text, length, &wide[0], size);
+    return wide;
+}
+}
