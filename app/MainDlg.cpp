@@ -26,6 +26,18 @@ constexpr UINT kSettleMs = 300;
 // A writer that still holds the file is waited for this many times more before it is read.
 constexpr int kBusyChecks = 30;
 
+// The file's size and time of writing: a save changes one of them. Zero when there is no file.
+ULONGLONG FileStamp(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return 0;
+    const ULONGLONG written = (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                              data.ftLastWriteTime.dwLowDateTime;
+    const ULONGLONG size = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return written ^ (size * 0x9E3779B97F4A7C15ULL) ^ data.dwFileAttributes;
+}
+
 // Whether another program still has the file open for writing.
 bool HeldByWriter(const std::wstring& path)
 {
@@ -234,6 +246,7 @@ LRESULT CMainDlg::OnDpiChanged(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
 LRESULT CMainDlg::OnConfigChanged(UINT, WPARAM, LPARAM, BOOL&)
 {
     busyChecks = 0;
+    settleStamp = FileStamp(config->GetReport().file);
     ::SetTimer(m_hWnd, kSettleTimer, kSettleMs, nullptr);
     return 0;
 }
@@ -245,8 +258,12 @@ LRESULT CMainDlg::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled)
         handled = FALSE;
         return 0;
     }
-    // Still being written: wait for the writer, but not for ever.
-    if (HeldByWriter(config->GetReport().file) && ++busyChecks < kBusyChecks)
+    // Still being written, or changed since the last look: wait for the writer, but not for ever.
+    const std::wstring& path = config->GetReport().file;
+    const ULONGLONG stamp = FileStamp(path);
+    const bool settled = stamp == settleStamp && !HeldByWriter(path);
+    settleStamp = stamp;
+    if (!settled && ++busyChecks < kBusyChecks)
         return 0;
     ::KillTimer(m_hWnd, kSettleTimer);
     RequestReload();
