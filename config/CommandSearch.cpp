@@ -1,0 +1,207 @@
+#include "config/CommandSearch.h"
+#include <windows.h>
+#include <string_view>
+#include "framework/Characters.h"
+
+namespace
+{
+// The plain letters of the Latin letters with accents, two cells a character: a blank cell
+// keeps the character (after lower-casing). Letters whose plain form is no ASCII letter, and
+// letters of their own (þ, ð, ŋ, ə), keep theirs.
+const wchar_t kLatinFolds[] =
+    // U+00C0 to U+024F
+    L"a a a a a a aec e e e e i i i i "  // 00C0
+    L"  n o o o o o   o u u u u y   ss"  // 00D0
+    L"a a a a a a aec e e e e i i i i "  // 00E0
+    L"  n o o o o o   o u u u u y   y "  // 00F0
+    L"a a a a a a c c c c c c c c d d "  // 0100
+    L"d d e e e e e e e e e e g g g g "  // 0110
+    L"g g g g h h h h i i i i i i i i "  // 0120
+    L"i   ijijj j k k   l l l l l l l "  // 0130
+    L"l l l n n n n n n       o o o o "  // 0140
+    L"o o oeoer r r r r r s s s s s s "  // 0150
+    L"s s t t t t t t u u u u u u u u "  // 0160
+    L"u u u u w w y y y z z z z z z s "  // 0170
+    L"b b b b       c c   d d d       "  // 0180
+    L"  f f g       i k k l     n n o "  // 0190
+    L"o o     p p           t t t t u "  // 01A0
+    L"u   v y y z z                   "  // 01B0
+    L"        dzdzdzljljljnjnjnja a i "  // 01C0
+    L"i o o u u u u u u u u u u   a a "  // 01D0
+    L"a a     g g g g k k o o o o     "  // 01E0
+    L"j dzdzdzg g     n n a a     o o "  // 01F0
+    L"a a a a e e e e i i i i o o o o "  // 0200
+    L"r r r r u u u u s s t t     h h "  // 0210
+    L"n d     z z a a e e o o o o o o "  // 0220
+    L"o o y y l n t       a c c l t s "  // 0230
+    L"z     b     e e j j   q r r y y "  // 0240
+    // U+1E00 to U+1EFF
+    L"a a b b b b b b c c d d d d d d "  // 1E00
+    L"d d d d e e e e e e e e e e f f "  // 1E10
+    L"g g h h h h h h h h h h i i i i "  // 1E20
+    L"k k k k k k l l l l l l l l m m "  // 1E30
+    L"m m m m n n n n n n n n o o o o "  // 1E40
+    L"o o o o p p p p r r r r r r r r "  // 1E50
+    L"s s s s s s s s s s t t t t t t "  // 1E60
+    L"t t u u u u u u u u u u v v v v "  // 1E70
+    L"w w w w w w w w w w x x x x y y "  // 1E80
+    L"z z z z z z h t w y a s     ss  "  // 1E90
+    L"a a a a a a a a a a a a a a a a "  // 1EA0
+    L"a a a a a a a a e e e e e e e e "  // 1EB0
+    L"e e e e e e e e i i i i o o o o "  // 1EC0
+    L"o o o o o o o o o o o o o o o o "  // 1ED0
+    L"o o o o u u u u u u u u u u u u "  // 1EE0
+    L"u u y y y y y y y y         y y "  // 1EF0
+    ;
+
+constexpr wchar_t kFirstRange = 0x00C0;
+constexpr wchar_t kLastRange = 0x024F;
+constexpr wchar_t kFirstExtended = 0x1E00;
+constexpr wchar_t kLastExtended = 0x1EFF;
+constexpr size_t kExtendedCells = kLastRange - kFirstRange + 1;
+static_assert(sizeof(kLatinFolds) / sizeof(wchar_t) == 2 * (kExtendedCells + (kLastExtended - kFirstExtended + 1)) + 1,
+              "one cell for every character of both ranges");
+
+// The table's two characters for `c`, or null when it is no Latin letter of the table.
+const wchar_t* LatinCell(wchar_t c)
+{
+    if (c >= kFirstRange && c <= kLastRange)
+        return kLatinFolds + 2 * (c - kFirstRange);
+    if (c >= kFirstExtended && c <= kLastExtended)
+        return kLatinFolds + 2 * (kExtendedCells + (c - kFirstExtended));
+    return nullptr;
+}
+
+bool IsCombiningMark(wchar_t c)
+{
+    return c >= 0x0300 && c <= 0x036F;
+}
+
+// Appends the folded form of `text` to `out`.
+void FoldInto(std::wstring_view text, std::wstring& out)
+{
+    bool plain = true;
+    for (wchar_t c : text)
+        plain = plain && c < 0x80;
+    std::wstring lowered;
+    if (!plain)
+    {
+        // Other scripts' capitals by the system's own table, the same on every computer.
+        lowered.assign(text);
+        const int length = static_cast<int>(lowered.size());
+        if (::LCMapStringW(LOCALE_INVARIANT, LCMAP_LOWERCASE, text.data(), length, &lowered[0], length) == length)
+            text = lowered;
+    }
+    out.reserve(out.size() + text.size());
+    bool afterLatin = false;  // a combining mark here is a Latin letter's accent
+    for (wchar_t c : text)
+    {
+        if (c < 0x80)
+        {
+            const wchar_t lower = (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+            out += lower;
+            afterLatin = lower >= L'a' && lower <= L'z';
+        }
+        else if (const wchar_t* cell = LatinCell(c))
+        {
+            if (cell[0] == L' ')
+                out += c;
+            else
+                out += cell[0];
+            if (cell[1] != L' ')
+                out += cell[1];
+            afterLatin = true;
+        }
+        else if (IsCombiningMark(c) && afterLatin)
+        {
+            // Dropped, as is every further mark on the same letter.
+        }
+        else
+        {
+            out += c;
+            afterLatin = false;
+        }
+    }
+}
+
+std::vector<std::wstring> WordsOf(const std::wstring& typed)
+{
+    const std::wstring folded = FoldForSearch(typed);
+    std::vector<std::wstring> words;
+    size_t at = 0;
+    while (at < folded.size())
+    {
+        while (at < folded.size() && IsBlank(folded[at]))
+            ++at;
+        size_t end = at;
+        while (end < folded.size() && !IsBlank(folded[end]))
+            ++end;
+        if (end > at)
+            words.push_back(folded.substr(at, end - at));
+        at = end;
+    }
+    return words;
+}
+}
+
+std::wstring FoldForSearch(const std::wstring& text)
+{
+    std::wstring folded;
+    FoldInto(text, folded);
+    return folded;
+}
+
+CCommandSearch::CCommandSearch(const CNamedList<CCommandPage>& pages)
+{
+    for (size_t page = 0; page < pages.size(); ++page)
+    {
+        const std::vector<CCommandItem>& items = pages[page].m_items;
+        for (size_t item = 0; item < items.size(); ++item)
+        {
+            const CCommandItem& entry = items[item];
+            if (entry.m_kind == SeparatorItem)
+                continue;
+            Button button{{page, item}, m_text.size(), 0, 0, 0};
+            FoldInto(entry.m_name, m_text);
+            button.nameLength = m_text.size() - button.name;
+            button.command = m_text.size();
+            FoldInto(entry.m_command, m_text);
+            button.commandLength = m_text.size() - button.command;
+            m_buttons.push_back(button);
+        }
+    }
+}
+
+std::vector<CCommandSearch::Found> CCommandSearch::Find(const std::wstring& typed) const
+{
+    std::vector<Found> found;
+    const std::vector<std::wstring> words = WordsOf(typed);
+    if (words.empty())
+        return found;
+    const std::wstring_view text(m_text);
+    std::vector<Found> byCommand;
+    for (const Button& button : m_buttons)
+    {
+        const std::wstring_view name = text.substr(button.name, button.nameLength);
+        const std::wstring_view command = text.substr(button.command, button.commandLength);
+        bool inName = true;
+        bool inEither = true;
+        for (const std::wstring& word : words)
+        {
+            if (name.find(word) != std::wstring_view::npos)
+                continue;
+            inName = false;
+            if (command.find(word) == std::wstring_view::npos)
+            {
+                inEither = false;
+                break;
+            }
+        }
+        if (inName)
+            found.push_back(button.position);
+        else if (inEither)
+            byCommand.push_back(button.position);
+    }
+    found.insert(found.end(), byCommand.begin(), byCommand.end());
+    return found;
+}

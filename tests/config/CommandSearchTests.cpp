@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "config/CommandSearch.h"
+
+namespace
+{
+CCommandPage Page(std::wstring name, std::vector<CCommandItem> items)
+{
+    return CCommandPage{std::move(name), std::move(items)};
+}
+
+// Two pages with names and commands that overlap in the ways a search must tell apart.
+CNamedList<CCommandPage> Pages()
+{
+    CNamedList<CCommandPage> pages;
+    pages.AddIfAbsent(Page(L"Tools", {
+        CCommandItem(L"Registry Editor", L"C:\\Windows\\regedit.exe"),
+        CCommandItem(L"Hosts file", L"C:\\Windows\\notepad.exe C:\\Windows\\System32\\drivers\\etc\\hosts"),
+        CCommandItem::Separator(L"Editors"),
+        CCommandItem(L"Notepad", L"C:\\Windows\\notepad.exe"),
+        CCommandItem(L"Caf\u00E9 Menu", L"https://example.org/menu"),
+    }));
+    pages.AddIfAbsent(Page(L"Work", {
+        CCommandItem(L"Rapport m\u00E9dical", L"D:\\Docs\\report.pdf"),
+        CCommandItem(L"Notepad", L"C:\\Tools\\Notepad2.exe"),
+        CCommandItem(L"STRASSE", L"D:\\Maps\\street.kml"),
+        CCommandItem(L"Long command", L"C:\\Tools\\run.exe " + std::wstring(1200, L'x')),
+    }));
+    return pages;
+}
+
+std::wstring Describe(const CNamedList<CCommandPage>& pages, const std::vector<CCommandSearch::Found>& found)
+{
+    std::wstring text;
+    for (const CCommandSearch::Found& entry : found)
+    {
+        if (!text.empty())
+            text += L", ";
+        text += pages[entry.page].m_name + L"/" + pages[entry.page].m_items[entry.item].m_name;
+    }
+    return text;
+}
+}
+
+TEST(CommandSearch, FoldsCaseAndLatinAccents)
+{
+    struct Case
+    {
+        const char* name;
+        const wchar_t* text;
+        const wchar_t* folded;
+    } cases[] = {
+        {"ASCII capitals", L"Registry EDITOR 2", L"registry editor 2"},
+        {"accents written as one character", L"\u00C9l\u00E9phant \u00C5ngstr\u00F6m \u00D1and\u00FA \u00C7a",
+         L"elephant angstrom nandu ca"},
+        {"accents written as combining marks, several on one letter", L"E\u0301te\u0301 o\u0302\u0301",
+         L"ete o"},
+        {"stacked marks written as one character", L"Ti\u1EBFng Vi\u1EC7t", L"tieng viet"},
+        {"letters with a stroke", L"\u0141\u00F3d\u017A \u00D8re \u0110or\u0111e", L"lodz ore dorde"},
+        {"sharp s and ligatures become two letters", L"Stra\u00DFe \u00C6sop \u0152uvre \u0132s",
+         L"strasse aesop oeuvre ijs"},
+        {"letters of their own keep their shape", L"\u00DE\u00F3r \u00F0 \u014B", L"\u00FEor \u00F0 \u014B"},
+        {"other scripts lower their capitals and keep their marks", L"\u0386\u039B\u03A6\u0391 \u041F\u0440\u0438",
+         L"\u03AC\u03BB\u03C6\u03B1 \u043F\u0440\u0438"},
+        {"a combining mark on a letter of another script stays", L"\u0438\u0306", L"\u0438\u0306"},
+        {"signs of the Latin range stay", L"2\u00D73\u00F74", L"2\u00D73\u00F74"},
+        {"characters beyond the basic plane pass", L"\U0001F600 A", L"\U0001F600 a"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FoldForSearch(c.text), c.folded);
+    }
+}
+
+TEST(CommandSearch, FindsEveryWordInNamesThenCommands)
+{
+    const CNamedList<CCommandPage> pages = Pages();
+    const CCommandSearch search(pages);
+    struct Case
+    {
+        const char* name;
+        std::wstring typed;
+        const wchar_t* found;
+    } cases[] = {
+        {"words inside the name's words", L"reg ed", L"Tools/Registry Editor"},
+        {"words in any order and case", L"EDI rEG", L"Tools/Registry Editor"},
+        {"names first, then commands, each in file order", L"notepad",
+         L"Tools/Notepad, Work/Notepad, Tools/Hosts file"},
+        {"words split between name and command", L"hosts notepad", L"Tools/Hosts file"},
+        {"an accent typed finds the plain letter", L"caf\u00E9", L"Tools/Caf\u00E9 Menu"},
+        {"the plain letter finds the accent", L"medical", L"Work/Rapport m\u00E9dical"},
+        {"a sharp s typed finds ss", L"stra\u00DFe", L"Work/STRASSE"},
+        {"white space around and between words", L"  \t reg   ed \r\n", L"Tools/Registry Editor"},
+        {"a separator's title is not a button", L"editors", L""},
+        {"characters no name or command has", L"\u2603qz", L""},
+        {"white space alone", L" \t ", L""},
+        {"1,000 characters in one command", std::wstring(1000, L'X'), L"Work/Long command"},
+        {"1,000 characters nothing has", std::wstring(999, L'x') + L"y", L""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Describe(pages, search.Find(c.typed)), c.found);
+    }
+}
+
+TEST(CommandSearch, GivesPositionsWithSeparatorsCounted)
+{
+    const CNamedList<CCommandPage> pages = Pages();
+    const CCommandSearch search(pages);
+    EXPECT_EQ(search.ButtonCount(), 8u);
+    const std::vector<CCommandSearch::Found> found = search.Find(L"notepad");
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0].page, 0u);
+    EXPECT_EQ(found[0].item, 3u);  // after the separator
+    EXPECT_EQ(found[1].page, 1u);
+    EXPECT_EQ(found[1].item, 1u);
+    EXPECT_EQ(found[2].page, 0u);
+    EXPECT_EQ(found[2].item, 1u);
+}
