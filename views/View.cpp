@@ -99,6 +99,32 @@ void CView::SetDpi(UINT dpi)
     Invalidate(FALSE);
 }
 
+void CView::SetEntries(std::wstring name, std::vector<Entry> entries)
+{
+    if (m_hWnd && ::GetCapture() == m_hWnd)
+        ::ReleaseCapture();
+    m_name = std::move(name);
+    m_entries = std::move(entries);
+    m_hot = kNone;
+    m_pressed = kNone;
+    m_pressedByKey = false;
+    m_focused = kNone;
+    Layout();
+    m_column.ScrollTo(0);
+    m_tooltip.Hide();
+    m_tooltipButton = kNone;
+    if (!m_hWnd)
+        return;
+    SetWindowText(m_name.c_str());
+    UpdateScrollBar();
+    Invalidate(FALSE);
+    // Screen readers read the list again, and the button the focus is now on.
+    ::NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, m_hWnd, OBJID_CLIENT, CHILDID_SELF);
+    ::NotifyWinEvent(EVENT_OBJECT_REORDER, m_hWnd, OBJID_CLIENT, CHILDID_SELF);
+    if (HasFocus() && m_focused != kNone)
+        ::NotifyWinEvent(EVENT_OBJECT_FOCUS, m_hWnd, OBJID_CLIENT, CPageAccessible::ChildId(m_focused));
+}
+
 void CView::Layout()
 {
     std::vector<const CCommandItem*> items;

@@ -42,6 +42,9 @@ public:
     // place in the column and its focused button.
     void SetDpi(UINT dpi);
     UINT GetDpi() const { return m_dpi; }
+    // Shows other entries under another name, from the top, the first button focused: a list
+    // that changes as it is asked for again (the buttons a search finds).
+    void SetEntries(std::wstring name, std::vector<Entry> entries);
 
     const std::wstring& GetName() const { return m_name; }
     // The square size the buttons' icons are drawn at.
