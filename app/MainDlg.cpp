@@ -69,10 +69,12 @@ void DisableDialogDpiScaling(HWND dialog)
 CMainDlg::CMainDlg(CConfig* config)
     : config(config),
       // Every page switched to is the last opened one, stored when the window closes.
-      viewContainer(*config, [](unsigned index) { GetSettings().LastOpenedPage = index; })
+      viewContainer(*config, [](unsigned index) { GetSettings().LastOpenedPage = index; }),
+      search(viewContainer, *config)
 {
-    // A page that cannot be built keeps the shown one, and its tab stays unselected.
-    onSelect = [this](unsigned index) { return viewContainer.SelectPage(index); };
+    // A page that cannot be built keeps the shown one, and its tab stays unselected. Choosing
+    // a tab ends a search.
+    onSelect = [this](unsigned index) { return search.SelectPage(index); };
     onCommandExecuted = [this] {
         if (SendDlgItemMessage(IDC_AUTOCLOSE, BM_GETCHECK) != 0)
             PostMessage(WM_COMMAND, IDCANCEL, 0);
@@ -84,8 +86,19 @@ CMainDlg::~CMainDlg() = default;
 BOOL CMainDlg::PreTranslateMessage(MSG* msg)
 {
     const bool ours = msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd);
+    if (ours && search.PreTranslate(*msg))
+        return TRUE;
     if (ours && msg->message == WM_KEYDOWN && PreTranslatePageKey(*msg))
         return TRUE;
+    // A click on the selected tab chooses it too, though its page is the one already shown.
+    if (ours && msg->message == WM_LBUTTONDOWN && search.IsOn() && tabMenu)
+    {
+        auto& tabs = static_cast<CSimpleTabCtrlVert&>(*tabMenu);  // what CreateVert makes
+        const POINT point{static_cast<short>(LOWORD(msg->lParam)), static_cast<short>(HIWORD(msg->lParam))};
+        const size_t hit = msg->hwnd == tabs.GetHwnd() ? tabs.HitTest(point) : CSimpleTabCtrlVert::kNone;
+        if (hit != CSimpleTabCtrlVert::kNone && hit == tabs.GetSelected())
+            search.End();
+    }
     // Shift+F10 asks for the context menu when pressed; Wine then also opens the window menu
     // when F10 is released, which Windows does not.
     if (ours && msg->message == WM_SYSKEYUP && msg->wParam == VK_F10 && ::GetKeyState(VK_SHIFT) < 0)
@@ -238,6 +251,7 @@ LRESULT CMainDlg::OnDpiChanged(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
     if (tabMenu)
         tabMenu->SetDpi(dpi);
     viewContainer.SetDpi(dpi);
+    search.SetDpi(dpi);
     LoadIcons();
     ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
     return 0;
@@ -299,6 +313,7 @@ void CMainDlg::Reload()
         return;
     }
     viewContainer.Reload(*fresh, *tabMenu);
+    search.SetConfig(*fresh);
     // The pages no longer show the document read before: it goes, and the pictures only it needed.
     reloadedConfig.swap(fresh);
     config = reloadedConfig.get();

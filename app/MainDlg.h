@@ -10,6 +10,7 @@
 #include "framework/UpdateUI.h"
 #include "framework/WindowImpl.h"
 #include "res/resource.h"
+#include "views/SearchPage.h"
 #include "views/ViewContainer.h"
 
 class CConfigWatcher;
@@ -95,6 +96,7 @@ public:
     // Read by the tests.
     CSimpleTabCtrl* GetTabMenu() const { return tabMenu.get(); }
     CViewContainer& GetViewContainer() { return viewContainer; }
+    CSearchPage& GetSearch() { return search; }
 
 private:
     // The keys that switch pages, ahead of the dialog manager's; true when the key was taken.
@@ -125,6 +127,7 @@ private:
     ULONGLONG settleStamp = 0;  // the file's size and time of writing at the last look
     std::unique_ptr<CSimpleTabCtrl> tabMenu;
     CViewContainer viewContainer;
+    CSearchPage search;  // over the page area, while what is typed is searched
     EventConnections connections;
     CIconHandle bigIcon;
     CIconHandle smallIcon;

@@ -1,6 +1,8 @@
 // Find by typing over 10,000 buttons (100 pages of 100, some names with accents): the cost of
-// one key, which must stay within 16 ms, a frame at 60 Hz. Prints the median of each kind of
-// key over many runs. Run by hand: bench_search [runs].
+// one key, which must stay within 16 ms, a frame at 60 Hz. First the search alone, then the
+// whole key on the real main window: the character through the dialog's filter, the search,
+// the page of found buttons laid out and the window painted again. Prints the median of each
+// kind of key over many runs. Run by hand: bench_search [runs].
 #include <windows.h>
 #include <algorithm>
 #include <chrono>
@@ -8,7 +10,11 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "app/MainDlg.h"
 #include "config/CommandSearch.h"
+#include "framework/AppModule.h"
+#include "framework/PendingException.h"
+#include "views/SearchPage.h"
 
 namespace
 {
@@ -18,35 +24,116 @@ constexpr size_t kButtonsPerPage = 100;
 constexpr double kBudgetMs = 16.0;
 
 // Names and commands like those of a large real file: a few words each, one in ten accented.
-CNamedList<CCommandPage> MakePages()
+struct Button
+{
+    std::wstring page;
+    std::wstring name;
+    std::wstring command;
+};
+
+std::vector<Button> MakeButtons()
 {
     const wchar_t* const words[] = {L"Registry", L"Editor",  L"Report",   L"Caf\u00E9",  L"Backup",
                                     L"Server",   L"R\u00E9sum\u00E9", L"Console", L"Deploy", L"Gr\u00F6\u00DFe",
                                     L"Notes",    L"Build",   L"Monitor",  L"Terminal", L"Invoice"};
     const size_t wordCount = sizeof(words) / sizeof(words[0]);
-    CNamedList<CCommandPage> pages;
-    size_t n = 0;
-    for (size_t p = 0; p < kPages; ++p)
+    std::vector<Button> buttons;
+    wchar_t windows[MAX_PATH] = {};
+    ::GetWindowsDirectoryW(windows, MAX_PATH);
+    for (size_t n = 0; n < kPages * kButtonsPerPage; ++n)
     {
-        CCommandPage page{L"Page " + std::to_wstring(p + 1), {}};
-        for (size_t b = 0; b < kButtonsPerPage; ++b, ++n)
+        Button button;
+        button.page = L"Page " + std::to_wstring(n / kButtonsPerPage + 1);
+        button.name = std::wstring(words[n % wordCount]) + L" " + words[(n / wordCount) % wordCount] + L" " +
+                      std::to_wstring(n);
+        switch (n % 3)
         {
-            if (b % 25 == 0)
-                page.m_items.push_back(CCommandItem::Separator(L"Group " + std::to_wstring(b / 25)));
-            const std::wstring name = std::wstring(words[n % wordCount]) + L" " + words[(n / wordCount) % wordCount] +
-                                      L" " + std::to_wstring(n);
-            std::wstring command;
-            switch (n % 3)
-            {
-            case 0: command = L"C:\\Program Files\\Tools\\tool" + std::to_wstring(n) + L".exe --profile work"; break;
-            case 1: command = L"D:\\Documents\\Projects\\Report " + std::to_wstring(n) + L".pdf"; break;
-            default: command = L"https://intranet.example.org/pages/" + std::to_wstring(n); break;
-            }
-            page.m_items.emplace_back(name, command);
+        // A few programs that exist, so that the window draws their icons from the cache.
+        case 0: button.command = std::wstring(windows) + (n % 2 ? L"\\notepad.exe" : L"\\regedit.exe") + L" --profile " + std::to_wstring(n); break;
+        case 1: button.command = L"D:\\Documents\\Projects\\Report " + std::to_wstring(n) + L".pdf"; break;
+        default: button.command = L"https://intranet.example.org/pages/" + std::to_wstring(n); break;
+        }
+        buttons.push_back(std::move(button));
+    }
+    return buttons;
+}
+
+CNamedList<CCommandPage> MakePages(const std::vector<Button>& buttons)
+{
+    CNamedList<CCommandPage> pages;
+    for (size_t first = 0; first < buttons.size(); first += kButtonsPerPage)
+    {
+        CCommandPage page{buttons[first].page, {}};
+        for (size_t b = first; b < first + kButtonsPerPage && b < buttons.size(); ++b)
+        {
+            if ((b - first) % 25 == 0)
+                page.m_items.push_back(CCommandItem::Separator(L"Group " + std::to_wstring((b - first) / 25)));
+            page.m_items.emplace_back(buttons[b].name, buttons[b].command);
         }
         pages.AddIfAbsent(std::move(page));
     }
     return pages;
+}
+
+std::string Utf8(const std::wstring& text)
+{
+    const int length = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
+                                             nullptr, nullptr);
+    std::string bytes(static_cast<size_t>(length), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &bytes[0], length, nullptr,
+                          nullptr);
+    return bytes;
+}
+
+// The same buttons as a configuration file, removed afterwards.
+class CConfigurationFile
+{
+public:
+    explicit CConfigurationFile(const std::vector<Button>& buttons)
+    {
+        wchar_t folder[MAX_PATH + 1] = {};
+        ::GetTempPathW(MAX_PATH + 1, folder);
+        m_path = std::wstring(folder) + L"tolvane-bench-search.xml";
+        std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Tolvane>\n"
+                          "<Config><Item key=\"RemoveMissing\" value=\"0\"/></Config>\n";
+        for (size_t b = 0; b < buttons.size(); ++b)
+        {
+            if (b % kButtonsPerPage == 0)
+                xml += (b ? "</CommandPage>\n" : "") + std::string("<CommandPage name=\"") + Utf8(buttons[b].page) + "\">\n";
+            if (b % 25 == 0)
+                xml += "<Separator name=\"Group " + std::to_string((b % kButtonsPerPage) / 25) + "\"/>\n";
+            xml += "<Button name=\"" + Utf8(buttons[b].name) + "\" cmd=\"" + Utf8(buttons[b].command) + "\"/>\n";
+        }
+        xml += "</CommandPage>\n</Tolvane>\n";
+        FILE* file = _wfopen(m_path.c_str(), L"wb");
+        if (file)
+        {
+            std::fwrite(xml.data(), 1, xml.size(), file);
+            std::fclose(file);
+        }
+    }
+    ~CConfigurationFile() { ::DeleteFileW(m_path.c_str()); }
+    CConfigurationFile(const CConfigurationFile&) = delete;
+    CConfigurationFile& operator=(const CConfigurationFile&) = delete;
+    const std::wstring& Path() const { return m_path; }
+
+private:
+    std::wstring m_path;
+};
+
+// Dispatches what is queued, through the dialog's filter as the loop does.
+void Pump(CMainDlg& dialog)
+{
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+    {
+        if (!dialog.PreTranslateMessage(&msg))
+        {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        PendingException::RethrowIfAny();
+    }
 }
 
 double Milliseconds(std::chrono::steady_clock::time_point start)
@@ -70,7 +157,8 @@ struct Key
 int wmain(int argc, wchar_t** argv)
 {
     const int runs = argc > 1 ? std::max(1, _wtoi(argv[1])) : kDefaultRuns;
-    const CNamedList<CCommandPage> pages = MakePages();
+    const std::vector<Button> buttons = MakeButtons();
+    const CNamedList<CCommandPage> pages = MakePages(buttons);
 
     const Key keys[] = {
         {"first letter (most buttons found)", L"e"},
@@ -83,7 +171,7 @@ int wmain(int argc, wchar_t** argv)
         {"100 words", [] {
              std::wstring text;
              for (int i = 0; i < 100; ++i)
-                 text += L"e ";
+                 text += L"e" + std::to_wstring(i % 10) + L" ";
              return text;
          }()},
     };
@@ -91,14 +179,14 @@ int wmain(int argc, wchar_t** argv)
     std::vector<double> builds;
     std::vector<std::vector<double>> times(std::size(keys));
     std::vector<size_t> found(std::size(keys));
-    size_t buttons = 0;
+    size_t searched = 0;
     for (int run = 0; run < runs; ++run)
     {
         // A search folds every name and command when it starts, with its first key.
         auto start = std::chrono::steady_clock::now();
         const CCommandSearch search(pages);
         builds.push_back(Milliseconds(start));
-        buttons = search.ButtonCount();
+        searched = search.ButtonCount();
         for (size_t k = 0; k < std::size(keys); ++k)
         {
             start = std::chrono::steady_clock::now();
@@ -107,7 +195,7 @@ int wmain(int argc, wchar_t** argv)
         }
     }
 
-    std::printf("%zu buttons on %zu pages, medians of %d runs\n\n", buttons, kPages, runs);
+    std::printf("%zu buttons on %zu pages, medians of %d runs\n\nThe search alone\n", searched, kPages, runs);
     std::printf("%-36s %9s %8s\n", "key", "ms", "found");
     std::printf("%-36s %9.2f %8s\n", "start of a search (folding)", Median(builds), "");
     double worst = 0;
@@ -117,8 +205,75 @@ int wmain(int argc, wchar_t** argv)
         worst = std::max(worst, median);
         std::printf("%-36s %9.2f %8zu\n", keys[k].what, median, found[k]);
     }
-    const double firstKey = Median(builds) + Median(times[0]);
-    std::printf("\nfirst key of a search (folding and finding): %.2f ms; slowest later key: %.2f ms; budget %.0f ms: %s\n",
-                firstKey, worst, kBudgetMs, std::max(firstKey, worst) <= kBudgetMs ? "within" : "OVER");
+
+    // The whole key on the real window: from the character's arrival to the window painted.
+    const CConfigurationFile file(buttons);
+    CConfig config(file.Path());
+    CMessageLoop loop;
+    g_module.AddMessageLoop(&loop);
+    double windowWorst = 0;
+    {
+        CMainDlg dialog(&config);
+        if (!dialog.Create(nullptr))
+        {
+            std::printf("the main window could not be made\n");
+            return 1;
+        }
+        dialog.ShowWindow(SW_SHOWNORMAL);
+        Pump(dialog);
+        ::RedrawWindow(dialog, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        struct Typed
+        {
+            const char* what;
+            std::wstring characters;  // typed one after another; the last one is timed
+            bool fresh;               // the first key of a search
+        } const typed[] = {
+            {"first key, the window's first search", L"e", true},
+            {"first key of a later search", L"e", true},
+            {"second letter", L"ed", true},
+            {"a word and a half", L"registry ed", true},
+            {"nothing found", L"zq", true},
+            {"Backspace back to most buttons", L"ed\b", true},
+            {"the 1,000th character", std::wstring(1000, L'e'), true},
+        };
+        std::vector<std::vector<double>> windowTimes(std::size(typed));
+        for (int run = 0; run < runs; ++run)
+        {
+            for (size_t t = 0; t < std::size(typed); ++t)
+            {
+                // Only the first run has the window's first search.
+                if (t == 0 && run > 0)
+                    continue;
+                const std::wstring& characters = typed[t].characters;
+                for (size_t c = 0; c < characters.size(); ++c)
+                {
+                    const HWND focus = ::GetFocus() ? ::GetFocus() : dialog.m_hWnd;
+                    const auto start = std::chrono::steady_clock::now();
+                    ::PostMessageW(focus, WM_CHAR, characters[c], 1);
+                    Pump(dialog);
+                    ::RedrawWindow(dialog, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+                    ::GdiFlush();
+                    if (c + 1 == characters.size())
+                        windowTimes[t].push_back(Milliseconds(start));
+                }
+                dialog.GetSearch().End();
+                Pump(dialog);
+                ::RedrawWindow(dialog, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+            }
+        }
+        std::printf("\nThe whole key on the real window\n%-36s %9s\n", "key", "ms");
+        for (size_t t = 0; t < std::size(typed); ++t)
+        {
+            const double median = Median(windowTimes[t]);
+            windowWorst = std::max(windowWorst, median);
+            std::printf("%-36s %9.2f\n", typed[t].what, median);
+        }
+        dialog.DestroyWindow();
+        Pump(dialog);
+    }
+    g_module.RemoveMessageLoop();
+
+    std::printf("\nslowest key: %.2f ms alone, %.2f ms on the window; budget %.0f ms: %s\n", std::max(worst, Median(builds) + Median(times[0])),
+                windowWorst, kBudgetMs, std::max(worst, windowWorst) <= kBudgetMs ? "within" : "OVER");
     return 0;
 }
