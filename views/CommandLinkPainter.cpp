@@ -1,6 +1,8 @@
 #include "views/CommandLinkPainter.h"
 #include <vssym32.h>
 #include <algorithm>
+#include <map>
+#include <string>
 #include "controls/ShortenedText.h"
 #include "framework/Dpi.h"
 
@@ -79,15 +81,33 @@ HTHEME OpenThemeAtDpi(HWND window, const wchar_t* classes, UINT dpi)
 }
 
 // A font of the window's command-link theme, taken at the system's DPI (every system answers
-// there the same way) and made at `dpi`; `fallback` where the theme has none.
-HFONT ThemeFont(HWND window, int property, const LOGFONTW& fallback, UINT dpi)
+// there the same way) and described at `dpi`; `fallback` where the theme has none.
+LOGFONTW ThemeFont(HWND window, int property, const LOGFONTW& fallback, UINT dpi)
 {
     LOGFONTW font = fallback;
     const CUniqueHandle<HTHEME, &::CloseThemeData> theme(::OpenThemeData(window, L"BUTTON"));
     CWindowDC screen(nullptr);
     if (theme && SUCCEEDED(::GetThemeFont(theme, screen, BP_COMMANDLINK, CMDLS_NORMAL, property, &font)))
         font.lfHeight = ::MulDiv(font.lfHeight, static_cast<int>(dpi), static_cast<int>(GetSystemDpi()));
-    return ::CreateFontIndirectW(&font);
+    return font;
+}
+
+// The font so described, one for every page that draws with it: a page is a window and there
+// may be thousands, against 10,000 GDI objects a process. It goes with the last page using it.
+std::shared_ptr<const CFontHandle> SharedFont(LOGFONTW description)
+{
+    // What follows the face's name is no part of the description.
+    const size_t face = ::lstrlenW(description.lfFaceName);
+    std::fill(description.lfFaceName + face, description.lfFaceName + LF_FACESIZE, L'\0');
+    static std::map<std::string, std::weak_ptr<const CFontHandle>> fonts;
+    const std::string key(reinterpret_cast<const char*>(&description), sizeof(description));
+    if (std::shared_ptr<const CFontHandle> known = fonts[key].lock())
+        return known;
+    for (auto entry = fonts.begin(); entry != fonts.end();)
+        entry = entry->second.expired() && entry->first != key ? fonts.erase(entry) : std::next(entry);
+    auto font = std::make_shared<const CFontHandle>(::CreateFontIndirectW(&description));
+    fonts[key] = font;
+    return font;
 }
 }
 
@@ -102,14 +122,14 @@ void CCommandLinkPainter::Open(HWND window, UINT dpi)
     if (m_theme)
     {
         // The theme's fonts where it has them; the message font where it has none.
-        m_nameFont.Reset(ThemeFont(window, TMT_FONT, metrics.lfMessageFont, dpi));
-        m_noteFont.Reset(ThemeFont(window, TMT_BODYFONT, metrics.lfMessageFont, dpi));
+        m_nameFont = SharedFont(ThemeFont(window, TMT_FONT, metrics.lfMessageFont, dpi));
+        m_noteFont = SharedFont(ThemeFont(window, TMT_BODYFONT, metrics.lfMessageFont, dpi));
     }
     else
     {
-        m_noteFont.Reset(::CreateFontIndirectW(&metrics.lfMessageFont));
+        m_noteFont = SharedFont(metrics.lfMessageFont);
         metrics.lfMessageFont.lfWeight = FW_BOLD;
-        m_nameFont.Reset(::CreateFontIndirectW(&metrics.lfMessageFont));
+        m_nameFont = SharedFont(metrics.lfMessageFont);
     }
 }
 
@@ -214,11 +234,11 @@ int CCommandLinkPainter::DrawTexts(HDC dc, const RECT& rect, const LinkContent& 
     RECT text = rect;
     int nameHeight = 0;
     {
-        CSelectObject font(dc, m_nameFont);
+        CSelectObject font(dc, *m_nameFont);
         nameHeight = ::DrawTextW(dc, content.name.c_str(), Length(content.name), &text, kNameFormat);
     }
     text.top += nameHeight + (m_theme ? 0 : kClassicNoteGap);
-    CSelectObject font(dc, m_noteFont);
+    CSelectObject font(dc, *m_noteFont);
     if (content.origin)
         text.top += ::DrawTextW(dc, content.origin->c_str(), Length(*content.origin), &text, kNameFormat);
     ::DrawTextW(dc, content.note.c_str(), Length(content.note), &text, kNoteFormat);
@@ -275,10 +295,10 @@ bool CCommandLinkPainter::IsCut(HDC dc, const RECT& rect, const LinkContent& who
     RECT name{};
     RECT note{0, 0, width, 0};
     {
-        CSelectObject font(dc, m_nameFont);
+        CSelectObject font(dc, *m_nameFont);
         ::DrawTextW(dc, content.name.c_str(), Length(content.name), &name, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
     }
-    CSelectObject font(dc, m_noteFont);
+    CSelectObject font(dc, *m_noteFont);
     ::DrawTextW(dc, content.note.c_str(), Length(content.note), &note, kNoteFormat | DT_CALCRECT);
     const int lines = (name.bottom - name.top) * (content.origin ? 2 : 1) + (m_theme ? 0 : kClassicNoteGap);
     return name.right - name.left > width || note.right - note.left > width ||

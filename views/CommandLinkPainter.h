@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 #include <uxtheme.h>
+#include <memory>
 #include <string>
 #include "framework/Handles.h"
 
@@ -67,7 +68,7 @@ private:
     int m_margin = 6;
     int m_classicGlyph = 17;
     // The theme's command-link fonts at the page's DPI; without a theme, the message font, bold
-    // for the name.
-    CFontHandle m_nameFont;
-    CFontHandle m_noteFont;
+    // for the name. Shared by the pages that draw with the same.
+    std::shared_ptr<const CFontHandle> m_nameFont;
+    std::shared_ptr<const CFontHandle> m_noteFont;
 };

@@ -670,6 +670,27 @@ TEST(View, TheDialogManagerHandsThePageItsArrowsAndEnter)
     EXPECT_TRUE(::GetWindowLongPtrW(fixture.view, GWL_STYLE) & WS_TABSTOP) << "Tab reaches the page";
 }
 
+TEST(View, PagesShareTheirFonts)
+{
+    // A page is a window, and a file may have thousands; GDI objects are 10,000 a process.
+    const CCommandPage page = MakePage({Missing(L"A")});
+    CPageHostWindow host;
+    host.Create(nullptr, RECT{0, 0, 400, 300}, L"pages", WS_POPUP | WS_CLIPCHILDREN);
+    std::vector<std::unique_ptr<CView>> pages;
+    auto add = [&] {
+        pages.push_back(std::make_unique<CView>(page));
+        pages.back()->Create(host, RECT{0, 0, 400, 300});
+    };
+    add();
+    const long gdi = HandleCounts::Gdi();
+    for (int k = 0; k < 50; ++k)
+        add();
+    EXPECT_EQ(gdi, HandleCounts::Gdi()) << "fifty more pages, no more fonts";
+    pages.back()->SetDpi(144);
+    EXPECT_EQ(gdi + 2, HandleCounts::Gdi()) << "a page at another DPI has fonts of its own";
+    host.DestroyWindow();
+}
+
 TEST(View, LeavesNoHandlesBehindAndKeepsTheIconsItDidNotCreate)
 {
     const CCommandPage page = MakePage({Missing(std::wstring(300, L'x')), CCommandItem::Separator(L"Tools"),
