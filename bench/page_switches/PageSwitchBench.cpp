@@ -1,7 +1,8 @@
 // Long use: the real main dialog on 10 pages of 20 buttons, switched many times by clicks on the
 // tab menu, each slide run to its end. Prints what the process holds before and after; a leak
 // per switch shows as growth. Two rounds: a few switches on the real animation timer (0.4 s
-// each), then many on a clock stepped by hand, which runs the same slides frame by frame.
+// each), then many on a clock stepped by hand, which runs the same slides frame by frame. Then a
+// page of 10,000 entries is scrolled by as many wheel notches, each timed with its painting.
 // Run by hand: bench_page_switches [stepped switches] [timed switches].
 #include <windows.h>
 #include <commctrl.h>
@@ -231,6 +232,81 @@ int Median(std::vector<double> values)
     return static_cast<int>(values[values.size() / 2]);
 }
 
+// A wheel notch on a page of this many entries, painted, takes at most this long.
+constexpr int kLongPage = 10000;
+constexpr double kWheelNotchMs = 8.0;
+
+void PumpAll()
+{
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+    {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
+// Wheel notches over a page of 10,000 entries (a separator after every tenth), each with the
+// painting it causes, down to the end and back; the pictures fetched on the way are drawn
+// between notches, as the loop would. Answers whether resources grew.
+bool Scrolls(int count)
+{
+    wchar_t windows[MAX_PATH] = {};
+    ::GetWindowsDirectoryW(windows, MAX_PATH);
+    const std::wstring folder(windows);
+    const std::wstring programs[] = {folder + L"\\notepad.exe", folder + L"\\system32\\cmd.exe",
+                                     folder + L"\\system32\\winecfg.exe", folder + L"\\system32\\regedit.exe"};
+    CCommandPage page;
+    page.m_name = L"Long";
+    for (int i = 0; i < kLongPage; ++i)
+    {
+        page.m_items.emplace_back(L"Button " + std::to_wstring(i + 1), programs[i % std::size(programs)]);
+        if (i % 10 == 9)
+            page.m_items.push_back(CCommandItem::Separator(L"More"));
+    }
+    const RECT area{0, 0, 560, 520};
+    const CWindowHandle parent(::CreateWindowExW(0, L"STATIC", L"Scrolls", WS_POPUP | WS_CLIPCHILDREN | WS_VISIBLE, 40,
+                                                 40, area.right, area.bottom, nullptr, nullptr, nullptr, nullptr));
+    CView view(page);
+    if (!view.Create(parent, area))
+    {
+        std::printf("cannot create the page\n");
+        return false;
+    }
+    view.ShowWindow(SW_SHOW);
+    ::UpdateWindow(view);
+    PumpAll();
+
+    int direction = -1;  // down
+    auto notch = [&] {
+        const int before = view.GetScrollPosition();
+        const LARGE_INTEGER start = Now();
+        ::SendMessageW(view, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(direction * WHEEL_DELTA)), 0);
+        ::UpdateWindow(view);
+        const double took = Milliseconds(start, Now());
+        if (view.GetScrollPosition() == before)
+            direction = -direction;  // an end: back the other way
+        PumpAll();
+        return took;
+    };
+    for (int k = 0; k < 50; ++k)
+        notch();
+    const ResourceSnapshot warm = ResourceSnapshot::Take();
+    std::vector<double> durations;
+    for (int k = 0; k < count; ++k)
+        durations.push_back(notch());
+    const ResourceSnapshot end = ResourceSnapshot::Take();
+    std::sort(durations.begin(), durations.end());
+    const double median = durations[durations.size() / 2];
+    std::printf("Scrolls: %d wheel notches on a page of %d entries, each with its painting: median %.2f ms, "
+                "worst %.2f ms (target <= %.0f: %s)\n",
+                count, kLongPage, median, durations.back(), kWheelNotchMs, median <= kWheelNotchMs ? "met" : "MISSED");
+    warm.Print("after warm-up");
+    end.Print("after the scrolls");
+    ResourceSnapshot::PrintGrowth(warm, end);
+    return true;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -294,6 +370,8 @@ int wmain(int argc, wchar_t** argv)
             ResourceSnapshot::PrintGrowth(warm, end);
             result |= unsettled ? 1 : 0;
         }
+        if (!Scrolls(stepped))
+            result = 1;
         const ResourceSnapshot destroyed = ResourceSnapshot::Take();
         destroyed.Print("dialogs destroyed");
         destroyed.PrintCountsSource();

@@ -1,10 +1,10 @@
 // Starts Tolvane.exe on generated configurations and a minimal dialog program, each many times,
 // and prints the median time from process start until the window is first painted whole (the
-// window and every child visible with nothing left to paint, the shown page's every entry
-// there), until the program is shown and first waits for input, and the median peak working
-// set, with their ratios to the minimal dialog. Where the file has a second page, it then
-// clicks its tab and measures until the slide's first frame gives that page its width. Both
-// programs are closed with the cancel command and must end with exit code 2.
+// window and every child visible with nothing left to paint, the shown page among them), until
+// the program is shown and first waits for input, and the median peak working set, with their
+// ratios to the minimal dialog. Where the file has a second page, it then clicks its tab and
+// measures until the slide's first frame gives that page its width. Both programs are closed
+// with the cancel command and must end with exit code 2.
 #include <windows.h>
 #include <psapi.h>
 #include <algorithm>
@@ -25,16 +25,19 @@ constexpr DWORD kStartTimeoutMs = 10000;
 constexpr DWORD kExitTimeoutMs = 10000;
 constexpr DWORD kNormalExitCode = 2;
 
-// Targets against the minimal dialog (the one that loads the program's libraries for 1 x 1).
-constexpr double kOneButtonTimeTarget = 1.15;
-constexpr double kFullTimeTarget = 1.4;
-constexpr double kDocumentsPaintTarget = 1.6;
-constexpr double kMemoryTarget = 1.25;
+// Targets of the first whole paint against the minimal dialog's, 1 x 1 also against the dialog
+// that starts the program's libraries.
+constexpr double kOneButtonTarget = 1.25;
+constexpr double kOneButtonLibrariesTarget = 1.10;
+constexpr double kFullTarget = 1.30;
+constexpr double kDocumentsTarget = 1.35;
+constexpr double kLongPageTarget = 1.5;
+constexpr double kMemoryTarget = 1.20;
 // The 10,000-page file against 10 x 20.
-constexpr double kManyPagesTarget = 2.0;
+constexpr double kManyPagesTarget = 1.3;
 // From the click on an unbuilt page's tab to the slide's first frame.
-constexpr double kFirstSwitchProgramsMs = 50.0;
-constexpr double kFirstSwitchDocumentsMs = 60.0;
+constexpr double kFirstSwitchMs = 20.0;
+constexpr int kLongPage = 10000;
 
 // The tab menu's geometry: the second tab's middle.
 constexpr int kTabX = 40;
@@ -71,7 +74,8 @@ struct Variant
     const wchar_t* title;
     std::vector<double> times;
     std::vector<double> paints;
-    std::vector<double> switches;
+    std::vector<double> switches;  // to the first frame
+    std::vector<double> builds;    // to the page's window
     std::vector<double> peaks;
     size_t entriesShown = 0;  // on the first page: its entries, all of which must be there
     int failures = 0;
@@ -126,10 +130,18 @@ int Width(HWND window)
     return rect.right - rect.left;
 }
 
-// Clicks the second tab; the milliseconds until a page other than the first is visible with a
-// width, or a negative number when that does not happen within the timeout.
-double FirstSwitch(HWND dialog)
+// The milliseconds from the click on the second tab until its page's window is there, and
+// until the slide's first frame gives it its width; negative when that does not happen within
+// the timeout.
+struct SwitchTimes
 {
+    double built = -1.0;
+    double firstFrame = -1.0;
+};
+
+SwitchTimes FirstSwitch(HWND dialog)
+{
+    SwitchTimes times;
     HWND contents = ::GetDlgItem(dialog, kContentsId);
     const std::vector<HWND> before = Children(contents);
     HWND tabs = ::GetDlgItem(dialog, 1000);
@@ -141,11 +153,19 @@ double FirstSwitch(HWND dialog)
     for (;;)
     {
         for (HWND view : Children(contents))
-            if (std::find(before.begin(), before.end(), view) == before.end() && ::IsWindowVisible(view) &&
-                Width(view) > 0)
-                return Milliseconds(start, Now());
+        {
+            if (std::find(before.begin(), before.end(), view) != before.end())
+                continue;
+            if (times.built < 0.0)
+                times.built = Milliseconds(start, Now());
+            if (::IsWindowVisible(view) && Width(view) > 0)
+            {
+                times.firstFrame = Milliseconds(start, Now());
+                return times;
+            }
+        }
         if (Milliseconds(start, Now()) > kStartTimeoutMs)
-            return -1.0;
+            return times;
         ::Sleep(0);
     }
 }
@@ -154,8 +174,9 @@ double FirstSwitch(HWND dialog)
 // peak working set before the close.
 void RunOnce(Variant& variant, bool record)
 {
-    // Every run starts on the first page, so that the second one is not built yet.
-    ::RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Quenby Works\\Tolvane", L"LastOpenedPage");
+    // Every run starts on the first page, so that the second one is not built yet: each file's
+    // last page is stored, so all the values go.
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Quenby Works\\Tolvane");
     const LARGE_INTEGER start = Now();
     CProcessDriver process(variant.configuration.empty() ? L"" : Quote(variant.configuration), variant.program);
     if (!process.Started())
@@ -188,7 +209,7 @@ void RunOnce(Variant& variant, bool record)
         dialog = process.FindWindow(L"#32770", variant.title);
     }
     const LARGE_INTEGER ready = Now();
-    const double switched = dialog && variant.measureSwitch ? FirstSwitch(dialog) : -1.0;
+    const SwitchTimes switched = dialog && variant.measureSwitch ? FirstSwitch(dialog) : SwitchTimes{};
 
     PROCESS_MEMORY_COUNTERS memory{};
     memory.cb = sizeof(memory);
@@ -213,8 +234,10 @@ void RunOnce(Variant& variant, bool record)
     variant.times.push_back(Milliseconds(start, ready));
     if (painted >= 0.0)
         variant.paints.push_back(painted);
-    if (switched >= 0.0)
-        variant.switches.push_back(switched);
+    if (switched.firstFrame >= 0.0)
+        variant.switches.push_back(switched.firstFrame);
+    if (switched.built >= 0.0)
+        variant.builds.push_back(switched.built);
     if (measured)
         variant.peaks.push_back(static_cast<double>(memory.PeakWorkingSetSize) / 1024.0);
     if (late)
@@ -343,19 +366,15 @@ int wmain(int argc, wchar_t** argv)
     const std::wstring empty = TempFile(L"tolvane-startup-0.xml");
     const std::wstring one = TempFile(L"tolvane-startup-1x1.xml");
     const std::wstring different = TempFile(L"tolvane-startup-10x20-programs.xml");
-    const std::wstring same = TempFile(L"tolvane-startup-10x20-one-program.xml");
-    const std::wstring texts = TempFile(L"tolvane-startup-10x20-documents.xml");
-    const std::wstring onePage = TempFile(L"tolvane-startup-1x20.xml");
+    const std::wstring texts = TempFile(L"tolvane-startup-1x200-documents.xml");
+    const std::wstring longPages = TempFile(L"tolvane-startup-2x10000.xml");
     const std::wstring manyPages = TempFile(L"tolvane-startup-10000x1.xml");
-    const std::wstring square = TempFile(L"tolvane-startup-100x100.xml");
     WriteConfiguration(empty, 0, 0, sameProgram);
     WriteConfiguration(one, 1, 1, sameProgram);
     WriteConfiguration(different, kPages, kButtonsPerPage, programs);
-    WriteConfiguration(same, kPages, kButtonsPerPage, sameProgram);
-    WriteConfiguration(texts, kPages, kButtonsPerPage, documents);
-    WriteConfiguration(onePage, 1, kButtonsPerPage, programs);
+    WriteConfiguration(texts, 1, buttons, documents);
+    WriteConfiguration(longPages, 2, kLongPage, programs);
     WriteConfiguration(manyPages, 10000, 1, programs);
-    WriteConfiguration(square, 100, 100, programs);
 
     const std::string programsLabel =
         "10 x 20, " + std::to_string(std::min(programs.size(), static_cast<size_t>(buttons))) + " programs";
@@ -364,25 +383,16 @@ int wmain(int argc, wchar_t** argv)
         {"minimal dialog, program's libraries", folder + L"MinimalDialogLibraries.exe", L"", L"Minimal"},
         {"no page", tolvane, empty, L"Tolvane"},
         {"1 page x 1 button", tolvane, one, L"Tolvane"},
-        {"1 page x 20 programs", tolvane, onePage, L"Tolvane"},
         {programsLabel, tolvane, different, L"Tolvane"},
-        {"10 x 20, one program", tolvane, same, L"Tolvane"},
-        {"10 x 20, 200 documents", tolvane, texts, L"Tolvane"},
+        {"1 page x 200 documents", tolvane, texts, L"Tolvane"},
+        {"2 pages x 10,000 programs", tolvane, longPages, L"Tolvane"},
         {"10,000 pages x 1 program", tolvane, manyPages, L"Tolvane"},
-        {"100 x 100 programs", tolvane, square, L"Tolvane"},
     };
-    enum { kMinimal, kLibraries, kEmpty, kOne, kOnePage, kPrograms, kSame, kDocuments, kManyPages, kSquare };
-    variants[kOne].entriesShown = 1;
-    variants[kOnePage].entriesShown = kButtonsPerPage;
-    for (int v : {kPrograms, kSame, kDocuments})
-    {
-        variants[v].entriesShown = kButtonsPerPage;
+    enum { kMinimal, kLibraries, kEmpty, kOne, kPrograms, kDocuments, kLong, kManyPages };
+    for (int v : {kOne, kPrograms, kDocuments, kLong, kManyPages})
+        variants[v].entriesShown = 1;
+    for (int v : {kPrograms, kLong, kManyPages})
         variants[v].measureSwitch = true;
-    }
-    variants[kManyPages].entriesShown = 1;
-    variants[kManyPages].measureSwitch = true;
-    variants[kSquare].entriesShown = 100;
-    variants[kSquare].measureSwitch = true;
 
     // A first round loads everything into the caches; the runs then alternate the variants so
     // that drift in the machine's load touches all of them alike.
@@ -412,30 +422,28 @@ int wmain(int argc, wchar_t** argv)
         failures += variant.failures;
     }
 
-    auto time = [&](int v) { return Median(variants[v].times); };
     auto paint = [&](int v) { return Median(variants[v].paints); };
     auto peak = [&](int v) { return Median(variants[v].peaks); };
-    std::printf("Ratios\n");
-    PrintRatio("time, 1 x 1 / minimal with the libraries", time(kOne), time(kLibraries), kOneButtonTimeTarget);
-    std::printf("  %-44s %6.2f\n", "time, 1 x 1 / plain minimal dialog", time(kMinimal) > 0 ? time(kOne) / time(kMinimal) : 0.0);
-    for (int v : {kPrograms, kSame})
-        PrintRatio((std::string("time, ") + variants[v].label).c_str(), time(v), time(kMinimal), kFullTimeTarget);
-    PrintRatio("painted whole, 10 x 20, 200 documents", paint(kDocuments), paint(kMinimal), kDocumentsPaintTarget);
-    PrintRatio("time, 10,000 pages / 10 x 20 programs", time(kManyPages), time(kPrograms), kManyPagesTarget);
-    std::printf("  %-44s %6.2f\n", "time, 100 x 100 / minimal dialog", time(kMinimal) > 0 ? time(kSquare) / time(kMinimal) : 0.0);
-    for (int v : {kOne, kPrograms, kSame, kDocuments, kManyPages, kSquare})
+    std::printf("Ratios of the first whole paint\n");
+    PrintRatio("1 x 1 / minimal dialog", paint(kOne), paint(kMinimal), kOneButtonTarget);
+    PrintRatio("1 x 1 / minimal with the libraries", paint(kOne), paint(kLibraries), kOneButtonLibrariesTarget);
+    PrintRatio((programsLabel + " / minimal dialog").c_str(), paint(kPrograms), paint(kMinimal), kFullTarget);
+    PrintRatio("1 x 200 documents / minimal dialog", paint(kDocuments), paint(kMinimal), kDocumentsTarget);
+    PrintRatio("a page of 10,000 / minimal dialog", paint(kLong), paint(kMinimal), kLongPageTarget);
+    PrintRatio("10,000 pages / 10 x 20 programs", paint(kManyPages), paint(kPrograms), kManyPagesTarget);
+    for (int v : {kOne, kPrograms, kDocuments, kLong, kManyPages})
         PrintRatio((std::string("peak working set, ") + variants[v].label).c_str(), peak(v), peak(kMinimal),
                    kMemoryTarget);
     auto switched = [&](int v) { return Median(variants[v].switches); };
-    std::printf("First switch to an unbuilt page, click to first frame\n");
-    std::printf("  %-44s %6.1f ms (target <= %.0f: %s)\n", "20 programs", switched(kPrograms), kFirstSwitchProgramsMs,
-                switched(kPrograms) <= kFirstSwitchProgramsMs ? "met" : "MISSED");
-    std::printf("  %-44s %6.1f ms (target <= %.0f: %s)\n", "20 documents", switched(kDocuments), kFirstSwitchDocumentsMs,
-                switched(kDocuments) <= kFirstSwitchDocumentsMs ? "met" : "MISSED");
+    std::printf("First switch to an unbuilt page, click to first frame (and to the page's window)\n");
+    for (int v : {kPrograms, kLong, kManyPages})
+        std::printf("  %-44s %6.1f ms (target <= %.0f: %s)  (window %.1f ms)\n", variants[v].label.c_str(),
+                    switched(v), kFirstSwitchMs, switched(v) <= kFirstSwitchMs ? "met" : "MISSED",
+                    Median(variants[v].builds));
     std::printf("Fixed cost over the minimal dialog (no page): %.1f ms, of which starting the libraries %.1f ms\n",
-                time(kEmpty) - time(kMinimal), time(kLibraries) - time(kMinimal));
+                paint(kEmpty) - paint(kMinimal), paint(kLibraries) - paint(kMinimal));
 
-    for (const std::wstring& path : {empty, one, onePage, different, same, texts, manyPages, square})
+    for (const std::wstring& path : {empty, one, different, texts, longPages, manyPages})
         ::DeleteFileW(path.c_str());
     for (const std::wstring& path : documentPaths)
         ::DeleteFileW(path.c_str());
