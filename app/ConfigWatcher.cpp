@@ -1,5 +1,6 @@
 #include "app/ConfigWatcher.h"
 #include <vector>
+#include "app/FullPath.h"
 
 namespace
 {
@@ -9,17 +10,6 @@ constexpr DWORD kChanges = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR
                            FILE_NOTIFY_CHANGE_LAST_WRITE;
 // Room for the reports of a burst of saves; past it the system says only that something changed.
 constexpr size_t kReportBytes = 16 * 1024;
-
-std::wstring FullPath(const std::wstring& path)
-{
-    const DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    std::wstring full(size ? size : 1, L'\0');
-    const DWORD length = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
-    if (length == 0 || length >= full.size())
-        return path;
-    full.resize(length);
-    return full;
-}
 }
 
 CConfigWatcher::CConfigWatcher(const std::wstring& path, HWND window, UINT message)

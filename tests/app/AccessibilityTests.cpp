@@ -11,6 +11,7 @@
 #include "framework/Window.h"
 #include "res/resource.h"
 #include "tests/app/ProcessDriver.h"
+#include "tests/app/RemoteTabs.h"
 
 namespace
 {
@@ -37,15 +38,6 @@ std::string Config()
         xml += "<CommandPage name='" + Utf8(name) + "'><Separator name='" + Utf8(name) +
                "'/><Button name='Notepad' cmd='notepad.exe'/></CommandPage>";
     return xml + "</Tolvane>";
-}
-
-VARIANT Child(LONG id)
-{
-    VARIANT child;
-    ::VariantInit(&child);
-    child.vt = VT_I4;
-    child.lVal = id;
-    return child;
 }
 
 // A text the object hands out, owned here.

@@ -2,8 +2,6 @@
 #include "controls/TabAccessible.h"
 #include "res/resource.h"
 
-namespace
-{
 VARIANT Child(LONG id)
 {
     VARIANT child;
@@ -11,7 +9,6 @@ VARIANT Child(LONG id)
     child.vt = VT_I4;
     child.lVal = id;
     return child;
-}
 }
 
 CRemoteTabs::CRemoteTabs(HWND window)

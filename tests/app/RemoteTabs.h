@@ -7,6 +7,9 @@
 #include <vector>
 #include "framework/Handles.h"
 
+// The variant that names child `id` of an accessible object (0: the object itself).
+VARIANT Child(LONG id);
+
 class CRemoteTabs
 {
 public:
