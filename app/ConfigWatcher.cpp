@@ -1,4 +1,5 @@
 #include "app/ConfigWatcher.h"
+#include <cstddef>
 #include <vector>
 #include "app/FullPath.h"
 
