@@ -12,6 +12,7 @@
 #include "framework/FillSolid.h"
 #include "framework/Handles.h"
 #include "framework/WindowImpl.h"
+#include "tests/controls/Printed.h"
 #include "views/View.h"
 
 // A top-level window on the page background, as the page area is: it paints that background
@@ -115,28 +116,13 @@ struct PageFixture
 class CPixels
 {
 public:
-    CPixels(HWND window, int width, int height) : m_width(width), m_height(height)
+    CPixels(HWND window, int width, int height)
+        : m_printed(width, height, [window, width, height](HDC dc) {
+              const RECT all{0, 0, width, height};
+              FillSolid(dc, all, RGB(255, 0, 255));
+              ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+          })
     {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        CWindowDC screen(nullptr);
-        CMemoryDC memory(screen);
-        void* bits = nullptr;
-        CBitmapHandle bitmap(::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-        {
-            CSelectObject select(memory, bitmap);
-            const RECT all{0, 0, width, height};
-            FillSolid(memory, all, RGB(255, 0, 255));
-            ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(static_cast<HDC>(memory)),
-                           PRF_CLIENT | PRF_ERASEBKGND);
-            ::GdiFlush();
-        }
-        const DWORD* pixels = static_cast<const DWORD*>(bits);
-        m_pixels.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height));
     }
     static CPixels Of(HWND window)
     {
@@ -145,13 +131,9 @@ public:
         return CPixels(window, client.right, client.bottom);
     }
 
-    COLORREF At(int x, int y) const
-    {
-        const DWORD pixel = m_pixels[static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)];
-        return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
-    }
-    int Width() const { return m_width; }
-    int Height() const { return m_height; }
+    COLORREF At(int x, int y) const { return m_printed.At(x, y); }
+    int Width() const { return m_printed.width; }
+    int Height() const { return m_printed.height; }
     // Pixels of `area` whose colour is not `colour`.
     int CountOther(const RECT& area, COLORREF colour) const
     {
@@ -172,9 +154,7 @@ public:
     }
 
 private:
-    int m_width;
-    int m_height;
-    std::vector<DWORD> m_pixels;
+    Printed m_printed;
 };
 
 // Stands in for the shell: records the verb, file and arguments of each start.
