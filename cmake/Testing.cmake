@@ -13,14 +13,18 @@ if(CMAKE_CROSSCOMPILING AND TOLVANE_WINE)
   set_tests_properties(wine_server_stop PROPERTIES FIXTURES_CLEANUP wine)
 endif()
 
-# tolvane_add_test(<name> SOURCES ... [LIBRARIES ...] [RESOURCES] [NEEDS_PROGRAM] [TIMEOUT s])
+# tolvane_add_test(<name> SOURCES ... [LIBRARIES ...] [RESOURCES] [NEEDS_PROGRAM] [REGISTRY] [DESKTOP]
+#                  [OWN_PREFIX] [TIMEOUT s])
 #   RESOURCES links the program's resources (dialog templates, icons, version, manifest).
 #   NEEDS_PROGRAM builds Tolvane.exe first and copies it beside the test, for tests that start it.
 #   REGISTRY: the test uses Tolvane's registry key, so such tests never run at the same time.
+#   DESKTOP: the test shows windows. The display has one foreground window and one keyboard focus:
+#   a window another test shows takes them, and the system closes an open menu when its window
+#   loses them, so such tests never run at the same time either.
 #   OWN_PREFIX: the test runs in a Wine prefix (and server) of its own, for configurations large
 #   enough to matter to a shared server's window table; its registry is its own too.
 function(tolvane_add_test name)
-  cmake_parse_arguments(T "RESOURCES;NEEDS_PROGRAM;REGISTRY;OWN_PREFIX" "TIMEOUT" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(T "RESOURCES;NEEDS_PROGRAM;REGISTRY;DESKTOP;OWN_PREFIX" "TIMEOUT" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBRARIES} GTest::gtest tolvane_platform)
   if(T_RESOURCES)
@@ -55,7 +59,10 @@ function(tolvane_add_test name)
       COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:Tolvane> $<TARGET_FILE_DIR:${name}>)
   endif()
   if(T_REGISTRY)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK tolvane_registry)
+    set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK tolvane_registry)
+  endif()
+  if(T_DESKTOP)
+    set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK tolvane_desktop)
   endif()
   if(CMAKE_CROSSCOMPILING AND TOLVANE_WINE)
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED ${_fixture})
