@@ -12,6 +12,7 @@
 #include "res/resource.h"
 #include "tests/app/ProcessDriver.h"
 #include "tests/app/RemoteTabs.h"
+#include "tests/Wait.h"
 
 namespace
 {
@@ -67,18 +68,6 @@ void CALLBACK OnWinEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG object, L
     g_events.push_back(WinEvent{event, window, object, child});
 }
 
-void PumpFor(DWORD milliseconds)
-{
-    const DWORD start = ::GetTickCount();
-    MSG msg;
-    do
-    {
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            ::DispatchMessageW(&msg);
-        ::Sleep(10);
-    } while (::GetTickCount() - start < milliseconds);
-}
-
 bool Seen(DWORD event, HWND window, LONG child)
 {
     for (const WinEvent& e : g_events)
@@ -93,7 +82,7 @@ std::wstring VisiblePageName(HWND container)
     std::wstring name = L"<none>";
     for (HWND view = ::GetWindow(container, GW_CHILD); view; view = ::GetWindow(view, GW_HWNDNEXT))
         if (::IsWindowVisible(view))
-            name = CWindow(view).GetWindowText();
+            name = name == L"<none>" ? CWindow(view).GetWindowText() : L"<several>";
     return name;
 }
 }
@@ -105,7 +94,7 @@ TEST(Accessibility, AScreenReaderReadsAndSwitchesThePagesFromAnotherProcess)
     CProcessDriver program(Quote(config.Path()));
     const HWND window = program.WaitForWindow(L"#32770", L"Tolvane");
     ASSERT_TRUE(window);
-    ::WaitForInputIdle(program.ProcessHandle(), 5000);
+    ::WaitForInputIdle(program.ProcessHandle(), kProcessWaitMs);
     const HWND tabs = ::GetDlgItem(window, IDC_TABMENU);
     const HWND container = ::GetDlgItem(window, IDC_CONTENTS);
 
@@ -154,9 +143,9 @@ TEST(Accessibility, AScreenReaderReadsAndSwitchesThePagesFromAnotherProcess)
     ASSERT_TRUE(hook);
     g_events.clear();
     EXPECT_EQ(S_OK, list->accDoDefaultAction(Child(3)));
-    for (int i = 0; i < 100 && VisiblePageName(container) != kNames[2]; ++i)
-        PumpFor(20);
-    PumpFor(200);
+    EXPECT_TRUE(PumpUntil([&] {
+        return VisiblePageName(container) == kNames[2] && Seen(EVENT_OBJECT_SELECTION, tabs, 3);
+    })) << "the slide to the third page never ended, or readers never heard of it";
     EXPECT_EQ(kNames[2], VisiblePageName(container));
     EXPECT_TRUE(Seen(EVENT_OBJECT_SELECTION, tabs, 3)) << "the selection event names the third tab";
     EXPECT_TRUE(state(3) & STATE_SYSTEM_SELECTED);
@@ -166,7 +155,7 @@ TEST(Accessibility, AScreenReaderReadsAndSwitchesThePagesFromAnotherProcess)
     // The focus: on the list, the selected tab is the focused one.
     g_events.clear();
     EXPECT_EQ(S_OK, list->accSelect(SELFLAG_TAKEFOCUS, Child(CHILDID_SELF)));
-    PumpFor(200);
+    EXPECT_TRUE(PumpUntil([&] { return Seen(EVENT_OBJECT_FOCUS, tabs, 3); })) << "no focus event came";
     EXPECT_TRUE(state(3) & STATE_SYSTEM_FOCUSED);
     EXPECT_TRUE(state(CHILDID_SELF) & STATE_SYSTEM_FOCUSED);
     EXPECT_EQ(3, IntOf(list->get_accFocus(&value), value));
@@ -174,8 +163,7 @@ TEST(Accessibility, AScreenReaderReadsAndSwitchesThePagesFromAnotherProcess)
 
     // The tab under the pointer is hot.
     ::PostMessageW(tabs, WM_MOUSEMOVE, 0, MAKELPARAM(20, 10 + 40 * 3 + 20));
-    PumpFor(200);
-    EXPECT_TRUE(state(4) & STATE_SYSTEM_HOTTRACKED);
+    EXPECT_TRUE(PumpUntil([&] { return (state(4) & STATE_SYSTEM_HOTTRACKED) != 0; })) << "the fourth tab never got hot";
     EXPECT_FALSE(state(3) & STATE_SYSTEM_HOTTRACKED) << "the selected tab is never hot";
     ::UnhookWinEvent(hook);
 
@@ -227,7 +215,7 @@ TEST(Accessibility, AScreenReaderReadsAndPressesAPagesButtonsFromAnotherProcess)
     CProcessDriver program(Quote(config.Path()));
     const HWND window = program.WaitForWindow(L"#32770", L"Tolvane");
     ASSERT_TRUE(window);
-    ::WaitForInputIdle(program.ProcessHandle(), 5000);
+    ::WaitForInputIdle(program.ProcessHandle(), kProcessWaitMs);
     const HWND page = VisiblePage(::GetDlgItem(window, IDC_CONTENTS));
     ASSERT_TRUE(page);
 
@@ -295,7 +283,7 @@ TEST(Accessibility, AScreenReaderReadsAndPressesAPagesButtonsFromAnotherProcess)
     ASSERT_TRUE(hook);
     g_events.clear();
     EXPECT_EQ(S_OK, list->accSelect(SELFLAG_TAKEFOCUS, Child(30)));
-    PumpFor(200);
+    PumpUntil([&] { return Seen(EVENT_OBJECT_FOCUS, page, 30); });
     EXPECT_TRUE(Seen(EVENT_OBJECT_FOCUS, page, 30)) << "the focus event names the button";
     EXPECT_TRUE(state(30) & STATE_SYSTEM_FOCUSED);
     EXPECT_FALSE(state(30) & STATE_SYSTEM_OFFSCREEN) << "scrolled into sight";
@@ -303,31 +291,24 @@ TEST(Accessibility, AScreenReaderReadsAndPressesAPagesButtonsFromAnotherProcess)
     EXPECT_EQ(30, IntOf(list->get_accFocus(&value), value));
     g_events.clear();
     ::PostMessageW(page, WM_KEYDOWN, VK_UP, 1);
-    PumpFor(200);
-    EXPECT_TRUE(Seen(EVENT_OBJECT_FOCUS, page, 29)) << "Up moves the focus, and readers hear of it";
+    EXPECT_TRUE(PumpUntil([&] { return Seen(EVENT_OBJECT_FOCUS, page, 29); }))
+        << "Up moves the focus, and readers hear of it";
     ::UnhookWinEvent(hook);
 
     // Under the pointer: hot; held by the mouse: pressed, until it is let go elsewhere.
     EXPECT_EQ(S_OK, list->accLocation(&left, &top, &width, &height, Child(29)));
     POINT at{left + 20 - origin.x, top + 20 - origin.y};
     ::PostMessageW(page, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
-    PumpFor(200);
-    EXPECT_TRUE(state(29) & STATE_SYSTEM_HOTTRACKED);
+    EXPECT_TRUE(PumpUntil([&] { return (state(29) & STATE_SYSTEM_HOTTRACKED) != 0; })) << "never hot";
     ::PostMessageW(page, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
-    PumpFor(200);
-    EXPECT_TRUE(state(29) & STATE_SYSTEM_PRESSED);
+    EXPECT_TRUE(PumpUntil([&] { return (state(29) & STATE_SYSTEM_PRESSED) != 0; })) << "never pressed";
     ::PostMessageW(page, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y - 40));
-    PumpFor(200);
-    EXPECT_FALSE(state(29) & STATE_SYSTEM_PRESSED);
+    EXPECT_TRUE(PumpUntil([&] { return (state(29) & STATE_SYSTEM_PRESSED) == 0; })) << "still pressed once let go";
 
     // "Press" launches the button as a click does.
     EXPECT_EQ(S_OK, list->accDoDefaultAction(Child(1)));
     std::string recorded;
-    for (int i = 0; i < 200 && recorded.find("pressed") == std::string::npos; ++i)
-    {
-        PumpFor(20);
-        recorded = ReadFile(record);
-    }
+    PumpUntil([&] { return (recorded = ReadFile(record)).find("pressed") != std::string::npos; }, kProcessWaitMs);
     EXPECT_NE(std::string::npos, recorded.find("pressed")) << recorded;
 
     ::PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
