@@ -24,6 +24,7 @@
 #include "tests/app/ProcessDriver.h"
 #include "tests/controls/HighContrast.h"
 #include "tests/controls/Printed.h"
+#include "tests/Wait.h"
 
 namespace
 {
@@ -633,6 +634,17 @@ protected:
         return Where{focus, view ? view->GetFocusedButton() : CView::kNone};
     }
 
+    // Until `done()` holds, with the activation taken back and the messages handed out as the
+    // loop hands them out; false when it has not held within the bound.
+    template <class TDone>
+    bool SettleUntil(TDone done, DWORD boundMs = kWaitMs)
+    {
+        return WaitUntil(done, [this] {
+            TakeActivationBack();
+            PumpThroughFilter(0);
+        }, boundMs);
+    }
+
     // Messages as the loop hands them out: the dialog's filter first.
     void PumpThroughFilter(DWORD milliseconds)
     {
@@ -752,16 +764,14 @@ TEST_F(KeyboardTest, EnterAndSpaceLaunchTheFocusedButtonAndShiftF10AsksForItsMen
     const std::wstring output = CProcessDriver::TestFolder() + L"keys_record.txt";
     ::DeleteFileW(output.c_str());
     ASSERT_TRUE(::SetEnvironmentVariableW(L"RECORD_ARGS_OUTPUT", output.c_str()));
+    // The launched helper writes its arguments once it runs: a process start, which a busy
+    // machine can hold for seconds.
     auto recorded = [&](const char* what) {
-        for (int i = 0; i < 300; ++i)
-        {
-            PumpThroughFilter(10);
+        return WaitUntil([&] {
             std::ifstream in(output.c_str(), std::ios::binary);
             const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (text.find(what) != std::string::npos)
-                return true;
-        }
-        return false;
+            return text.find(what) != std::string::npos;
+        }, [this] { PumpThroughFilter(0); }, kProcessWaitMs);
     };
 
     Press({VK_RETURN}, Button(0, 1));
@@ -799,7 +809,8 @@ TEST_F(KeyboardTest, EnterAndSpaceLaunchTheFocusedButtonAndShiftF10AsksForItsMen
     };
     ASSERT_TRUE(::SetWindowSubclass(Page(0), count, 1, 0));
     Press({VK_F10, false, true}, Button(0, 1));
-    PumpThroughFilter(100);
+    SettleUntil([] { return menus > 0; });
+    PumpThroughFilter(100);  // time for a second request, which would be wrong
     EXPECT_EQ(1, menus) << "Shift+F10";
     ::RemoveWindowSubclass(Page(0), count, 1);
 }
@@ -819,6 +830,7 @@ TEST_F(KeyboardTest, APageChosenWhileTheWindowIsInactiveHasTheFocusWhenItIsActiv
     ::DestroyWindow(other);
     // Windows gives B its focus back, and the page hands it on; Wine's dialog gives it to its
     // first control instead. Never to the page that slid away.
+    SettleUntil([&] { return ::GetFocus() == *dialog || ::IsChild(*dialog, ::GetFocus()); });
     const HWND focus = Focus().window;
     EXPECT_TRUE(focus == *dialog || ::IsChild(*dialog, focus)) << "the window has the focus";
     EXPECT_NE(Page(0), focus) << "not on the page that slid away";
