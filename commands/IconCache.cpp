@@ -116,6 +116,9 @@ struct Request
     std::vector<Waiter> waiters;
     bool queued = false;
     std::list<std::wstring>::iterator place;  // in the queue, while queued
+    // Taken by the worker and not known yet: asked again meanwhile, it is not queued again,
+    // or it would be fetched twice and the later answer would replace the first.
+    bool fetching = false;
 };
 
 // What the pages and the worker share, under its lock. The lock is never held while the file
@@ -303,6 +306,7 @@ void Work(std::shared_ptr<CIconState> state)
             state->queue.pop_front();
             Request& asked = state->requests.at(key);
             asked.queued = false;
+            asked.fetching = true;
             const CCommandItem item = asked.item;
             const std::wstring entry = asked.entry;
             const int size = asked.size;
@@ -312,6 +316,7 @@ void Work(std::shared_ptr<CIconState> state)
             auto request = state->requests.find(key);
             if (request == state->requests.end())
                 continue;  // no page needs it any more
+            request->second.fetching = false;
             auto picture = state->pictures.find(pictureKey);
             if (!pictureKey.empty() && picture == state->pictures.end())
             {
@@ -369,6 +374,8 @@ public:
         const Waiter waiter{notify, message};
         if (notify && std::find(asked.waiters.begin(), asked.waiters.end(), waiter) == asked.waiters.end())
             asked.waiters.push_back(waiter);
+        if (asked.fetching)
+            return false;
         if (asked.queued)
             state.queue.splice(state.queue.begin(), state.queue, asked.place);
         else

@@ -225,6 +225,34 @@ TEST(IconCache, TheMostRecentlyAskedIsFetchedFirst)
     EXPECT_EQ(order, (std::vector<std::wstring>{paths[0], paths[1], paths[3], paths[2]}));
 }
 
+// Asked again while the worker fetches it, as a page that paints again meanwhile asks, an entry
+// is fetched once: a second fetch would ask the slow disk again, and its later answer would
+// replace the first (a document deleted meanwhile would lose its picture).
+TEST(IconCache, AnEntryAskedAgainWhileItIsFetchedIsFetchedOnce)
+{
+    IconCache::Shutdown();
+    const CCommandItem again(L"b", TestFolder() + L"\\asked-again.txt");
+    // Asked before the other is asked again, so fetched after a second fetch of it would be.
+    const CCommandItem once(L"b", TestFolder() + L"\\asked-once.txt");
+    // The disk's answers about the named file.
+    const auto checksOf = [](const wchar_t* name) {
+        const std::vector<CSlowFileSystem::Call> calls = CSlowFileSystem::CallsSoFar();
+        return std::count_if(calls.begin(), calls.end(),
+                             [&](const CSlowFileSystem::Call& call) { return call.path.find(name) != std::wstring::npos; });
+    };
+    CSlowFileSystem slow;
+    HICON icon = nullptr;
+    EXPECT_FALSE(IconCache::Find(again, kIconSize, nullptr, 0, &icon));
+    ASSERT_TRUE(CSlowFileSystem::WaitForACall());
+    EXPECT_FALSE(IconCache::Find(once, kIconSize, nullptr, 0, &icon));
+    for (int paint = 0; paint < 3; ++paint)
+        EXPECT_FALSE(IconCache::Find(again, kIconSize, nullptr, 0, &icon));
+    slow.LetGo();
+    Wait(once);
+    EXPECT_GT(checksOf(L"asked-once.txt"), 0);
+    EXPECT_EQ(checksOf(L"asked-again.txt"), checksOf(L"asked-once.txt"));
+}
+
 // What was looked for is known without asking again: the menu reads it.
 TEST(IconCache, TargetsAreKnownOnceLookedFor)
 {
