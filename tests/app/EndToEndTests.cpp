@@ -11,13 +11,13 @@
 #include "res/resource.h"
 #include "tests/app/ProcessDriver.h"
 #include "tests/app/RemoteTabs.h"
+#include "tests/Wait.h"
 
 namespace
 {
 const wchar_t kKey[] = L"Software\\Quenby Works\\Tolvane";
 const int kTabHeight = 40;
 const int kFirstTabTop = 10;
-const DWORD kSlideWait = 3000;  // the slide takes 0.4 s; a busy machine may take longer
 
 std::string Narrow(const std::wstring& text)
 {
@@ -136,7 +136,7 @@ public:
             window = program.WaitForWindow(L"#32770", L"Tolvane");
         }
         if (window)
-            ::WaitForInputIdle(program.ProcessHandle(), 5000);
+            ::WaitForInputIdle(program.ProcessHandle(), kProcessWaitMs);
     }
 
     HWND Window() const { return window; }
@@ -202,17 +202,17 @@ public:
         ::PostMessageW(TabMenu(), WM_LBUTTONUP, 0, point);
     }
 
-    // Waits until the slide has ended on the page named `caption`.
+    // Waits until the slide has ended on the page named `caption`: it alone in sight, filling
+    // the page area, as the last frame leaves it.
     std::wstring WaitForPage(const std::wstring& caption) const
     {
-        const DWORD start = ::GetTickCount();
-        std::wstring shown;
-        do
-        {
-            ::Sleep(20);
-            shown = VisiblePage();
-        } while (shown != caption && ::GetTickCount() - start < kSlideWait);
-        ::Sleep(100);  // the last frame puts the page on its place
+        PumpUntil([&] {
+            RECT area{}, page{};
+            ::GetClientRect(Container(), &area);
+            ::GetWindowRect(VisibleView(), &page);
+            ::MapWindowPoints(nullptr, Container(), reinterpret_cast<POINT*>(&page), 2);
+            return VisiblePage() == caption && ::EqualRect(&area, &page);
+        });
         return VisiblePage();
     }
 
@@ -327,12 +327,10 @@ TEST_F(EndToEnd, AutoCloseEndsTheProgramAfterASuccessfulLaunch)
 
     // The helper got its arguments as written.
     std::string line;
-    for (int i = 0; i < 100 && line.empty(); ++i)
-    {
-        ::Sleep(50);
+    PumpUntil([&] {
         std::ifstream in(RecordPath().c_str());
-        std::getline(in, line);
-    }
+        return static_cast<bool>(std::getline(in, line));
+    }, kProcessWaitMs);
     EXPECT_NE(std::string::npos, line.find(" Alpha BETA")) << line;
 }
 
@@ -352,7 +350,9 @@ TEST_F(EndToEnd, AFailedLaunchShowsTheErrorBoxAndLeavesTheWindowOpen)
     EXPECT_EQ(tolvane.Window(), ::GetWindow(box, GW_OWNER));
     EXPECT_FALSE(::IsWindowEnabled(tolvane.Window()));
     CProcessDriver::CloseMessageBox(box);
-    ::Sleep(300);
+    EXPECT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(tolvane.Window()) != FALSE; }))
+        << "the window is enabled again once the box is closed";
+    ::Sleep(300);  // time for a close that should not come
     EXPECT_TRUE(::IsWindow(tolvane.Window())) << "a failed launch never closes the window";
     EXPECT_TRUE(::IsWindowEnabled(tolvane.Window()));
     tolvane.PressQuit();
@@ -434,14 +434,13 @@ private:
 std::vector<std::string> RecordedLines()
 {
     std::vector<std::string> lines;
-    for (int i = 0; i < 100 && lines.size() < 2; ++i)
-    {
-        ::Sleep(50);
+    PumpUntil([&] {
         lines.clear();
         std::ifstream in(RecordPath().c_str());
         for (std::string line; std::getline(in, line);)
             lines.push_back(line);
-    }
+        return lines.size() >= 2;
+    }, kProcessWaitMs);
     lines.resize(2);
     return lines;
 }

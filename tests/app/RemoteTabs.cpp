@@ -1,4 +1,5 @@
 #include "tests/app/RemoteTabs.h"
+#include "tests/Wait.h"
 #include "controls/TabAccessible.h"
 #include "res/resource.h"
 
@@ -35,9 +36,7 @@ bool CRemoteTabs::Choose(int index)
 {
     if (!m_list || FAILED(m_list->accDoDefaultAction(Child(index + 1))))
         return false;
-    for (int i = 0; i < 200 && Selected() != index; ++i)
-        ::Sleep(10);
-    return Selected() == index;
+    return PumpUntil([&] { return Selected() == index; });
 }
 
 std::vector<std::wstring> CRemoteTabs::Names()

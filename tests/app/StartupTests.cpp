@@ -11,6 +11,7 @@
 #include "framework/Handles.h"
 #include "res/resource.h"
 #include "tests/app/ProcessDriver.h"
+#include "tests/Wait.h"
 
 namespace
 {
@@ -230,7 +231,7 @@ TEST(Startup, LibrariesOfScreenReadersAndTheShellWaitUntilTheyAreNeeded)
     CProcessDriver program(Quote(config.Path()));
     const HWND window = program.WaitForWindow(L"#32770", L"Tolvane");
     ASSERT_TRUE(window);
-    ::WaitForInputIdle(program.ProcessHandle(), 5000);
+    ::WaitForInputIdle(program.ProcessHandle(), kProcessWaitMs);
     ::Sleep(200);
     const std::vector<std::wstring> atStart = LoadedModules(program.ProcessHandle());
     ASSERT_TRUE(Loaded(atStart, L"user32.dll")) << "the modules can be read";
