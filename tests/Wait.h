@@ -11,7 +11,7 @@ constexpr DWORD kWaitMs = 10000;
 constexpr DWORD kProcessWaitMs = 30000;
 
 // Hands out the thread's waiting messages, as a message loop would.
-inline void PumpMessages()
+inline void PumpPendingMessages()
 {
     MSG msg;
     while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
@@ -41,5 +41,5 @@ bool WaitUntil(TDone done, TPump pump, DWORD boundMs = kWaitMs)
 template <class TDone>
 bool PumpUntil(TDone done, DWORD boundMs = kWaitMs)
 {
-    return WaitUntil(done, PumpMessages, boundMs);
+    return WaitUntil(done, PumpPendingMessages, boundMs);
 }

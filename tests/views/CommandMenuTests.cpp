@@ -11,6 +11,7 @@
 #include "config/CommandPage.h"
 #include "tests/commands/SlowFileSystem.h"
 #include "tests/views/PageFixture.h"
+#include "tests/Wait.h"
 
 namespace
 {
@@ -54,16 +55,7 @@ public:
     // Pumps the test thread's messages until the driver is done (the menu's loop runs inside).
     void PumpUntilDone()
     {
-        for (int i = 0; i < 500 && !m_done; ++i)
-        {
-            MSG msg;
-            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            {
-                ::TranslateMessage(&msg);
-                ::DispatchMessageW(&msg);
-            }
-            ::Sleep(10);
-        }
+        PumpUntil([this] { return m_done.load(); }, 3 * kWaitMs);
     }
     bool Done() const { return m_done; }
     const MenuShown& Shown() const { return m_shown; }
@@ -72,10 +64,9 @@ public:
 private:
     void Drive(wchar_t key)
     {
+        // A menu that came after the driver gave up would wait for good: the bound is generous.
         HWND menuWindow = nullptr;
-        for (int i = 0; i < 300 && !menuWindow; ++i)
-        {
-            ::Sleep(10);
+        WaitUntil([&] {
             for (HWND w = nullptr; (w = ::FindWindowExW(nullptr, w, L"#32768", nullptr)) != nullptr;)
             {
                 DWORD process = 0;
@@ -83,7 +74,8 @@ private:
                 if (process == ::GetCurrentProcessId() && ::IsWindowVisible(w))
                     menuWindow = w;
             }
-        }
+            return menuWindow != nullptr;
+        }, [] {});
         if (menuWindow)
         {
             ::GetWindowRect(menuWindow, &m_rect);
@@ -105,8 +97,7 @@ private:
                 ::PostMessageW(menuWindow, WM_CHAR, key, 0);
             else
                 ::PostMessageW(menuWindow, WM_KEYDOWN, VK_ESCAPE, 0);
-            for (int i = 0; i < 300 && ::IsWindowVisible(menuWindow); ++i)
-                ::Sleep(10);
+            WaitUntil([&] { return !::IsWindowVisible(menuWindow); }, [] {});
         }
         m_done = true;
     }
