@@ -279,6 +279,13 @@ LRESULT CMainDlg::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled)
     settleStamp = stamp;
     if (!settled && ++busyChecks < kBusyChecks)
         return 0;
+    // The writer has just let go: the report of its last write may still be on its way, and
+    // would read the file a second time. It is read once that has settled too.
+    if (busyChecks > 0 && busyChecks < kBusyChecks)
+    {
+        busyChecks = 0;
+        return 0;
+    }
     ::KillTimer(m_hWnd, kSettleTimer);
     RequestReload();
     return 0;
