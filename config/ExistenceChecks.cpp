@@ -1,13 +1,15 @@
 #include "config/ExistenceChecks.h"
+#include <process.h>
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <memory>
+#include <new>
 #include <mutex>
 #include <string>
-#include <thread>
 #include "framework/AsciiCase.h"
+#include "framework/Handles.h"
 
 namespace
 {
@@ -81,6 +83,35 @@ void AskVolume(const std::shared_ptr<CChecks>& checks, size_t volume)
             checks->answered.notify_all();
     }
 }
+
+struct CVolumeAsk
+{
+    std::shared_ptr<CChecks> checks;
+    size_t volume;
+};
+
+unsigned __stdcall AskVolumeThread(void* parameter)
+{
+    const std::unique_ptr<CVolumeAsk> ask(static_cast<CVolumeAsk*>(parameter));
+    AskVolume(ask->checks, ask->volume);
+    return 0;
+}
+
+// Starts a thread that nobody waits for. Not a detached std::thread: MinGW's thread library
+// recycles the record of a detached thread that ends while it is detached, and a thread made
+// next can then start without its work, or be joined as another and never return. A thread of
+// the system's own keeps no such record.
+bool StartAskingVolume(const std::shared_ptr<CChecks>& checks, size_t volume)
+{
+    std::unique_ptr<CVolumeAsk> ask(new (std::nothrow) CVolumeAsk{checks, volume});
+    if (!ask)
+        return false;
+    const CHandle thread(reinterpret_cast<HANDLE>(::_beginthreadex(nullptr, 0, &AskVolumeThread, ask.get(), 0, nullptr)));
+    if (!thread)
+        return false;
+    ask.release();  // the thread's now
+    return true;
+}
 }
 
 std::vector<bool> CheckExistence(std::vector<CCommandItem> items, std::chrono::milliseconds deadline)
@@ -114,14 +145,9 @@ std::vector<bool> CheckExistence(std::vector<CCommandItem> items, std::chrono::m
         const size_t threads = std::min(kThreadsPerVolume, (entries + kEntriesPerThread - 1) / kEntriesPerThread);
         for (size_t thread = 0; thread < threads; ++thread)
         {
-            try
-            {
-                std::thread(AskVolume, checks, volume).detach();
-            }
-            catch (const std::exception&)
-            {
-                break;  // no thread to be had: what is not asked counts as existing
-            }
+            // No thread to be had: what is not asked counts as existing.
+            if (!StartAskingVolume(checks, volume))
+                break;
         }
     }
 
