@@ -255,7 +255,18 @@ void CView::UpdateScrollBar()
     info.nMax = fits ? 0 : m_column.Extent() - 1;
     info.nPage = fits ? 0 : static_cast<UINT>(m_column.ViewHeight());
     info.nPos = m_column.Position();
-    ::SetScrollInfo(m_hWnd, SB_VERT, &info, TRUE);
+    // The bar is drawn again only when it looks otherwise: under Wine drawing it costs as much as
+    // the page, and a long list that changes (the buttons a search finds) mostly keeps its look.
+    SCROLLBARINFO before{};
+    before.cbSize = sizeof(before);
+    const bool known = ::GetScrollBarInfo(m_hWnd, OBJID_VSCROLL, &before) != FALSE;
+    ::SetScrollInfo(m_hWnd, SB_VERT, &info, FALSE);
+    SCROLLBARINFO after{};
+    after.cbSize = sizeof(after);
+    if (!known || !::GetScrollBarInfo(m_hWnd, OBJID_VSCROLL, &after) ||
+        !::EqualRect(&before.rcScrollBar, &after.rcScrollBar) || before.xyThumbTop != after.xyThumbTop ||
+        before.xyThumbBottom != after.xyThumbBottom || before.rgstate[0] != after.rgstate[0])
+        ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
 }
 
 void CView::SetScrollPosition(int position)
