@@ -160,10 +160,12 @@ void CSearchPage::Type(wchar_t character)
     {
         if (!EnsureWindow())
             return;
-        m_search = std::make_unique<CCommandSearch>(m_config->GetPages());
+        if (!m_search)
+            m_search = std::make_unique<CCommandSearch>(m_config->GetPages());
         m_focusBefore = ::GetFocus();
-        HidePages();
+        // In front first, so that the pages going leave nothing to paint behind.
         ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+        HidePages();
         m_on = true;
     }
     const bool first = m_text.empty();
@@ -226,9 +228,6 @@ void CSearchPage::Leave()
     m_on = false;
     ShowWindow(SW_HIDE);
     m_text.clear();
-    m_search.reset();
-    // The found entries point into the document: none are kept past the search.
-    m_results->SetEntries(std::wstring(), {});
 }
 
 bool CSearchPage::HasKeyboard() const
@@ -282,8 +281,14 @@ bool CSearchPage::SelectPage(unsigned index)
 void CSearchPage::SetConfig(const CConfig& config)
 {
     m_config = &config;
+    m_search.reset();
     if (!m_on)
+    {
+        // The buttons last found point into the document that goes.
+        if (m_results)
+            m_results->SetEntries(std::wstring(), {});
         return;
+    }
     // The pages were made again, over this window, and the keyboard may have gone to one.
     const HWND focus = ::GetFocus();
     const bool onPage = focus && ::IsChild(m_container, focus) && !HasKeyboard();

@@ -82,7 +82,8 @@ private:
     bool m_on = false;
     std::wstring m_text;
     size_t m_found = 0;
-    // Made when a search starts, so that it always searches the document as it is then.
+    // Every name and command folded, made with the first search of a document and kept for
+    // the next ones: the document changes only when the file is read again.
     std::unique_ptr<CCommandSearch> m_search;
     std::unique_ptr<CView> m_results;
     // Where the keyboard was when the search started.

@@ -2,7 +2,8 @@
 // one key, which must stay within 16 ms, a frame at 60 Hz. First the search alone, then the
 // whole key on the real main window: the character through the dialog's filter, the search,
 // the page of found buttons laid out and the window painted again. Prints the median of each
-// kind of key over many runs. Run by hand: bench_search [runs].
+// kind of key over many runs, and its ratio to the shown page painted again in the same run, as
+// the machine's load moves both alike. Run by hand: bench_search [runs].
 #include <windows.h>
 #include <algorithm>
 #include <chrono>
@@ -121,7 +122,8 @@ private:
     std::wstring m_path;
 };
 
-// Dispatches what is queued, through the dialog's filter as the loop does.
+// Dispatches what is queued, through the dialog's filter as the loop does, and paints what that
+// left to paint.
 void Pump(CMainDlg& dialog)
 {
     MSG msg;
@@ -134,6 +136,17 @@ void Pump(CMainDlg& dialog)
         }
         PendingException::RethrowIfAny();
     }
+    ::RedrawWindow(dialog, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ::GdiFlush();
+}
+
+// Pumps until nothing has come for a while: the icons asked for have arrived and been drawn,
+// so that a timed key pays for no work of the one before.
+void Settle(CMainDlg& dialog)
+{
+    Pump(dialog);
+    while (::MsgWaitForMultipleObjects(0, nullptr, FALSE, 60, QS_ALLINPUT) != WAIT_TIMEOUT)
+        Pump(dialog);
 }
 
 double Milliseconds(std::chrono::steady_clock::time_point start)
@@ -220,25 +233,36 @@ int wmain(int argc, wchar_t** argv)
             return 1;
         }
         dialog.ShowWindow(SW_SHOWNORMAL);
-        Pump(dialog);
-        ::RedrawWindow(dialog, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        Settle(dialog);
+        // Each typed one after another; the last one is timed, from its arrival until the
+        // window is painted whole (the icons of the buttons found follow, as on a page).
         struct Typed
         {
             const char* what;
-            std::wstring characters;  // typed one after another; the last one is timed
-            bool fresh;               // the first key of a search
+            std::wstring characters;
         } const typed[] = {
-            {"first key, the window's first search", L"e", true},
-            {"first key of a later search", L"e", true},
-            {"second letter", L"ed", true},
-            {"a word and a half", L"registry ed", true},
-            {"nothing found", L"zq", true},
-            {"Backspace back to most buttons", L"ed\b", true},
-            {"the 1,000th character", std::wstring(1000, L'e'), true},
+            {"first key, the window's first search", L"e"},
+            {"first key of a later search", L"e"},
+            {"second letter", L"ed"},
+            {"a word and a half", L"registry ed"},
+            {"nothing found", L"zq"},
+            {"Backspace back to most buttons", L"ed\b"},
+            {"the 1,000th character", std::wstring(1000, L'e')},
+            {"Escape, back to the page", L"e\x1B"},
         };
         std::vector<std::vector<double>> windowTimes(std::size(typed));
+        // What a key is worth on this machine now: the shown page painted again, once a run.
+        std::vector<double> repaints;
         for (int run = 0; run < runs; ++run)
         {
+            if (CView* page = dialog.GetViewContainer().GetCurrentView())
+            {
+                Settle(dialog);
+                const auto start = std::chrono::steady_clock::now();
+                ::InvalidateRect(*page, nullptr, FALSE);
+                Pump(dialog);
+                repaints.push_back(Milliseconds(start));
+            }
             for (size_t t = 0; t < std::size(typed); ++t)
             {
                 // Only the first run has the window's first search.
@@ -247,26 +271,32 @@ int wmain(int argc, wchar_t** argv)
                 const std::wstring& characters = typed[t].characters;
                 for (size_t c = 0; c < characters.size(); ++c)
                 {
+                    const bool timed = c + 1 == characters.size();
+                    if (timed)
+                        Settle(dialog);
                     const HWND focus = ::GetFocus() ? ::GetFocus() : dialog.m_hWnd;
                     const auto start = std::chrono::steady_clock::now();
-                    ::PostMessageW(focus, WM_CHAR, characters[c], 1);
+                    // Escape comes as its key, the others as the characters the keys make.
+                    if (characters[c] == L'\x1B')
+                        ::PostMessageW(focus, WM_KEYDOWN, VK_ESCAPE, 1);
+                    else
+                        ::PostMessageW(focus, WM_CHAR, characters[c], 1);
                     Pump(dialog);
-                    ::RedrawWindow(dialog, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-                    ::GdiFlush();
-                    if (c + 1 == characters.size())
+                    if (timed)
                         windowTimes[t].push_back(Milliseconds(start));
                 }
                 dialog.GetSearch().End();
                 Pump(dialog);
-                ::RedrawWindow(dialog, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
             }
         }
-        std::printf("\nThe whole key on the real window\n%-36s %9s\n", "key", "ms");
+        const double repaint = repaints.empty() ? 0 : Median(repaints);
+        std::printf("\nThe whole key on the real window\n%-36s %9s %8s\n", "key", "ms", "ratio");
+        std::printf("%-36s %9.2f %8.2f\n", "(a page painted again, no key)", repaint, 1.0);
         for (size_t t = 0; t < std::size(typed); ++t)
         {
             const double median = Median(windowTimes[t]);
             windowWorst = std::max(windowWorst, median);
-            std::printf("%-36s %9.2f\n", typed[t].what, median);
+            std::printf("%-36s %9.2f %8.2f\n", typed[t].what, median, repaint > 0 ? median / repaint : 0);
         }
         dialog.DestroyWindow();
         Pump(dialog);
