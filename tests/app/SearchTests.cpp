@@ -140,6 +140,25 @@ protected:
         return page ? page->m_hWnd : dialog->m_hWnd;
     }
 
+    // Pumps until `done` holds, as long as a busy machine may take; false if it never does.
+    template <class Done>
+    bool PumpUntil(Done done, DWORD timeoutMs = 10000)
+    {
+        const DWORD start = ::GetTickCount();
+        while (!done())
+        {
+            if (::GetTickCount() - start > timeoutMs)
+                return false;
+            Pump(10);
+        }
+        return true;
+    }
+    // The slide, if one ran, is over: the current page fills the area, in sight or not.
+    bool SlideOver()
+    {
+        return !Container().GetCurrentView() || InPlace(Container().GetCurrent());
+    }
+
     // A key pressed and released, the modifiers held meanwhile. Posted messages carry no
     // modifiers: the thread's keyboard state does.
     void Press(WORD vk, bool control = false, bool shift = false)
@@ -365,7 +384,7 @@ TEST_F(SearchTest, EscapeBackspaceAndTabsEndTheSearchAndBringThePageBack)
         EXPECT_EQ(step.page, Container().GetCurrent()) << step.name;
         EXPECT_EQ(step.page, Tabs().GetSelected()) << step.name;
         EXPECT_EQ(step.inSight, InSight()) << step.name;
-        Pump(500);  // any slide over
+        EXPECT_TRUE(PumpUntil([&] { return SlideOver(); })) << step.name;
     }
     ASSERT_EQ(1u, g_started.size()) << "only the space bar pressed a button";
     EXPECT_EQ(L"C:\\windows\\notepad.exe", g_started[0]);
@@ -392,7 +411,7 @@ TEST_F(SearchTest, EscapeBackspaceAndTabsEndTheSearchAndBringThePageBack)
     ClickTab(2);
     EXPECT_FALSE(Search().IsOn());
     EXPECT_EQ(2u, Container().GetCurrent());
-    Pump(500);
+    EXPECT_TRUE(PumpUntil([&] { return SlideOver(); }));
     EXPECT_EQ(L"page 2 ", InSight());
 
     // Escape with no search on closes the window, as before.
@@ -453,10 +472,10 @@ TEST_F(SearchTest, TypingDuringASlideHidesItAndEscapeShowsWhereItWent)
     {
         const char* name;
         unsigned tab;
-        DWORD before;  // ms from the typing to Escape
+        bool afterTheSlide;  // Escape once the slide has ended out of sight
     } cases[] = {
-        {"ended within the slide", 1, 0},
-        {"ended after it", 2, 700},
+        {"ended within the slide", 1, false},
+        {"ended after it", 2, true},
     };
     for (const Case& c : cases)
     {
@@ -465,12 +484,14 @@ TEST_F(SearchTest, TypingDuringASlideHidesItAndEscapeShowsWhereItWent)
         ASSERT_FALSE(InPlace(c.tab)) << c.name << ": the slide is under way";
         Type(L"e");
         EXPECT_EQ(L"search ", InSight()) << c.name;
-        Pump(c.before);
+        if (c.afterTheSlide)
+        {
+            EXPECT_TRUE(PumpUntil([&] { return SlideOver(); })) << c.name;
+        }
         EXPECT_EQ(L"search ", InSight()) << c.name << ": the slide goes on out of sight";
         Press(VK_ESCAPE);
-        Pump(700);
+        EXPECT_TRUE(PumpUntil([&] { return SlideOver(); })) << c.name;
         EXPECT_EQ(L"page " + std::to_wstring(c.tab) + L" ", InSight()) << c.name << ", from page " << from;
-        EXPECT_TRUE(InPlace(c.tab)) << c.name;
     }
 }
 
