@@ -156,24 +156,28 @@ void CSearchPage::Type(wchar_t character)
         ::MessageBeep(MB_OK);
         return;
     }
-    if (!m_on)
-    {
-        if (!EnsureWindow())
-            return;
-        if (!m_search)
-            m_search = std::make_unique<CCommandSearch>(m_config->GetPages());
-        m_focusBefore = ::GetFocus();
-        // In front first, so that the pages going leave nothing to paint behind.
-        ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-        HidePages();
-        m_on = true;
-    }
-    const bool first = m_text.empty();
     m_text += character;
+    if (m_on)
+    {
+        Update();
+        return;
+    }
+    if (!EnsureWindow())
+    {
+        m_text.clear();
+        return;
+    }
+    if (!m_search)
+        m_search = std::make_unique<CCommandSearch>(m_config->GetPages());
+    m_focusBefore = ::GetFocus();
+    m_on = true;
+    // Found before it shows, so that it is drawn once; in front before the pages go, so that
+    // their going leaves nothing behind to draw.
     Update();
+    ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    HidePages();
     // The keyboard on the first button found, so that Enter launches it.
-    if (first)
-        ::SetFocus(*m_results);
+    ::SetFocus(*m_results);
 }
 
 void CSearchPage::Erase()
@@ -207,26 +211,37 @@ void CSearchPage::Update()
 
 void CSearchPage::HidePages()
 {
-    // A slide under way goes on out of sight.
+    // A slide under way goes on out of sight. This window covers the area already: nothing
+    // behind the pages needs drawing.
     for (unsigned index = 0; index < m_container.GetPageCount(); ++index)
     {
         if (CView* view = m_container.GetView(index))
             if (::IsWindowVisible(*view))
-                ::ShowWindow(*view, SW_HIDE);
+                ::SetWindowPos(*view, nullptr, 0, 0, 0, 0,
+                               SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
     }
 }
 
-void CSearchPage::ShowCurrentPage()
+bool CSearchPage::ShowCurrentPage()
 {
-    if (CView* current = m_container.GetCurrentView())
-        if (!::IsWindowVisible(*current))
-            ::ShowWindow(*current, SW_SHOW);
+    CView* current = m_container.GetCurrentView();
+    if (!current)
+        return false;
+    ::SetWindowPos(*current, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    RECT page{};
+    ::GetWindowRect(*current, &page);
+    ::MapWindowPoints(nullptr, m_container, reinterpret_cast<POINT*>(&page), 2);
+    RECT area{};
+    ::GetClientRect(m_container, &area);
+    return ::EqualRect(&page, &area) != FALSE;
 }
 
-void CSearchPage::Leave()
+void CSearchPage::Leave(bool covered)
 {
     m_on = false;
-    ShowWindow(SW_HIDE);
+    // Covered by the page come back, it goes without anything to draw behind it.
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+                   SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | (covered ? SWP_NOREDRAW : 0));
     m_text.clear();
 }
 
@@ -241,8 +256,7 @@ void CSearchPage::End()
     if (!m_on)
         return;
     const bool hadKeyboard = HasKeyboard();
-    Leave();
-    ShowCurrentPage();
+    Leave(ShowCurrentPage());
     if (!hadKeyboard)
         return;
     // Back where the keyboard was, else on the page, else on the control before the page area.
@@ -269,7 +283,7 @@ bool CSearchPage::SelectPage(unsigned index)
     if (!m_on)
         return m_container.SelectPage(index);
     const bool hadKeyboard = HasKeyboard();
-    Leave();
+    Leave(false);
     // The chosen page slides in over the area the found buttons leave.
     const bool selected = m_container.SelectPage(index);
     ShowCurrentPage();

@@ -69,10 +69,12 @@ private:
     void Erase();
     // Finds what the text now says and shows it.
     void Update();
-    // The page area's own pages out of sight, or the current one back.
+    // The page area's own pages out of sight, or the current one back in front: true when it
+    // fills the area.
     void HidePages();
-    void ShowCurrentPage();
-    void Leave();
+    bool ShowCurrentPage();
+    // Out of sight; `covered`: a page in front fills the area already.
+    void Leave(bool covered);
     RECT HeaderRect() const;
     void MakeFont();
     void PlaceResults();
