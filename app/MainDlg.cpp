@@ -147,6 +147,12 @@ bool CMainDlg::PreTranslatePageKey(const MSG& msg)
 BOOL CMainDlg::OnIdle()
 {
     UIUpdateChildWindows();
+    // The loop is first idle once the window is painted: what only a switch needs is made now.
+    if (!slidePrepared)
+    {
+        slidePrepared = true;
+        viewContainer.PrepareSlide();
+    }
     if (reloadRequested)
     {
         reloadRequested = false;

@@ -123,6 +123,7 @@ private:
     std::unique_ptr<CConfig> reloadedConfig;   // the file as read again, once it was
     std::unique_ptr<CConfigWatcher> watcher;   // while the window is open
     bool reloadRequested = false;
+    bool slidePrepared = false;  // after the first paint, for the first switch
     int busyChecks = 0;        // times the file was found still being written
     ULONGLONG settleStamp = 0;  // the file's size and time of writing at the last look
     std::unique_ptr<CSimpleTabCtrl> tabMenu;

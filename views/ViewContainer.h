@@ -27,6 +27,9 @@ public:
     // Switches to a page, building its view on the first visit. False, with the shown page
     // kept, when the page cannot be built.
     bool SelectPage(unsigned index);
+    // Makes ready what the first slide needs; called once the window has been painted, so that
+    // the first switch does not wait for it.
+    void PrepareSlide() noexcept { transition.Prepare(); }
     // The DPI of every page from now on, built or built later; the main window passes its own
     // when it changes.
     void SetDpi(UINT dpi);

@@ -1,4 +1,5 @@
 #include "views/WindowAnimate.h"
+#include <exception>
 #include "animation/SlideDuration.h"
 #include "animation/AnimationService.h"
 
@@ -29,20 +30,9 @@ void CWindowAnimate::Start(HWND newFrom, HWND newTo, SlideKind newKind)
     from = newFrom;
     to = newTo;
 
-    CAnimationService* animation = GetAnimationService();
-    if (animation && !relay)
-    {
-        windowThread = ::GetCurrentThreadId();
-        relay = std::make_unique<CMessageWindow>([this](UINT message, WPARAM, LPARAM) {
-            if (message != kFrameMessage)
-                return false;
-            framePending = false;  // a frame heard from now on is passed on again
-            ApplyFrame();
-            return true;
-        });
-    }
+    CAnimationService* animation = Ready();
     // Without a way to the windows' thread a slide could not be seen through: none at all.
-    if (!animation || !*relay)
+    if (!animation)
     {
         ::ShowWindow(from, SW_HIDE);
         ::ShowWindow(to, SW_SHOW);
@@ -76,7 +66,10 @@ void CWindowAnimate::Start(HWND newFrom, HWND newTo, SlideKind newKind)
             // A slide that cannot run must not leave the new page parked out of sight.
             sliding = false;
             SwapAtOnce();
+            return;
         }
+        // The first frame as soon as this thread is free, not at the frame timer's first tick.
+        PostFrame();
     }
     catch (...)
     {
@@ -84,6 +77,40 @@ void CWindowAnimate::Start(HWND newFrom, HWND newTo, SlideKind newKind)
         SwapAtOnce();
         throw;
     }
+}
+
+void CWindowAnimate::Prepare() noexcept
+{
+    try
+    {
+        Ready();
+    }
+    catch (const std::exception&)
+    {
+    }
+}
+
+CAnimationService* CWindowAnimate::Ready()
+{
+    CAnimationService* animation = GetAnimationService();
+    if (animation && !relay)
+    {
+        windowThread = ::GetCurrentThreadId();
+        relay = std::make_unique<CMessageWindow>([this](UINT message, WPARAM, LPARAM) {
+            if (message != kFrameMessage)
+                return false;
+            framePending = false;  // a frame heard from now on is passed on again
+            ApplyFrame();
+            return true;
+        });
+    }
+    return animation && *relay ? animation : nullptr;
+}
+
+void CWindowAnimate::PostFrame()
+{
+    if (!framePending.exchange(true) && !::PostMessageW(relay->Get(), kFrameMessage, 0, 0))
+        framePending = false;
 }
 
 void CWindowAnimate::SwapAtOnce()
@@ -122,8 +149,7 @@ HRESULT CWindowAnimate::OnPostUpdate()
     // their state is that thread's.
     if (::GetCurrentThreadId() != windowThread)
     {
-        if (!framePending.exchange(true) && !::PostMessageW(relay->Get(), kFrameMessage, 0, 0))
-            framePending = false;
+        PostFrame();
         return S_OK;
     }
     ApplyFrame();

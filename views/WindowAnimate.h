@@ -31,6 +31,11 @@ public:
     // A slide still running is first brought to its end.
     void Start(HWND from, HWND to, SlideKind kind);
 
+    // Makes what a slide needs before the first one (the animation service, the way its frames
+    // reach this thread), so that the first switch does not wait for them. A failure here is
+    // met again, and told, by the slide that needs them.
+    void Prepare() noexcept;
+
     bool IsSliding() const { return sliding; }
     // Ends a running slide where it stands, its windows left alone: they are about to go.
     void Abandon() { sliding = false; from = to = nullptr; }
@@ -43,7 +48,11 @@ public:
     HRESULT STDMETHODCALLTYPE OnPostUpdate() override;
 
 private:
+    // The service when a slide can be seen through, else null.
+    CAnimationService* Ready();
     void ApplyFrame();
+    // Has the windows' thread apply a frame with the offset as it then stands.
+    void PostFrame();
     void FinishRunningSlide(HWND nextFrom);
     // The change without a slide: the incoming window on the reference, the outgoing one hidden.
     void SwapAtOnce();

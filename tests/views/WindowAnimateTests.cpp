@@ -159,6 +159,18 @@ TEST_F(WindowAnimateTest, FramesMoveBothPagesAndHideTheOutgoingOneOnceItLeavesTh
     }
 }
 
+TEST_F(WindowAnimateTest, TheFirstFrameComesWithoutWaitingForTheFrameTimer)
+{
+    HWND from = pages.Add(true);
+    HWND to = pages.Add(false);
+    slide.Start(from, to, SlideUp);
+    DispatchPosted();  // no frame of the timer yet
+    EXPECT_EQ((RECT{0, 300, 400, 600}), pages.RectOf(to)) << "at its start offset, just below";
+    EXPECT_EQ(kReference, pages.RectOf(from));
+    EXPECT_TRUE(Visible(from));
+    EXPECT_TRUE(animation.frames->IsRunning());
+}
+
 TEST_F(WindowAnimateTest, SameWindowTwiceChangesNothing)
 {
     HWND page = pages.Add(true);
