@@ -235,3 +235,11 @@ bool CCommandItem::Exists() const
         return true;
     return !TargetPath().empty();
 }
+
+std::wstring CCommandItem::ExistenceQuestion() const
+{
+    if (m_kind == SeparatorItem || m_command.empty() || IsAddress())
+        return std::wstring();  // nothing to ask
+    // The kind first: a program and a document of the same text are looked for differently.
+    return (m_kind == ProgramItem ? L"p" : L"d") + (m_kind == ProgramItem ? m_program : m_operand);
+}

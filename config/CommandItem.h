@@ -49,6 +49,9 @@ public:
     std::wstring TargetPath() const;
     // Whether the entry's target exists; separators and addresses always do.
     bool Exists() const;
+    // What Exists asks of the file system, as a text: entries with the same one have the same
+    // answer, so many buttons of one program look for it once.
+    std::wstring ExistenceQuestion() const;
 
     // Starts the entry; reports a known failure in a box owned by `owner`'s top-level window,
     // fires CommandExecuted on success. Defined in commands/Launch.cpp.

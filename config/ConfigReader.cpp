@@ -609,11 +609,12 @@ void CConfigReader::ReadCommandPage(bool empty)
 
 void CConfigReader::FinishPages()
 {
-    std::vector<CCommandItem> checked;
+    std::vector<const CCommandItem*> checked;
     for (const CPendingPage& pending : m_pending)
         if (pending.removeMissing)
-            checked.insert(checked.end(), pending.page.m_items.begin(), pending.page.m_items.end());
-    const std::vector<bool> exists = CheckExistence(std::move(checked));
+            for (const CCommandItem& item : pending.page.m_items)
+                checked.push_back(&item);
+    const std::vector<bool> exists = CheckExistence(checked);
     size_t answer = 0;
     for (CPendingPage& pending : m_pending)
     {
@@ -627,6 +628,7 @@ void CConfigReader::FinishPages()
                 entry.target = item.m_kind == ProgramItem ? item.m_program : item.m_operand;
         };
         std::vector<CCommandItem> shown;
+        shown.reserve(std::min(page.m_items.size(), kMaxEntriesPerPage));
         size_t entries = 0;  // as shown: missing ones gone, a run of separators as its first
         bool afterSeparator = false;
         for (size_t at = 0; at < page.m_items.size(); ++at)

@@ -8,6 +8,7 @@
 #include <new>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include "framework/AsciiCase.h"
 #include "framework/Handles.h"
 
@@ -112,11 +113,10 @@ bool StartAskingVolume(const std::shared_ptr<CChecks>& checks, size_t volume)
     ask.release();  // the thread's now
     return true;
 }
-}
 
-std::vector<bool> CheckExistence(std::vector<CCommandItem> items, std::chrono::milliseconds deadline)
+// The answers to the entries, each asked once, by `until` at the latest.
+std::vector<bool> Ask(std::vector<CCommandItem> items, std::chrono::steady_clock::time_point until)
 {
-    const auto until = std::chrono::steady_clock::now() + deadline;
     auto checks = std::make_shared<CChecks>(std::move(items));
     std::vector<std::wstring> names;
     for (size_t entry = 0; entry < checks->items.size(); ++entry)
@@ -157,5 +157,32 @@ std::vector<bool> CheckExistence(std::vector<CCommandItem> items, std::chrono::m
     std::vector<bool> exists(checks->items.size());
     for (size_t entry = 0; entry < exists.size(); ++entry)
         exists[entry] = checks->answers[entry] != Missing;
+    return exists;
+}
+}
+
+std::vector<bool> CheckExistence(const std::vector<const CCommandItem*>& items, std::chrono::milliseconds deadline)
+{
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    constexpr size_t kNothingAsked = static_cast<size_t>(-1);
+    // One check for each question; the entries that ask the same share its answer.
+    std::vector<size_t> questionOf(items.size(), kNothingAsked);
+    std::vector<CCommandItem> asked;
+    std::unordered_map<std::wstring, size_t> questions;
+    for (size_t entry = 0; entry < items.size(); ++entry)
+    {
+        std::wstring question = items[entry]->ExistenceQuestion();
+        if (question.empty())
+            continue;
+        const auto found = questions.emplace(std::move(question), asked.size());
+        if (found.second)
+            asked.push_back(*items[entry]);
+        questionOf[entry] = found.first->second;
+    }
+    const std::vector<bool> answers = Ask(std::move(asked), until);
+    std::vector<bool> exists(items.size(), true);
+    for (size_t entry = 0; entry < items.size(); ++entry)
+        if (questionOf[entry] != kNothingAsked)
+            exists[entry] = answers[questionOf[entry]];
     return exists;
 }

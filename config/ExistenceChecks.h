@@ -11,5 +11,7 @@ constexpr std::chrono::milliseconds kExistenceDeadline{2000};
 // the entries of one drive or share in turn, drives and shares side by side, so that one that
 // does not answer holds back only its own. Waits at most `deadline` for all; an entry not
 // answered by then counts as existing, so nothing is lost to a slow disk. Checks still running
-// then end on their own.
-std::vector<bool> CheckExistence(std::vector<CCommandItem> items, std::chrono::milliseconds deadline = kExistenceDeadline);
+// then end on their own, with copies of what they ask: the entries may go once this returns.
+// Entries that ask the same (CCommandItem::ExistenceQuestion) are asked once.
+std::vector<bool> CheckExistence(const std::vector<const CCommandItem*>& items,
+                                 std::chrono::milliseconds deadline = kExistenceDeadline);

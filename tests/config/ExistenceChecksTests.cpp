@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <string>
 #include "config/Config.h"
@@ -104,4 +105,48 @@ TEST(ExistenceChecks, AShareThatDoesNotAnswerHoldsTheLoadOnlyUntilTheDeadlineAnd
     EXPECT_TRUE(CStandInFileSystem::Holding());
     // Answered in time: gone; not answered: kept as existing.
     EXPECT_EQ(load.outcome.text, L"P[Notepad=C:\\windows\\notepad.exe|Held=\\\\far\\held\\tool.exe -x]");
+}
+
+namespace
+{
+// Counts what the checks ask of the file system, path by path.
+std::map<std::wstring, int>& Asked()
+{
+    static std::map<std::wstring, int> asked;
+    return asked;
+}
+std::mutex& AskedLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+DWORD WINAPI CountedAttributes(LPCWSTR path)
+{
+    {
+        std::lock_guard<std::mutex> lock(AskedLock());
+        ++Asked()[path];
+    }
+    return ::GetFileAttributesW(path);
+}
+}
+
+TEST(ExistenceChecks, ATargetThatManyEntriesNameIsLookedForOnce)
+{
+    Asked().clear();
+    const CFileAttributesScope counted(&CountedAttributes);
+    std::string xml = "<T><CommandPage name='P'>";
+    for (int i = 0; i < 40; ++i)
+        xml += "<B name='N" + std::to_string(i) + "' cmd='C:/windows/notepad.exe C:/notes" + std::to_string(i % 3) + ".txt'/>";
+    xml += "<B name='Gone 1' cmd='C:/nowhere/gone.exe'/><B name='Gone 2' cmd='C:/nowhere/gone.exe -x'/>"
+           "<B name='Doc 1' cmd='C:/windows/win.ini'/><B name='Doc 2' cmd='C:/windows/win.ini'/>"
+           "</CommandPage><CommandPage name='Q'><B name='Again' cmd='C:/windows/notepad.exe'/></CommandPage></T>";
+    const CTempFile file(xml);
+    const COutcome outcome = Load(file.Path());
+    ASSERT_FALSE(outcome.threw) << outcome.text;
+    EXPECT_EQ(0u, outcome.text.find(L"P[N0=C:\\windows\\notepad.exe C:/notes0.txt|")) << outcome.text;
+    EXPECT_NE(std::wstring::npos, outcome.text.find(L"|Doc 2=C:\\windows\\win.ini];Q[Again=")) << outcome.text;
+    EXPECT_EQ(std::wstring::npos, outcome.text.find(L"Gone")) << "both entries of the missing program go";
+    const std::map<std::wstring, int> expected{
+        {L"C:\\windows\\notepad.exe", 1}, {L"C:\\nowhere\\gone.exe", 1}, {L"C:\\windows\\win.ini", 1}};
+    EXPECT_EQ(expected, Asked());
 }
