@@ -4,7 +4,6 @@
 #include <objidl.h>
 #include <shlwapi.h>
 #include <xmllite.h>
-#include <boost/format.hpp>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -224,7 +223,7 @@ void CConfigReader::OpenInput()
     if (unreadable.empty() && FAILED(::SHCreateStreamOnFileW(m_path.c_str(), STGM_READ | STGM_SHARE_DENY_NONE, &stream)))
         unreadable = L"It cannot be opened.";
     if (!unreadable.empty())
-        throw CLoadError((boost::wformat(L"File '%1%' not found") % m_path).str(), m_path + L": " + unreadable);
+        throw CLoadError(L"File '" + m_path + L"' not found", m_path + L": " + unreadable);
     std::string bytes;
     if (!ReadAll(stream, bytes))
         throw CLoadError(L"Errors occurred", L"In " + m_path + L": the file cannot be read.");
