@@ -329,7 +329,7 @@ TEST_F(EndToEnd, AutoCloseEndsTheProgramAfterASuccessfulLaunch)
     std::string line;
     PumpUntil([&] {
         std::ifstream in(RecordPath().c_str());
-        return static_cast<bool>(std::getline(in, line));
+        return std::getline(in, line) && !line.empty();
     }, kProcessWaitMs);
     EXPECT_NE(std::string::npos, line.find(" Alpha BETA")) << line;
 }

@@ -14,6 +14,7 @@
 #include "res/resource.h"
 #include "tests/app/DialogRun.h"
 #include "tests/app/ProcessDriver.h"
+#include "tests/Wait.h"
 
 namespace
 {
@@ -155,12 +156,10 @@ TEST_F(WindowMenuTest, EditConfigurationOpensTheFileInTheEditorForItsTypeOrNotep
         Open(kXml, L"tolvane-menu.tolvanetest");
         ::SendMessageW(Window(), WM_SYSCOMMAND, MenuCommand(Window(), L"&Edit configuration"), 0);
         std::string line;
-        for (int i = 0; i < 200 && line.empty(); ++i)
-        {
-            PumpFor(20);
+        PumpUntil([&] {
             std::ifstream in(record.c_str());
-            std::getline(in, line);
-        }
+            return std::getline(in, line) && !line.empty();
+        }, kProcessWaitMs);
         ::SetEnvironmentVariableW(L"RECORD_ARGS_OUTPUT", nullptr);
         ::DeleteFileW(record.c_str());
         const std::wstring path = file->Path();
@@ -171,12 +170,8 @@ TEST_F(WindowMenuTest, EditConfigurationOpensTheFileInTheEditorForItsTypeOrNotep
         Open(kXml, L"tolvane-menu-notepad.xml");
         ::SendMessageW(Window(), WM_SYSCOMMAND, MenuCommand(Window(), L"&Edit configuration"), 0);
         HWND notepad = nullptr;
-        for (int i = 0; i < 300 && !notepad; ++i)
-        {
-            PumpFor(20);
-            notepad = OtherWindow(L"Notepad", L"tolvane-menu-notepad");
-        }
-        ASSERT_TRUE(notepad);
+        PumpUntil([&] { return (notepad = OtherWindow(L"Notepad", L"tolvane-menu-notepad")) != nullptr; }, kProcessWaitMs);
+        ASSERT_TRUE(notepad) << "Notepad never opened";
         DWORD processId = 0;
         ::GetWindowThreadProcessId(notepad, &processId);
         CHandle process(::OpenProcess(SYNCHRONIZE, FALSE, processId));
