@@ -34,7 +34,7 @@ bool WaitUntil(TDone done, TPump pump, DWORD boundMs = kWaitMs)
             return true;
         if (::GetTickCount() - start >= boundMs)
             return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        ::Sleep(5);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "tests/views/PageFixture.h"
 #include "tests/views/RectText.h"
 #include "tests/views/TestAnimation.h"
+#include "tests/Wait.h"
 #include "views/ViewContainer.h"
 
 namespace
@@ -262,20 +263,18 @@ TEST_F(ContainerTest, SwitchingReportsThePageAndSlidesInFromTheRightSide)
         // The first frame gives the parked page its width back.
         HWND view = *container->GetView(c.to);
         RECT incoming = RectIn(view, *container);
-        for (int i = 0; i < 400 && incoming.right - incoming.left == 0; ++i)
-        {
-            PumpMessages(1);
+        EXPECT_TRUE(PumpUntil([&] {
             incoming = RectIn(view, *container);
-        }
+            return incoming.right - incoming.left != 0;
+        })) << c.name << ": no first frame";
         if (c.fromBelow)
             EXPECT_GT(incoming.top, 0) << c.name;
         else
             EXPECT_LT(incoming.top, 0) << c.name;
-        for (int i = 0; i < 300 && RectIn(view, *container).top != 0; ++i)
-            PumpMessages(10);
-        PumpMessages(50);
+        // The last frame puts the page in place, and the one it covered is hidden.
         std::vector<bool> expected(3, false);
         expected[c.to] = true;
+        PumpUntil([&] { return RectIn(view, *container).top == 0 && Visible() == expected; });
         EXPECT_EQ(expected, Visible()) << c.name;
         EXPECT_EQ(0, RectIn(*container->GetView(c.to), *container).top) << c.name;
     }
@@ -291,8 +290,9 @@ TEST_F(ContainerTest, EachPageKeepsItsScrollAndFocusAcrossSlides)
     ASSERT_TRUE(created);
     CView& longPage = *container->GetView(0);
     auto settle = [&](CView& incoming, bool longShown) {
-        for (int i = 0; i < 300 && (RectIn(incoming, *container).top != 0 || Visible() != std::vector<bool>{longShown, !longShown}); ++i)
-            PumpMessages(10);
+        PumpUntil([&] {
+            return RectIn(incoming, *container).top == 0 && Visible() == std::vector<bool>{longShown, !longShown};
+        });
     };
     ASSERT_TRUE(longPage.TakeFocus());
     longPage.SetFocusedButton(70);

@@ -11,6 +11,7 @@
 #include "tests/commands/IconOf.h"
 #include "tests/views/PageFixture.h"
 #include "tests/views/RectText.h"
+#include "tests/Wait.h"
 
 namespace
 {
@@ -432,16 +433,15 @@ TEST(View, APagePaintsBeforeItsIconsComeAndDrawsThemWhenTheyDo)
     // Once the cache knows the picture it tells the page (a posted message), which asks for its
     // paint.
     HICON icon = nullptr;
-    for (int i = 0; i < 1000 && !IconCache::Find(fixture.page.m_items[0], fixture.view.IconSize(), nullptr, 0, &icon); ++i)
-        ::Sleep(5);
+    ASSERT_TRUE(WaitUntil([&] { return IconCache::Find(fixture.page.m_items[0], fixture.view.IconSize(), nullptr, 0, &icon); },
+                          [] {}));
     ASSERT_TRUE(icon);
-    MSG message;
-    for (int i = 0; i < 100 && !::GetUpdateRect(fixture.view, nullptr, FALSE); ++i)
-    {
+    // Only the posted notice is handed out: a paint would take the update region away.
+    WaitUntil([&] { return ::GetUpdateRect(fixture.view, nullptr, FALSE) != FALSE; }, [] {
+        MSG message;
         while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_POSTMESSAGE))
             ::DispatchMessageW(&message);
-        ::Sleep(5);
-    }
+    });
     EXPECT_TRUE(::GetUpdateRect(fixture.view, nullptr, FALSE));
     EXPECT_GT(CPixels::Of(fixture.view).CountOther(picture, kPageBack), 100) << "the icon is drawn";
 }
