@@ -46,6 +46,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         folder.resize(::GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data()));
         out << ToUtf8(::GetCommandLineW()) << '\n' << ToUtf8(std::wstring(folder.begin(), folder.end())) << '\n';
     }
-    ::MoveFileExW(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+    // A test polling for the record holds the last one open for a moment, and the system
+    // refuses to replace an open file: tried again until it gives way, for ten seconds at most.
+    for (int attempt = 0; attempt < 1000 && !::MoveFileExW(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+         ++attempt)
+        ::Sleep(10);
     return 0;
 }
