@@ -1,5 +1,5 @@
 # One CTest entry per test executable: a Wine start is expensive, so each runs all its cases at once.
-# Every test needs the Wine prefix made first and the Wine server ended last.
+# Every test needs the Wine prefix made and its server started first, and the server ended last.
 if(CMAKE_CROSSCOMPILING AND TOLVANE_WINE)
   add_test(NAME wine_prefix
            COMMAND ${CMAKE_COMMAND} -DWINE=${TOLVANE_WINE} -DPREFIX=${TOLVANE_WINEPREFIX}
@@ -7,6 +7,10 @@ if(CMAKE_CROSSCOMPILING AND TOLVANE_WINE)
   set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
   get_filename_component(_wine_dir ${TOLVANE_WINE} DIRECTORY)
   find_program(TOLVANE_WINESERVER NAMES wineserver HINTS ${_wine_dir} /usr/lib/wine)
+  add_test(NAME wine_server_start
+           COMMAND ${CMAKE_COMMAND} -DWINE=${TOLVANE_WINE} -DWINESERVER=${TOLVANE_WINESERVER}
+                   -DPREFIX=${TOLVANE_WINEPREFIX} -P ${CMAKE_SOURCE_DIR}/cmake/WineServerStart.cmake)
+  set_tests_properties(wine_server_start PROPERTIES FIXTURES_SETUP wine DEPENDS wine_prefix TIMEOUT 120)
   add_test(NAME wine_server_stop
            COMMAND ${CMAKE_COMMAND} -DWINESERVER=${TOLVANE_WINESERVER} -DPREFIX=${TOLVANE_WINEPREFIX}
                    -P ${CMAKE_SOURCE_DIR}/cmake/WineServerStop.cmake)
