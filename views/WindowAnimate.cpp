@@ -9,6 +9,12 @@ const UINT kFrameMessage = WM_APP;
 
 void MoveTo(HWND window, const RECT& rect)
 {
+    // A window already there is left alone: Wine would draw its frame and scroll bar again.
+    RECT now{};
+    ::GetWindowRect(window, &now);
+    ::MapWindowPoints(nullptr, ::GetParent(window), reinterpret_cast<POINT*>(&now), 2);
+    if (::EqualRect(&now, &rect))
+        return;
     ::MoveWindow(window, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
 }
 }
