@@ -34,7 +34,7 @@ bool WaitUntil(TDone done, TPump pump, DWORD boundMs = kWaitMs)
             return true;
         if (::GetTickCount() - start >= boundMs)
             return false;
-        ::Sleep(5);
+        ::Sleep(2);
     }
 }
 
