@@ -1,6 +1,7 @@
 #include "app/LeftOutDialog.h"
 #include "app/EditConfiguration.h"
 #include "config/Config.h"
+#include "framework/NumberText.h"
 
 CLeftOutDialog::CLeftOutDialog(const CConfig& document) : file(document.GetReport().file)
 {
@@ -13,7 +14,7 @@ LRESULT CLeftOutDialog::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
     DlgResize_Init();
     const std::wstring summary =
         lines.empty() ? L"Nothing was left out: every entry of " + file + L" is shown."
-                      : std::to_wstring(lines.size()) + (lines.size() == 1 ? L" element" : L" elements") + L" of " +
+                      : GroupedNumber(lines.size()) + (lines.size() == 1 ? L" element" : L" elements") + L" of " +
                             file + L" " + (lines.size() == 1 ? L"is" : L"are") + L" not shown, in the order of the file:";
     ::SetDlgItemTextW(m_hWnd, IDC_LEFTOUT_SUMMARY, summary.c_str());
     std::wstring text;

@@ -1,16 +1,9 @@
 #include "config/LoadReport.h"
 
+#include "framework/NumberText.h"
+
 namespace
 {
-// The messages are English, so are their numbers: 20,000.
-std::wstring Count(size_t number)
-{
-    std::wstring digits = std::to_wstring(number);
-    for (size_t at = digits.size(); at > 3; at -= 3)
-        digits.insert(at - 3, 1, L',');
-    return digits;
-}
-
 std::wstring Place(unsigned line, unsigned column)
 {
     return L"line " + std::to_wstring(line) + L", column " + std::to_wstring(column);
@@ -122,11 +115,11 @@ std::wstring CLoadReport::Text(const std::wstring& closing) const
         if (element.reason == CLeftOutElement::Reason::OutsidePages && told++ < kLostButtonsTold)
             text += L"\n" + element.Text() + L"\n";
     if (lostButtons > kLostButtonsTold)
-        text += L"\nAnd " + Count(lostButtons - kLostButtonsTold) + L" more elements with a command outside every page.\n";
+        text += L"\nAnd " + GroupedNumber(lostButtons - kLostButtonsTold) + L" more elements with a command outside every page.\n";
     for (const CCutPage& page : cutPages)
     {
-        text += L"\nPage \"" + page.name + L"\" holds " + Count(page.entries) + L" entries; only the first " +
-                Count(page.kept) + L" are shown, the most a page can hold.\n";
+        text += L"\nPage \"" + page.name + L"\" holds " + GroupedNumber(page.entries) + L" entries; only the first " +
+                GroupedNumber(page.kept) + L" are shown, the most a page can hold.\n";
     }
     return text + L"\n" + closing;
 }

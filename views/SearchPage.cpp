@@ -6,6 +6,7 @@
 #include "framework/Characters.h"
 #include "framework/Dpi.h"
 #include "framework/FillSolid.h"
+#include "framework/NumberText.h"
 #include "views/ViewContainer.h"
 
 namespace
@@ -24,7 +25,7 @@ std::wstring CountText(size_t found)
 {
     if (found == 0)
         return L"No button found";
-    return std::to_wstring(found) + (found == 1 ? L" button" : L" buttons");
+    return GroupedNumber(found) + (found == 1 ? L" button" : L" buttons");
 }
 
 int TextWidth(HDC dc, const wchar_t* text, size_t length)

@@ -7,6 +7,7 @@
 #include "framework/ComObject.h"
 #include "framework/Handles.h"
 #include "framework/MessageLoop.h"
+#include "framework/NumberText.h"
 #include "framework/ResultException.h"
 #include "framework/WindowImpl.h"
 #include "res/resource.h"
@@ -482,4 +483,17 @@ TEST(Characters, ACutNeverKeepsHalfACharacter)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, LengthOfWholeCharacters(text, c.count)) << c.name;
+}
+
+TEST(NumberText, ThousandsAreGroupedByCommas)
+{
+    struct Case
+    {
+        size_t number;
+        const wchar_t* expected;
+    } const cases[] = {
+        {0, L"0"}, {999, L"999"}, {1000, L"1,000"}, {10000, L"10,000"}, {100000, L"100,000"}, {1234567, L"1,234,567"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, GroupedNumber(c.number)) << c.number;
 }
