@@ -137,31 +137,31 @@ bool NormalRectIsReachable(const RECT& normal, SIZE minSize, SIZE maxSize, int c
     return false;
 }
 
-CWindowPlacement::CWindowPlacement(HWND window) : window(window)
+CWindowPlacement::CWindowPlacement(HWND window) : m_window(window)
 {
-    placement.length = sizeof(placement);
+    m_placement.length = sizeof(m_placement);
 }
 
 std::wstring CWindowPlacement::ToText()
 {
-    text[0] = L'\0';
-    if (!::GetWindowPlacement(window, &placement))
+    m_text[0] = L'\0';
+    if (!::GetWindowPlacement(m_window, &m_placement))
         return {};
-    const RECT& normal = placement.rcNormalPosition;
-    const int written = std::swprintf(text, kTextCapacity, L"%d,%d,%d,%d,%d,%d,%d,%d,%d,%d",
-                                      static_cast<int>(placement.showCmd), static_cast<int>(placement.flags),
-                                      static_cast<int>(placement.ptMinPosition.x),
-                                      static_cast<int>(placement.ptMinPosition.y),
-                                      static_cast<int>(placement.ptMaxPosition.x),
-                                      static_cast<int>(placement.ptMaxPosition.y), static_cast<int>(normal.left),
+    const RECT& normal = m_placement.rcNormalPosition;
+    const int written = std::swprintf(m_text, kTextCapacity, L"%d,%d,%d,%d,%d,%d,%d,%d,%d,%d",
+                                      static_cast<int>(m_placement.showCmd), static_cast<int>(m_placement.flags),
+                                      static_cast<int>(m_placement.ptMinPosition.x),
+                                      static_cast<int>(m_placement.ptMinPosition.y),
+                                      static_cast<int>(m_placement.ptMaxPosition.x),
+                                      static_cast<int>(m_placement.ptMaxPosition.y), static_cast<int>(normal.left),
                                       static_cast<int>(normal.right), static_cast<int>(normal.top),
                                       static_cast<int>(normal.bottom));
     if (written < 0 || static_cast<size_t>(written) >= kTextCapacity)
     {
-        text[0] = L'\0';
+        m_text[0] = L'\0';
         return {};
     }
-    return text;
+    return m_text;
 }
 
 bool CWindowPlacement::ApplyText(const std::wstring& placementText)
@@ -183,11 +183,11 @@ bool CWindowPlacement::ApplyText(const std::wstring& placementText)
         return false;
     // Judged before it is applied, as the system will size it: once applied, the system may
     // still move it off the screen when the window is shown.
-    const MINMAXINFO sizes = TrackSizes(window);
+    const MINMAXINFO sizes = TrackSizes(m_window);
     const int captionHeight = ::GetSystemMetrics(SM_CYCAPTION) + ::GetSystemMetrics(SM_CYFRAME);
     if (!NormalRectIsReachable(parsed.rcNormalPosition, {sizes.ptMinTrackSize.x, sizes.ptMinTrackSize.y},
                                {sizes.ptMaxTrackSize.x, sizes.ptMaxTrackSize.y}, captionHeight, monitors))
         return false;
-    placement = parsed;
-    return ::SetWindowPlacement(window, &placement) != FALSE;
+    m_placement = parsed;
+    return ::SetWindowPlacement(m_window, &m_placement) != FALSE;
 }

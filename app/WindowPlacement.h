@@ -41,7 +41,7 @@ public:
 private:
     static constexpr size_t kTextCapacity = 256;
 
-    WINDOWPLACEMENT placement{};
-    HWND window;
-    wchar_t text[kTextCapacity]{};
+    WINDOWPLACEMENT m_placement{};
+    HWND m_window;
+    wchar_t m_text[kTextCapacity]{};
 };
