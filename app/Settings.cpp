@@ -126,26 +126,26 @@ LONG CSettings::Serialize(HKEY key, bool save, bool reset)
 
 LONG CSettings::SavePage(HKEY key) const
 {
-    if (pageFile.empty())
+    if (m_pageFile.empty())
         return WriteNumber(key, kLastOpenedPage, LastOpenedPage);
     CRegKey pages;
     if (const LONG created = pages.Create(key, kLastOpenedPages, KEY_WRITE))
         return created;
     // A file shown on its first page leaves no value behind: that is what it opens on anyway.
     if (LastOpenedPage != 0)
-        return WriteNumber(pages, pageFile.c_str(), LastOpenedPage);
-    const LONG deleted = ::RegDeleteValueW(pages, pageFile.c_str());
+        return WriteNumber(pages, m_pageFile.c_str(), LastOpenedPage);
+    const LONG deleted = ::RegDeleteValueW(pages, m_pageFile.c_str());
     return deleted == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : deleted;
 }
 
 DWORD CSettings::LoadPage(HKEY key) const
 {
-    if (pageFile.empty())
+    if (m_pageFile.empty())
         return ReadNumber(key, kLastOpenedPage);
     CRegKey pages;
     if (pages.Open(key, kLastOpenedPages, KEY_READ) != ERROR_SUCCESS)
         return 0;
-    return ReadNumber(pages, pageFile.c_str());
+    return ReadNumber(pages, m_pageFile.c_str());
 }
 
 CSettings& GetSettings()

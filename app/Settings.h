@@ -77,7 +77,7 @@ public:
     // Empty: the file beside the program, whose page is the "LastOpenedPage" value itself. Any
     // other file's is a value named after its full path under the "LastOpenedPages" subkey, so
     // that each file opens on its own page.
-    void SetPageFile(std::wstring fullPath) { pageFile = std::move(fullPath); }
+    void SetPageFile(std::wstring fullPath) { m_pageFile = std::move(fullPath); }
 
     DWORD LastOpenedPage = 0;
     DWORD ExitOnCommand = 0;
@@ -90,7 +90,7 @@ private:
     LONG SavePage(HKEY key) const;
     DWORD LoadPage(HKEY key) const;
 
-    std::wstring pageFile;
+    std::wstring m_pageFile;
 };
 
 // The one process-wide instance, loaded from the current user's key on first use.
