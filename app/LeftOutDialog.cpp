@@ -3,22 +3,23 @@
 #include "config/Config.h"
 #include "framework/NumberText.h"
 
-CLeftOutDialog::CLeftOutDialog(const CConfig& document) : file(document.GetReport().file)
+CLeftOutDialog::CLeftOutDialog(const CConfig& document) : m_file(document.GetReport().file)
 {
     for (const CLeftOutElement& element : document.GetLeftOutElements())
-        lines.push_back(element.Text());
+        m_lines.push_back(element.Text());
 }
 
 LRESULT CLeftOutDialog::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
 {
     DlgResize_Init();
     const std::wstring summary =
-        lines.empty() ? L"Nothing was left out: every entry of " + file + L" is shown."
-                      : GroupedNumber(lines.size()) + (lines.size() == 1 ? L" element" : L" elements") + L" of " +
-                            file + L" " + (lines.size() == 1 ? L"is" : L"are") + L" not shown, in the order of the file:";
+        m_lines.empty()
+            ? L"Nothing was left out: every entry of " + m_file + L" is shown."
+            : GroupedNumber(m_lines.size()) + (m_lines.size() == 1 ? L" element" : L" elements") + L" of " + m_file +
+                  L" " + (m_lines.size() == 1 ? L"is" : L"are") + L" not shown, in the order of the file:";
     ::SetDlgItemTextW(m_hWnd, IDC_LEFTOUT_SUMMARY, summary.c_str());
     std::wstring text;
-    for (const std::wstring& line : lines)
+    for (const std::wstring& line : m_lines)
         text += line + L"\r\n";
     // A list of any length: an edit control holds 30,000 characters unless told otherwise.
     SendDlgItemMessage(IDC_LEFTOUT_LIST, EM_SETLIMITTEXT, 0, 0);
@@ -36,6 +37,6 @@ LRESULT CLeftOutDialog::OnClose(WORD, WORD id, HWND, BOOL&)
 
 LRESULT CLeftOutDialog::OnEdit(WORD, WORD, HWND, BOOL&)
 {
-    EditConfiguration(m_hWnd, file);
+    EditConfiguration(m_hWnd, m_file);
     return 0;
 }

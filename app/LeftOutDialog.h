@@ -37,6 +37,6 @@ public:
     LRESULT OnEdit(WORD, WORD, HWND, BOOL&);
 
 private:
-    std::wstring file;
-    std::vector<std::wstring> lines;
+    std::wstring m_file;
+    std::vector<std::wstring> m_lines;
 };
