@@ -29,7 +29,7 @@ public:
     bool SelectPage(unsigned index);
     // Makes ready what the first slide needs; called once the window has been painted, so that
     // the first switch does not wait for it.
-    void PrepareSlide() noexcept { transition.Prepare(); }
+    void PrepareSlide() noexcept { m_transition.Prepare(); }
     // The DPI of every page from now on, built or built later; the main window passes its own
     // when it changes.
     void SetDpi(UINT dpi);
@@ -49,8 +49,8 @@ public:
 
     // The page that is shown; null when there is none.
     CView* GetCurrentView() const;
-    unsigned GetCurrent() const { return current; }
-    size_t GetPageCount() const { return pages.size(); }
+    unsigned GetCurrent() const { return m_current; }
+    size_t GetPageCount() const { return m_pages.size(); }
     // The page's view, or null while it is not built.
     CView* GetView(unsigned index) const;
 
@@ -71,12 +71,12 @@ private:
         size_t focusedButton = CView::kNone;
     };
 
-    CConfig* configuration;  // not owned
-    std::function<void(unsigned)> onSwitch;
-    UINT dpi = 0;  // the pages'; the container's own when it is made
-    unsigned current = 0;
-    unsigned previous = 0;
-    std::vector<Page> pages;
-    SIZE areaSize{-1, -1};                      // the client size the views were last fitted to
-    CWindowAnimate transition;
+    CConfig* m_configuration;  // not owned
+    std::function<void(unsigned)> m_onSwitch;
+    UINT m_dpi = 0;  // the pages'; the container's own when it is made
+    unsigned m_current = 0;
+    unsigned m_previous = 0;
+    std::vector<Page> m_pages;
+    SIZE m_areaSize{-1, -1};  // the client size the views were last fitted to
+    CWindowAnimate m_transition;
 };
