@@ -19,13 +19,13 @@ void MoveTo(HWND window, const RECT& rect)
 }
 }
 
-CWindowAnimate::CWindowAnimate() : reference{}, from(nullptr), to(nullptr), kind(SlideUp) {}
+CWindowAnimate::CWindowAnimate() : m_reference{}, m_from(nullptr), m_to(nullptr), m_kind(SlideUp) {}
 
 CWindowAnimate::~CWindowAnimate()
 {
     // The timer keeps its last handler: it must not call one that is gone.
-    if (service)
-        service->WithdrawTimerEventHandler(this);
+    if (m_service)
+        m_service->WithdrawTimerEventHandler(this);
 }
 
 void CWindowAnimate::Start(HWND newFrom, HWND newTo, SlideKind newKind)
@@ -33,44 +33,44 @@ void CWindowAnimate::Start(HWND newFrom, HWND newTo, SlideKind newKind)
     if (newFrom == newTo)
         return;
     FinishRunningSlide(newFrom);
-    from = newFrom;
-    to = newTo;
+    m_from = newFrom;
+    m_to = newTo;
 
     CAnimationService* animation = Ready();
     // Without a way to the windows' thread a slide could not be seen through: none at all.
     if (!animation)
     {
-        ::ShowWindow(from, SW_HIDE);
-        ::ShowWindow(to, SW_SHOW);
+        ::ShowWindow(m_from, SW_HIDE);
+        ::ShowWindow(m_to, SW_SHOW);
         return;
     }
 
     RECT rect{};
-    ::GetWindowRect(from, &rect);
-    HWND parent = ::GetParent(from);
+    ::GetWindowRect(m_from, &rect);
+    HWND parent = ::GetParent(m_from);
     POINT* corners = reinterpret_cast<POINT*>(&rect);
     if (::ScreenToClient(parent, &corners[0]))
         ::ScreenToClient(parent, &corners[1]);
-    reference = rect;
+    m_reference = rect;
 
     // Visible but without width until the first frame places it.
-    ::MoveWindow(to, -2 * reference.right, 0, 0, reference.bottom, TRUE);
-    ::ShowWindow(to, SW_SHOW);
+    ::MoveWindow(m_to, -2 * m_reference.right, 0, 0, m_reference.bottom, TRUE);
+    ::ShowWindow(m_to, SW_SHOW);
 
     try
     {
         animation->SetTimerEventHandler(this);
-        service = animation;
+        m_service = animation;
         CStoryboard storyboard(*animation);
-        kind = newKind;
-        const int height = reference.bottom - reference.top;
-        lastOffset = kind == SlideUp ? height : -height;
-        offset = animation->CreateVariable(lastOffset);
-        sliding = true;
-        if (!storyboard.AddTransition(offset, 0.0, kSlideDuration) || !storyboard.Schedule())
+        m_kind = newKind;
+        const int height = m_reference.bottom - m_reference.top;
+        m_lastOffset = m_kind == SlideUp ? height : -height;
+        m_offset = animation->CreateVariable(m_lastOffset);
+        m_sliding = true;
+        if (!storyboard.AddTransition(m_offset, 0.0, kSlideDuration) || !storyboard.Schedule())
         {
             // A slide that cannot run must not leave the new page parked out of sight.
-            sliding = false;
+            m_sliding = false;
             SwapAtOnce();
             return;
         }
@@ -79,7 +79,7 @@ void CWindowAnimate::Start(HWND newFrom, HWND newTo, SlideKind newKind)
     }
     catch (...)
     {
-        sliding = false;
+        m_sliding = false;
         SwapAtOnce();
         throw;
     }
@@ -99,39 +99,39 @@ void CWindowAnimate::Prepare() noexcept
 CAnimationService* CWindowAnimate::Ready()
 {
     CAnimationService* animation = GetAnimationService();
-    if (animation && !relay)
+    if (animation && !m_relay)
     {
-        windowThread = ::GetCurrentThreadId();
-        relay = std::make_unique<CMessageWindow>([this](UINT message, WPARAM, LPARAM) {
+        m_windowThread = ::GetCurrentThreadId();
+        m_relay = std::make_unique<CMessageWindow>([this](UINT message, WPARAM, LPARAM) {
             if (message != kFrameMessage)
                 return false;
-            framePending = false;  // a frame heard from now on is passed on again
+            m_framePending = false;  // a frame heard from now on is passed on again
             ApplyFrame();
             return true;
         });
     }
-    return animation && *relay ? animation : nullptr;
+    return animation && *m_relay ? animation : nullptr;
 }
 
 void CWindowAnimate::PostFrame()
 {
-    if (!framePending.exchange(true) && !::PostMessageW(relay->Get(), kFrameMessage, 0, 0))
-        framePending = false;
+    if (!m_framePending.exchange(true) && !::PostMessageW(m_relay->Get(), kFrameMessage, 0, 0))
+        m_framePending = false;
 }
 
 void CWindowAnimate::SwapAtOnce()
 {
-    ::ShowWindow(from, SW_HIDE);
-    MoveTo(to, reference);
-    ::ShowWindow(to, SW_SHOW);
+    ::ShowWindow(m_from, SW_HIDE);
+    MoveTo(m_to, m_reference);
+    ::ShowWindow(m_to, SW_SHOW);
 }
 
 void CWindowAnimate::Resize(const RECT& area)
 {
-    if (!sliding)
+    if (!m_sliding)
         return;
-    reference = area;
-    MoveToOffset(lastOffset);
+    m_reference = area;
+    MoveToOffset(m_lastOffset);
 }
 
 // A new slide starts from a settled area: the outgoing page of the running slide is hidden and
@@ -139,21 +139,21 @@ void CWindowAnimate::Resize(const RECT& area)
 // that only the newest page stays visible.
 void CWindowAnimate::FinishRunningSlide(HWND nextFrom)
 {
-    if (!sliding)
+    if (!m_sliding)
         return;
-    sliding = false;
-    ::ShowWindow(from, SW_HIDE);
-    if (to == nextFrom)
-        MoveTo(to, reference);
+    m_sliding = false;
+    ::ShowWindow(m_from, SW_HIDE);
+    if (m_to == nextFrom)
+        MoveTo(m_to, m_reference);
     else
-        ::ShowWindow(to, SW_HIDE);
+        ::ShowWindow(m_to, SW_HIDE);
 }
 
 HRESULT CWindowAnimate::OnPostUpdate()
 {
     // Windows are moved on their own thread: moving them from another would wait on it, and
     // their state is that thread's.
-    if (::GetCurrentThreadId() != windowThread)
+    if (::GetCurrentThreadId() != m_windowThread)
     {
         PostFrame();
         return S_OK;
@@ -165,29 +165,29 @@ HRESULT CWindowAnimate::OnPostUpdate()
 void CWindowAnimate::ApplyFrame()
 {
     int y = 0;
-    if (!sliding || !offset || !offset->GetIntegerValue(y))
+    if (!m_sliding || !m_offset || !m_offset->GetIntegerValue(y))
         return;
     MoveToOffset(y);
-    ::InvalidateRect(to, nullptr, TRUE);
+    ::InvalidateRect(m_to, nullptr, TRUE);
 
     // The offset has arrived: frames of other storyboards leave the pages alone.
     if (y == 0)
-        sliding = false;
+        m_sliding = false;
 }
 
 void CWindowAnimate::MoveToOffset(int y)
 {
-    lastOffset = y;
+    m_lastOffset = y;
     // The outgoing page keeps one page away from the incoming one, on the side it leaves to.
-    const int height = reference.bottom - reference.top;
-    RECT outgoing = reference;
+    const int height = m_reference.bottom - m_reference.top;
+    RECT outgoing = m_reference;
     ::OffsetRect(&outgoing, 0, y >= 0 ? y - height : y + height);
-    RECT incoming = reference;
+    RECT incoming = m_reference;
     ::OffsetRect(&incoming, 0, y);
 
     RECT overlap{};
-    if (!::IntersectRect(&overlap, &outgoing, &reference) || ::IsRectEmpty(&overlap))
-        ::ShowWindow(from, SW_HIDE);
-    MoveTo(from, outgoing);
-    MoveTo(to, incoming);
+    if (!::IntersectRect(&overlap, &outgoing, &m_reference) || ::IsRectEmpty(&overlap))
+        ::ShowWindow(m_from, SW_HIDE);
+    MoveTo(m_from, outgoing);
+    MoveTo(m_to, incoming);
 }

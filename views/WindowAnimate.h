@@ -36,9 +36,9 @@ public:
     // met again, and told, by the slide that needs them.
     void Prepare() noexcept;
 
-    bool IsSliding() const { return sliding; }
+    bool IsSliding() const { return m_sliding; }
     // Ends a running slide where it stands, its windows left alone: they are about to go.
-    void Abandon() { sliding = false; from = to = nullptr; }
+    void Abandon() { m_sliding = false; m_from = m_to = nullptr; }
 
     // The page area now has this rectangle: a running slide goes on over it and ends on it.
     void Resize(const RECT& area);
@@ -58,18 +58,18 @@ private:
     void SwapAtOnce();
     void MoveToOffset(int y);
 
-    RECT reference;
-    HWND from;
-    HWND to;
-    SlideKind kind;
-    std::shared_ptr<CAnimationVariable> offset;
+    RECT m_reference;
+    HWND m_from;
+    HWND m_to;
+    SlideKind m_kind;
+    std::shared_ptr<CAnimationVariable> m_offset;
     // Not owned: services live until the process ends. The one this object registered with.
-    CAnimationService* service = nullptr;
-    bool sliding = false;
-    int lastOffset = 0;  // of the last frame applied
+    CAnimationService* m_service = nullptr;
+    bool m_sliding = false;
+    int m_lastOffset = 0;  // of the last frame applied
     // Where frames heard on another thread are passed to the windows' thread, made with the
     // first slide; frames heard before it runs make one.
-    std::unique_ptr<CMessageWindow> relay;
-    DWORD windowThread = 0;
-    std::atomic<bool> framePending{false};
+    std::unique_ptr<CMessageWindow> m_relay;
+    DWORD m_windowThread = 0;
+    std::atomic<bool> m_framePending{false};
 };
