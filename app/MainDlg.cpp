@@ -67,14 +67,14 @@ void DisableDialogDpiScaling(HWND dialog)
 }
 
 CMainDlg::CMainDlg(CConfig* config)
-    : config(config),
+    : m_config(config),
       // Every page switched to is the last opened one, stored when the window closes.
       viewContainer(*config, [](unsigned index) { GetSettings().LastOpenedPage = index; }),
-      search(viewContainer, *config)
+      m_search(viewContainer, *config)
 {
     // A page that cannot be built keeps the shown one, and its tab stays unselected. Choosing
     // a tab ends a search.
-    onSelect = [this](unsigned index) { return search.SelectPage(index); };
+    onSelect = [this](unsigned index) { return m_search.SelectPage(index); };
     onCommandExecuted = [this] {
         if (SendDlgItemMessage(IDC_AUTOCLOSE, BM_GETCHECK) != 0)
             PostMessage(WM_COMMAND, IDCANCEL, 0);
@@ -86,18 +86,18 @@ CMainDlg::~CMainDlg() = default;
 BOOL CMainDlg::PreTranslateMessage(MSG* msg)
 {
     const bool ours = msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd);
-    if (ours && search.PreTranslate(*msg))
+    if (ours && m_search.PreTranslate(*msg))
         return TRUE;
     if (ours && msg->message == WM_KEYDOWN && PreTranslatePageKey(*msg))
         return TRUE;
     // A click on the selected tab chooses it too, though its page is the one already shown.
-    if (ours && msg->message == WM_LBUTTONDOWN && search.IsOn() && tabMenu)
+    if (ours && msg->message == WM_LBUTTONDOWN && m_search.IsOn() && tabMenu)
     {
         auto& tabs = static_cast<CSimpleTabCtrlVert&>(*tabMenu);  // what CreateVert makes
         const POINT point{static_cast<short>(LOWORD(msg->lParam)), static_cast<short>(HIWORD(msg->lParam))};
         const size_t hit = msg->hwnd == tabs.GetHwnd() ? tabs.HitTest(point) : CSimpleTabCtrlVert::kNone;
         if (hit != CSimpleTabCtrlVert::kNone && hit == tabs.GetSelected())
-            search.End();
+            m_search.End();
     }
     // Shift+F10 asks for the context menu when pressed; Wine then also opens the window menu
     // when F10 is released, which Windows does not.
@@ -148,17 +148,17 @@ BOOL CMainDlg::OnIdle()
 {
     UIUpdateChildWindows();
     // The loop is first idle once the window is painted: what only a switch needs is made now.
-    if (!slidePrepared)
+    if (!m_slidePrepared)
     {
-        slidePrepared = true;
+        m_slidePrepared = true;
         viewContainer.PrepareSlide();
     }
-    if (reloadRequested)
+    if (m_reloadRequested)
     {
-        reloadRequested = false;
+        m_reloadRequested = false;
         Reload();
         // Asked again while a box of the reload was open: its loop took the wake-up message.
-        if (reloadRequested)
+        if (m_reloadRequested)
             PostMessage(kReloadRequested);
     }
     return FALSE;
@@ -177,12 +177,12 @@ LRESULT CMainDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
     DlgResize_UpdateLayout(client.right, client.bottom);
     // The template was laid out at the window's DPI; a change of DPI is followed here, not by
     // the dialog manager, so that every part of the window changes at once.
-    dpi = layoutDpi = GetWindowDpi(m_hWnd);
+    m_dpi = m_layoutDpi = GetWindowDpi(m_hWnd);
     DisableDialogDpiScaling(m_hWnd);
     if (HFONT font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)))
-        ::GetObjectW(font, sizeof(layoutFont), &layoutFont);
-    if (CDrawingResources::Instance().GetDpi() != dpi)
-        CDrawingResources::Instance().SetDpi(dpi);
+        ::GetObjectW(font, sizeof(m_layoutFont), &m_layoutFont);
+    if (CDrawingResources::Instance().GetDpi() != m_dpi)
+        CDrawingResources::Instance().SetDpi(m_dpi);
     LoadIcons();
 
     if (CMessageLoop* loop = g_module.GetMessageLoop())
@@ -199,12 +199,12 @@ LRESULT CMainDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
     SendDlgItemMessage(IDC_AUTOCLOSE, BM_SETCHECK, settings.ExitOnCommand ? BST_CHECKED : BST_UNCHECKED);
     UIAddChildWindowContainer(m_hWnd);
     AddWindowMenuItems();
-    watcher = std::make_unique<CConfigWatcher>(config->GetReport().file, m_hWnd, kConfigChanged);
+    m_watcher = std::make_unique<CConfigWatcher>(m_config->GetReport().file, m_hWnd, kConfigChanged);
     // A place kept on a screen of another scale moves the window to that DPI, and the window
     // takes the size the system suggests for it there: the place is applied again at that DPI,
     // so that it keeps the size it had.
-    const UINT before = dpi;
-    if (CWindowPlacement(m_hWnd).ApplyText(settings.WindowPlacement) && dpi != before)
+    const UINT before = m_dpi;
+    if (CWindowPlacement(m_hWnd).ApplyText(settings.WindowPlacement) && m_dpi != before)
         CWindowPlacement(m_hWnd).ApplyText(settings.WindowPlacement);
 
     // The keyboard starts on the shown page, so that Enter launches its first button instead of
@@ -222,9 +222,9 @@ LRESULT CMainDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
 
 LRESULT CMainDlg::OnDestroy(UINT, WPARAM, LPARAM, BOOL&)
 {
-    watcher.reset();
+    m_watcher.reset();
     ::KillTimer(m_hWnd, kSettleTimer);
-    if (!abandoned)
+    if (!m_abandoned)
     {
         CSettings& settings = GetSettings();
         settings.WindowPlacement = CWindowPlacement(m_hWnd).ToText();
@@ -243,21 +243,21 @@ LRESULT CMainDlg::OnDestroy(UINT, WPARAM, LPARAM, BOOL&)
 LRESULT CMainDlg::OnDpiChanged(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
 {
     const UINT newDpi = LOWORD(wParam);
-    if (newDpi == 0 || newDpi == dpi)
+    if (newDpi == 0 || newDpi == m_dpi)
         return 0;
-    dpi = newDpi;
+    m_dpi = newDpi;
     // The minimum size first: the window may be made smaller than the old one allowed.
-    DlgResize_Scale(static_cast<int>(dpi), static_cast<int>(layoutDpi));
+    DlgResize_Scale(static_cast<int>(m_dpi), static_cast<int>(m_layoutDpi));
     SetControlFont();
     const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
     ::SetWindowPos(m_hWnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                    suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    DlgResize_Scale(static_cast<int>(dpi), static_cast<int>(layoutDpi));
-    CDrawingResources::Instance().SetDpi(dpi);
+    DlgResize_Scale(static_cast<int>(m_dpi), static_cast<int>(m_layoutDpi));
+    CDrawingResources::Instance().SetDpi(m_dpi);
     if (tabMenu)
-        tabMenu->SetDpi(dpi);
-    viewContainer.SetDpi(dpi);
-    search.SetDpi(dpi);
+        tabMenu->SetDpi(m_dpi);
+    viewContainer.SetDpi(m_dpi);
+    m_search.SetDpi(m_dpi);
     LoadIcons();
     ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
     return 0;
@@ -265,8 +265,8 @@ LRESULT CMainDlg::OnDpiChanged(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
 
 LRESULT CMainDlg::OnConfigChanged(UINT, WPARAM, LPARAM, BOOL&)
 {
-    busyChecks = 0;
-    settleStamp = FileStamp(config->GetReport().file);
+    m_busyChecks = 0;
+    m_settleStamp = FileStamp(m_config->GetReport().file);
     ::SetTimer(m_hWnd, kSettleTimer, kSettleMs, nullptr);
     return 0;
 }
@@ -279,17 +279,17 @@ LRESULT CMainDlg::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled)
         return 0;
     }
     // Still being written, or changed since the last look: wait for the writer, but not for ever.
-    const std::wstring& path = config->GetReport().file;
+    const std::wstring& path = m_config->GetReport().file;
     const ULONGLONG stamp = FileStamp(path);
-    const bool settled = stamp == settleStamp && !HeldByWriter(path);
-    settleStamp = stamp;
-    if (!settled && ++busyChecks < kBusyChecks)
+    const bool settled = stamp == m_settleStamp && !HeldByWriter(path);
+    m_settleStamp = stamp;
+    if (!settled && ++m_busyChecks < kBusyChecks)
         return 0;
     // The writer has just let go: the report of its last write may still be on its way, and
     // would read the file a second time. It is read once that has settled too.
-    if (busyChecks > 0 && busyChecks < kBusyChecks)
+    if (m_busyChecks > 0 && m_busyChecks < kBusyChecks)
     {
-        busyChecks = 0;
+        m_busyChecks = 0;
         return 0;
     }
     ::KillTimer(m_hWnd, kSettleTimer);
@@ -299,13 +299,13 @@ LRESULT CMainDlg::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled)
 
 void CMainDlg::RequestReload()
 {
-    reloadRequested = true;
+    m_reloadRequested = true;
     PostMessage(kReloadRequested);
 }
 
 void CMainDlg::Reload()
 {
-    const std::wstring path = config->GetReport().file;
+    const std::wstring path = m_config->GetReport().file;
     std::unique_ptr<CConfig> fresh;
     try
     {
@@ -326,12 +326,12 @@ void CMainDlg::Reload()
         return;
     }
     viewContainer.Reload(*fresh, *tabMenu);
-    search.SetConfig(*fresh);
+    m_search.SetConfig(*fresh);
     // The pages no longer show the document read before: it goes, and the pictures only it needed.
-    reloadedConfig.swap(fresh);
-    config = reloadedConfig.get();
+    m_reloadedConfig.swap(fresh);
+    m_config = m_reloadedConfig.get();
     fresh.reset();
-    IconCache::KeepOnly(*config);
+    IconCache::KeepOnly(*m_config);
     reloaded.Fire();
     if (!report.Empty())
         ::MessageBoxW(m_hWnd, report.Text(LoadMessages::kShowsWhatWasRead).c_str(), L"Tolvane", MB_ICONWARNING | MB_OK);
@@ -353,14 +353,14 @@ LRESULT CMainDlg::OnSysCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
     switch (wParam & 0xFFF0)
     {
     case IDM_EDITCONFIG:
-        EditConfiguration(m_hWnd, config->GetReport().file);
+        EditConfiguration(m_hWnd, m_config->GetReport().file);
         return 0;
     case IDM_RELOAD:
         RequestReload();
         return 0;
     case IDM_LEFTOUT:
     {
-        CLeftOutDialog leftOut(*config);
+        CLeftOutDialog leftOut(*m_config);
         leftOut.DoModal(m_hWnd);
         return 0;
     }
@@ -427,17 +427,17 @@ LRESULT CMainDlg::OnGetMinMaxInfo(UINT message, WPARAM wParam, LPARAM lParam, BO
 void CMainDlg::SetControlFont()
 {
     HFONT font = nullptr;
-    if (dpi != layoutDpi && layoutFont.lfHeight != 0)
+    if (m_dpi != m_layoutDpi && m_layoutFont.lfHeight != 0)
     {
-        LOGFONTW scaled = layoutFont;
-        scaled.lfHeight = ::MulDiv(layoutFont.lfHeight, static_cast<int>(dpi), static_cast<int>(layoutDpi));
+        LOGFONTW scaled = m_layoutFont;
+        scaled.lfHeight = ::MulDiv(m_layoutFont.lfHeight, static_cast<int>(m_dpi), static_cast<int>(m_layoutDpi));
         font = ::CreateFontIndirectW(&scaled);
     }
     // Back at the DPI it was made at, the dialog's own font serves again.
     HFONT shown = font ? font : reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
     for (int id : {static_cast<int>(IDCANCEL), static_cast<int>(IDC_AUTOCLOSE)})
         SendDlgItemMessage(id, WM_SETFONT, reinterpret_cast<WPARAM>(shown), FALSE);
-    controlFont.Reset(font);
+    m_controlFont.Reset(font);
 }
 
 void CMainDlg::LoadIcons()
@@ -445,16 +445,16 @@ void CMainDlg::LoadIcons()
     const HINSTANCE instance = g_module.GetResourceInstance();
     const auto load = [&](int width, int height) {
         return static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
-                                               GetSystemMetricForDpi(width, dpi), GetSystemMetricForDpi(height, dpi),
-                                               LR_DEFAULTCOLOR));
+                                               GetSystemMetricForDpi(width, m_dpi),
+                                               GetSystemMetricForDpi(height, m_dpi), LR_DEFAULTCOLOR));
     };
     CIconHandle big(load(SM_CXICON, SM_CYICON));
     CIconHandle small(load(SM_CXSMICON, SM_CYSMICON));
     SetIcon(big, TRUE);
     SetIcon(small, FALSE);
     // The window holds the new ones before the old ones go.
-    bigIcon = std::move(big);
-    smallIcon = std::move(small);
+    m_bigIcon = std::move(big);
+    m_smallIcon = std::move(small);
 }
 
 LRESULT CMainDlg::OnEraseBkgnd(UINT, WPARAM wParam, LPARAM, BOOL&)
@@ -556,7 +556,7 @@ void CMainDlg::CloseDialog(int exitCode)
 
 void CMainDlg::Abandon()
 {
-    abandoned = true;
+    m_abandoned = true;
     if (IsWindow())
         DestroyWindow();
 }

@@ -96,7 +96,7 @@ public:
     // Read by the tests.
     CSimpleTabCtrl* GetTabMenu() const { return tabMenu.get(); }
     CViewContainer& GetViewContainer() { return viewContainer; }
-    CSearchPage& GetSearch() { return search; }
+    CSearchPage& GetSearch() { return m_search; }
 
 private:
     // The keys that switch pages, ahead of the dialog manager's; true when the key was taken.
@@ -119,26 +119,26 @@ private:
     // The window's icons at the sizes its DPI asks for.
     void LoadIcons();
 
-    CConfig* config;                           // the one shown: start-up's, or reloadedConfig
-    std::unique_ptr<CConfig> reloadedConfig;   // the file as read again, once it was
-    std::unique_ptr<CConfigWatcher> watcher;   // while the window is open
-    bool reloadRequested = false;
-    bool slidePrepared = false;  // after the first paint, for the first switch
-    int busyChecks = 0;        // times the file was found still being written
-    ULONGLONG settleStamp = 0;  // the file's size and time of writing at the last look
+    CConfig* m_config;                          // the one shown: start-up's, or m_reloadedConfig
+    std::unique_ptr<CConfig> m_reloadedConfig;  // the file as read again, once it was
+    std::unique_ptr<CConfigWatcher> m_watcher;  // while the window is open
+    bool m_reloadRequested = false;
+    bool m_slidePrepared = false;  // after the first paint, for the first switch
+    int m_busyChecks = 0;          // times the file was found still being written
+    ULONGLONG m_settleStamp = 0;   // the file's size and time of writing at the last look
     std::unique_ptr<CSimpleTabCtrl> tabMenu;
     CViewContainer viewContainer;
-    CSearchPage search;  // over the page area, while what is typed is searched
+    CSearchPage m_search;  // over the page area, while what is typed is searched
     EventConnections connections;
-    CIconHandle bigIcon;
-    CIconHandle smallIcon;
-    CFontHandle controlFont;  // Quit's and Auto Close's at a DPI other than the layout's
+    CIconHandle m_bigIcon;
+    CIconHandle m_smallIcon;
+    CFontHandle m_controlFont;  // Quit's and Auto Close's at a DPI other than the layout's
 
-    UINT dpi = kBaseDpi;        // the window's, which everything in it is drawn at
-    UINT layoutDpi = kBaseDpi;  // the one the template was laid out at
-    LOGFONTW layoutFont{};      // the dialog's font as the template made it
+    UINT m_dpi = kBaseDpi;        // the window's, which everything in it is drawn at
+    UINT m_layoutDpi = kBaseDpi;  // the one the template was laid out at
+    LOGFONTW m_layoutFont{};      // the dialog's font as the template made it
 
-    bool abandoned = false;
+    bool m_abandoned = false;
 
     std::function<bool(unsigned)> onSelect;
     std::function<void()> onCommandExecuted;
