@@ -52,7 +52,7 @@ class ConcreteDelegate : public AbstractDelegate<Args...>
 {
 public:
     explicit ConcreteDelegate(Delegate delegate)
-        : threadId(::GetCurrentThreadId()), callable(std::make_shared<Delegate>(std::move(delegate)))
+        : threadId(::GetCurrentThreadId()), m_callable(std::make_shared<Delegate>(std::move(delegate)))
     {
     }
 
@@ -60,16 +60,16 @@ public:
     {
         if (::GetCurrentThreadId() != threadId)
             AtlThrow(E_FAIL);
-        if (!*callable)
+        if (!*m_callable)
             throw std::bad_function_call();
         // Held for the call: the callable may destroy the connection list that owns this delegate.
-        const std::shared_ptr<Delegate> running = callable;
+        const std::shared_ptr<Delegate> running = m_callable;
         (*running)(args...);
     }
 
 private:
     const DWORD threadId;
-    std::shared_ptr<Delegate> callable;
+    std::shared_ptr<Delegate> m_callable;
 };
 
 // A list of delegates, called in order of connection. Does not own them.
