@@ -5,6 +5,8 @@
 // ratios to the minimal dialog. Where the file has a second page, it then clicks its tab and
 // measures until the slide's first frame gives that page its width. Both programs are closed
 // with the cancel command and must end with exit code 2.
+// bench_startup [runs] [other Tolvane.exe]: with a second Tolvane, say the one before a change,
+// every file is also opened by it, in the same alternation, and the two are compared.
 #include <windows.h>
 #include <psapi.h>
 #include <algorithm>
@@ -378,7 +380,7 @@ int wmain(int argc, wchar_t** argv)
 
     const std::string programsLabel =
         "10 x 20, " + std::to_string(std::min(programs.size(), static_cast<size_t>(buttons))) + " programs";
-    Variant variants[] = {
+    std::vector<Variant> variants = {
         {"minimal dialog", folder + L"MinimalDialog.exe", L"", L"Minimal"},
         {"minimal dialog, program's libraries", folder + L"MinimalDialogLibraries.exe", L"", L"Minimal"},
         {"no page", tolvane, empty, L"Tolvane"},
@@ -393,6 +395,16 @@ int wmain(int argc, wchar_t** argv)
         variants[v].entriesShown = 1;
     for (int v : {kPrograms, kLong, kManyPages})
         variants[v].measureSwitch = true;
+    const std::wstring other = argc > 2 ? argv[2] : L"";
+    const size_t ours = variants.size();
+    if (!other.empty())
+        for (size_t v = kEmpty; v < ours; ++v)
+        {
+            Variant compared = variants[v];
+            compared.label = "  other: " + compared.label;
+            compared.program = other;
+            variants.push_back(compared);
+        }
 
     // A first round loads everything into the caches; the runs then alternate the variants so
     // that drift in the machine's load touches all of them alike.
@@ -442,6 +454,19 @@ int wmain(int argc, wchar_t** argv)
                     Median(variants[v].builds));
     std::printf("Fixed cost over the minimal dialog (no page): %.1f ms, of which starting the libraries %.1f ms\n",
                 paint(kEmpty) - paint(kMinimal), paint(kLibraries) - paint(kMinimal));
+    if (!other.empty())
+    {
+        std::printf("This Tolvane against the other (painted whole, peak working set)\n");
+        for (size_t v = kEmpty; v < ours; ++v)
+        {
+            const size_t w = ours + v - kEmpty;
+            std::printf("  %-36s %+7.1f ms (%5.3f)  %+7.0f KiB (%5.3f)\n", variants[v].label.c_str(),
+                        paint(static_cast<int>(v)) - paint(static_cast<int>(w)),
+                        paint(static_cast<int>(v)) / std::max(1.0, paint(static_cast<int>(w))),
+                        peak(static_cast<int>(v)) - peak(static_cast<int>(w)),
+                        peak(static_cast<int>(v)) / std::max(1.0, peak(static_cast<int>(w))));
+        }
+    }
 
     for (const std::wstring& path : {empty, one, different, texts, longPages, manyPages})
         ::DeleteFileW(path.c_str());
