@@ -22,6 +22,10 @@ std::wstring FullPath(const std::wstring& path)
         [&](wchar_t* buffer, DWORD size) { return ::GetFullPathNameW(path.c_str(), size, buffer, nullptr); });
     if (full.empty())
         return path;
+    // The system's short names all have a tilde: a path without one is in its long form already.
+    // Asking would look up every folder of the path, a millisecond or two under Wine.
+    if (full.find(L'~') == std::wstring::npos)
+        return full;
     const std::wstring longForm =
         FilledBuffer([&](wchar_t* buffer, DWORD size) { return ::GetLongPathNameW(full.c_str(), buffer, size); });
     return longForm.empty() ? full : longForm;

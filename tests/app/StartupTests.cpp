@@ -196,6 +196,34 @@ TEST(Startup, TheFileBesideTheProgramIsItsWholeNameWithXml)
     EXPECT_EQ(L"given.xml", ChooseConfigPath(L"given.xml", program(266))) << "an argument needs no program folder";
 }
 
+// A file keeps one page whichever way its path is spelt: by its short name, relative, or whole.
+// The page is kept under its long name, compared as the registry compares names.
+TEST(Startup, EverySpellingOfAFileKeepsItsPageUnderOneName)
+{
+    const wchar_t name[] = L"tolvane page file with a long name.xml";
+    CTempConfig config("<Tolvane/>", name);
+    wchar_t shortName[MAX_PATH] = {};
+    ASSERT_GT(::GetShortPathNameW(config.Path().c_str(), shortName, MAX_PATH), 0u);
+    ASSERT_NE(std::wstring::npos, std::wstring(shortName).find(L'~')) << "the system gives the file a short name";
+    wchar_t longName[MAX_PATH] = {};
+    ASSERT_GT(::GetLongPathNameW(shortName, longName, MAX_PATH), 0u);
+    const std::wstring expected = ::CharLowerW(longName);
+    const auto kept = [](std::wstring path) {
+        std::wstring file = GetPageFile(path);
+        return std::wstring(::CharLowerW(&file[0]));
+    };
+
+    EXPECT_EQ(expected, kept(config.Path()));
+    EXPECT_EQ(expected, kept(shortName)) << "the short name";
+    wchar_t current[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, current);
+    const std::wstring folder(longName, std::wstring(longName).find_last_of(L'\\'));
+    ASSERT_TRUE(::SetCurrentDirectoryW(folder.c_str()));
+    const std::wstring relative = kept(name);
+    ::SetCurrentDirectoryW(current);
+    EXPECT_EQ(expected, relative) << "from the current folder";
+}
+
 namespace
 {
 // The base names of the modules loaded in a process, in lower case.
