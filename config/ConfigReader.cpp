@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include "framework/AsciiCase.h"
+#include "framework/SystemErrorText.h"
 
 namespace
 {
@@ -29,16 +29,7 @@ std::wstring WhyNotReadable(const std::wstring& path)
     CHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
-    {
-        const DWORD error = ::GetLastError();
-        wchar_t text[512] = {};
-        const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-                                              text, static_cast<DWORD>(std::size(text)), nullptr);
-        std::wstring reason = length ? std::wstring(text, length) : L"The system's error " + std::to_wstring(error) + L".";
-        while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L' '))
-            reason.pop_back();
-        return reason.empty() ? L"It cannot be opened." : reason;
-    }
+        return SystemErrorText(::GetLastError());
     if (::GetFileType(file.Get()) != FILE_TYPE_DISK)
         return L"It is a device or a pipe, not a file on a disk.";
     return std::wstring();
