@@ -26,6 +26,7 @@ constexpr int kButtonsPerPage = 20;
 constexpr DWORD kStartTimeoutMs = 10000;
 constexpr DWORD kExitTimeoutMs = 10000;
 constexpr DWORD kNormalExitCode = 2;
+constexpr DWORD kSettleMs = 300;
 
 // Targets of the first whole paint against the minimal dialog's, 1 x 1 also against the dialog
 // that starts the program's libraries.
@@ -211,6 +212,9 @@ void RunOnce(Variant& variant, bool record)
         dialog = process.FindWindow(L"#32770", variant.title);
     }
     const LARGE_INTEGER ready = Now();
+    // What the program starts once it is painted (its icons, the file's watcher) has its time
+    // before the click and is counted in the peak, as it would be for a user.
+    ::Sleep(kSettleMs);
     const SwitchTimes switched = dialog && variant.measureSwitch ? FirstSwitch(dialog) : SwitchTimes{};
 
     PROCESS_MEMORY_COUNTERS memory{};
@@ -410,9 +414,21 @@ int wmain(int argc, wchar_t** argv)
     // that drift in the machine's load touches all of them alike.
     for (Variant& variant : variants)
         RunOnce(variant, false);
+    // The other Tolvane opens each file right after this one, so that the two are compared in
+    // pairs, through the same moment of the machine's load.
+    std::vector<std::vector<double>> pairs(ours);
     for (int r = 0; r < runs; ++r)
-        for (Variant& variant : variants)
-            RunOnce(variant, true);
+        for (size_t v = 0; v < ours; ++v)
+        {
+            RunOnce(variants[v], true);
+            if (other.empty() || v < kEmpty)
+                continue;
+            Variant& compared = variants[ours + v - kEmpty];
+            const size_t before = compared.paints.size();
+            RunOnce(compared, true);
+            if (compared.paints.size() > before && variants[v].paints.size() == static_cast<size_t>(r + 1))
+                pairs[v].push_back(variants[v].paints.back() - compared.paints.back());
+        }
 
     auto low = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); };
     auto high = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
@@ -456,15 +472,19 @@ int wmain(int argc, wchar_t** argv)
                 paint(kEmpty) - paint(kMinimal), paint(kLibraries) - paint(kMinimal));
     if (!other.empty())
     {
-        std::printf("This Tolvane against the other (painted whole, peak working set)\n");
+        std::printf("This Tolvane against the other (painted whole: medians' difference and ratio, median of the\n"
+                    "differences in pairs; peak working set)\n");
         for (size_t v = kEmpty; v < ours; ++v)
         {
             const size_t w = ours + v - kEmpty;
-            std::printf("  %-36s %+7.1f ms (%5.3f)  %+7.0f KiB (%5.3f)\n", variants[v].label.c_str(),
+            std::printf("  %-36s %+7.1f ms (%5.3f) pairs %+6.1f ms  %+7.0f KiB (%5.3f)\n", variants[v].label.c_str(),
                         paint(static_cast<int>(v)) - paint(static_cast<int>(w)),
-                        paint(static_cast<int>(v)) / std::max(1.0, paint(static_cast<int>(w))),
+                        paint(static_cast<int>(v)) / std::max(1.0, paint(static_cast<int>(w))), Median(pairs[v]),
                         peak(static_cast<int>(v)) - peak(static_cast<int>(w)),
                         peak(static_cast<int>(v)) / std::max(1.0, peak(static_cast<int>(w))));
+            if (!variants[v].switches.empty())
+                std::printf("  %-36s first switch %.1f ms, the other's %.1f ms\n", "", switched(static_cast<int>(v)),
+                            switched(static_cast<int>(w)));
         }
     }
 
