@@ -147,10 +147,12 @@ bool CMainDlg::PreTranslatePageKey(const MSG& msg)
 BOOL CMainDlg::OnIdle()
 {
     UIUpdateChildWindows();
-    // The loop is first idle once the window is painted: what only a switch needs is made now.
-    if (!m_slidePrepared)
+    // The loop is first idle once the window is painted: the icons that paint asked for are
+    // fetched now, and what only a switch needs is made.
+    if (!m_paintedOnce)
     {
-        m_slidePrepared = true;
+        m_paintedOnce = true;
+        IconCache::HoldWorker(false);
         viewContainer.PrepareSlide();
     }
     if (m_reloadRequested)
@@ -569,6 +571,10 @@ int Run(CConfig& config, int showCommand)
     // After the dialog and its slide have let go of their animation objects, before start-up
     // uninitialises COM.
     const auto shutDownAnimation = ScopeExit(&ShutdownAnimationService);
+    // The first paint draws the pages without their icons; the worker that fetches them, with
+    // its thread and the shell's libraries, starts once the window is painted.
+    IconCache::HoldWorker(true);
+    const auto releaseIcons = ScopeExit([] { IconCache::HoldWorker(false); });
 
     CMainDlg dialog(&config);
     if (!dialog.Create(nullptr))

@@ -123,7 +123,7 @@ private:
     std::unique_ptr<CConfig> m_reloadedConfig;  // the file as read again, once it was
     std::unique_ptr<CConfigWatcher> m_watcher;  // while the window is open
     bool m_reloadRequested = false;
-    bool m_slidePrepared = false;  // after the first paint, for the first switch
+    bool m_paintedOnce = false;    // and what waits for the first paint has started
     int m_busyChecks = 0;          // times the file was found still being written
     ULONGLONG m_settleStamp = 0;   // the file's size and time of writing at the last look
     std::unique_ptr<CSimpleTabCtrl> tabMenu;

@@ -381,10 +381,21 @@ public:
         else
             asked.place = state.queue.insert(state.queue.begin(), key);
         asked.queued = true;
-        if (!m_worker.joinable())
+        if (!m_worker.joinable() && !m_held)
             m_worker = std::thread(Work, m_state);
         state.wake.notify_one();
         return false;
+    }
+
+    void HoldWorker(bool hold)
+    {
+        std::lock_guard<std::mutex> lifetime(m_lifetime);
+        m_held = hold;
+        if (hold || m_worker.joinable())
+            return;
+        std::lock_guard<std::mutex> lock(m_state->lock);
+        if (!m_state->queue.empty())
+            m_worker = std::thread(Work, m_state);
     }
 
     bool KnownTarget(const CCommandItem& item, std::wstring* path)
@@ -465,6 +476,7 @@ private:
     std::mutex m_lifetime;
     std::shared_ptr<CIconState> m_state = std::make_shared<CIconState>();
     std::thread m_worker;
+    bool m_held = false;  // requests wait, and no worker starts
 };
 
 CIconCache& Cache()
@@ -488,6 +500,11 @@ bool IconCache::KnownTarget(const CCommandItem& item, std::wstring* path)
 void IconCache::KeepOnly(const CConfig& document)
 {
     Cache().KeepOnly(document);
+}
+
+void IconCache::HoldWorker(bool hold)
+{
+    Cache().HoldWorker(hold);
 }
 
 void IconCache::Shutdown()

@@ -9,9 +9,10 @@ class CConfig;
 // none copied per entry. The cache owns what it hands out: a page draws an icon in the paint
 // that found it and keeps no copy, since an icon no page needs may be released.
 //
-// Pictures are fetched on a worker thread of the cache's own, started by the first request,
-// so that a slow disk or share never holds a window: the most recently asked first. Past a bound
-// of distinct pictures, the least recently drawn are released, and fetched again when drawn.
+// Pictures are fetched on a worker thread of the cache's own, started by the first request
+// (unless held, see HoldWorker), so that a slow disk or share never holds a window: the most
+// recently asked first. Past a bound of distinct pictures, the least recently drawn are
+// released, and fetched again when drawn.
 namespace IconCache
 {
 // The entry's picture at `size` pixels square when it is known: true, with `*icon` set (null
@@ -27,6 +28,11 @@ bool KnownTarget(const CCommandItem& item, std::wstring* path);
 // After a reload, once the old document's pages are gone: releases the pictures and what is
 // known of the entries the new document does not hold.
 void KeepOnly(const CConfig& document);
+
+// While held, requests wait without starting the worker, so that its thread and the libraries
+// it loads do not share the first paint's time; let go, it starts for what is waiting. Not held
+// unless asked.
+void HoldWorker(bool hold);
 
 // Ends the worker: the fetch in progress is given a moment to finish, what is waiting is
 // dropped, and the icons are released. A later Find starts afresh. Done at exit too.

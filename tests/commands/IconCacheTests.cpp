@@ -106,11 +106,12 @@ private:
     HWND m_window = nullptr;
 };
 
-// Handles this thread's messages until `done` says so, for at most about ten seconds.
+// Handles this thread's messages until `done` says so, for at most about `looks` times 2 ms
+// (ten seconds unless told).
 template <class TDone>
-bool PumpUntil(TDone done)
+bool PumpUntil(TDone done, int looks = 5000)
 {
-    for (int i = 0; i < 5000; ++i)
+    for (int i = 0; i < looks; ++i)
     {
         MSG msg;
         while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
@@ -305,6 +306,32 @@ TEST(IconCache, TheWorkerStartsWhenAskedAndEndsCleanly)
     }
     EXPECT_TRUE(PumpUntil([&] { return ThreadsOfThisProcess() == threads; })) << "it ends once the disk answers";
     EXPECT_EQ(HandleCounts::User(), icons);
+}
+
+// Held, as while the window paints for the first time, requests wait and no worker starts; let
+// go, the worker starts for what is waiting and every picture arrives.
+TEST(IconCache, AHeldWorkerStartsOnceLetGo)
+{
+    IconCache::Shutdown();
+    ::Sleep(100);
+    const size_t threads = ThreadsOfThisProcess();
+    struct CHeld
+    {
+        CHeld() { IconCache::HoldWorker(true); }
+        ~CHeld() { IconCache::HoldWorker(false); }
+    } held;
+    CIconPage page(MixedEntries());
+    ASSERT_TRUE(PumpUntil([&] { return page.PaintedWhole(); }));
+    PumpUntil([] { return false; }, 100);
+    EXPECT_EQ(ThreadsOfThisProcess(), threads) << "no worker while held";
+    EXPECT_EQ(page.Notices(), 0);
+    EXPECT_FALSE(page.Known(0));
+
+    IconCache::HoldWorker(false);
+    ASSERT_TRUE(PumpUntil([&] { return page.AllKnown() && page.PaintedWhole(); }));
+    EXPECT_EQ(ThreadsOfThisProcess(), threads + 1) << "one worker";
+    EXPECT_NE(page.Drawn(0), nullptr);
+    IconCache::Shutdown();
 }
 
 // Hard links to one program: as many distinct program files as wanted, each its own picture.
