@@ -18,7 +18,8 @@ const int kClassicNoteGap = 2;
 
 // The name stays on one line, cut with an ellipsis; the note breaks into lines.
 const UINT kNameFormat = DT_TOP | DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX;
-const UINT kNoteFormat = DT_TOP | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX;
+// A word wider than a line (a long address) breaks where the line ends.
+const UINT kNoteFormat = DT_TOP | DT_LEFT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX;
 
 int Length(const std::wstring& text)
 {
@@ -241,6 +242,15 @@ int CCommandLinkPainter::DrawTexts(HDC dc, const RECT& rect, const LinkContent& 
     CSelectObject font(dc, *m_noteFont);
     if (content.origin)
         text.top += ::DrawTextW(dc, content.origin->c_str(), Length(*content.origin), &text, kNameFormat);
+    // Whole lines of the note only: a line cut through its letters cannot be read, and the
+    // tooltip shows the whole note. A last line that lacks no more than its descent is drawn
+    // whole, in the margin below.
+    TEXTMETRICW metrics{};
+    if (::GetTextMetricsW(dc, &metrics) && metrics.tmHeight > 0 && text.bottom > text.top)
+    {
+        const LONG lines = (text.bottom - text.top + metrics.tmDescent) / metrics.tmHeight;
+        text.bottom = text.top + lines * metrics.tmHeight;
+    }
     ::DrawTextW(dc, content.note.c_str(), Length(content.note), &text, kNoteFormat);
     return nameHeight;
 }

@@ -142,6 +142,25 @@ int InkHeight(const CPixels& pixels, const RECT& area)
     }
     return first < 0 ? 0 : last - first + 1;
 }
+
+// The heights of the lines of text drawn in `area`, top to bottom: its rows with ink, in runs.
+std::vector<int> LineHeights(const CPixels& pixels, const RECT& area)
+{
+    std::vector<int> heights;
+    int run = 0;
+    for (int y = area.top; y <= area.bottom; ++y)
+    {
+        const RECT row{area.left, y, area.right, y + 1};
+        if (y < area.bottom && pixels.CountOther(row, kPageBack) > 0)
+            ++run;
+        else if (run > 0)
+        {
+            heights.push_back(run);
+            run = 0;
+        }
+    }
+    return heights;
+}
 }
 
 TEST(View, EverySizeScalesWithTheDpi)
@@ -556,6 +575,27 @@ TEST(View, ALongNameStaysOnOneLineAndShowsWholeInATooltip)
     EXPECT_EQ(first, rect) << "the tip belongs to the long one";
     fixture.Send(WM_MOUSEMOVE, 0, fixture.Middle(1));
     EXPECT_EQ(L"", tip(&rect)) << "over the short one the tip has nothing to show";
+}
+
+TEST(View, ALongCommandShowsWholeLinesAndBreaksAWordLongerThanALine)
+{
+    // Many words, and one word wider than the button (an address, say).
+    std::wstring words = L"C:\\no\\such\\tool.exe";
+    for (int i = 0; i < 200; ++i)
+        words += L" W|jy";
+    const std::wstring word = L"nosuchscheme:" + std::wstring(600, L'W');
+    PageFixture fixture(MakePage({Missing(L"Words", words.c_str()), Missing(L"Word", word.c_str())}), 600, 300);
+    const CPixels pixels = CPixels::Of(fixture.view);
+    for (int k : {0, 1})
+    {
+        SCOPED_TRACE(k);
+        // The texts' column: right of the picture, inside the frames.
+        const RECT button = fixture.view.GetButtonRect(k);
+        const RECT texts{button.left + 40, button.top + 5, button.right - 8, button.bottom - 5};
+        const std::vector<int> lines = LineHeights(pixels, texts);
+        ASSERT_GE(lines.size(), 3u) << "the name, and the note on two lines at least";
+        EXPECT_EQ(lines[lines.size() - 2], lines.back()) << "the last line is drawn whole, not cut through its letters";
+    }
 }
 
 TEST(View, AClickLaunchesOnReleaseInsideTheSameButtonAndADoubleClickOnce)
