@@ -69,8 +69,12 @@ void CViewContainer::Reload(CConfig& newConfiguration, CSimpleTabCtrl& tabs)
         left.emplace(AsciiCase::ToLower(old[i].m_name), std::move(state));
     }
     const std::wstring shown = m_current < old.size() ? old[m_current].m_name : std::wstring();
+    // The keyboard follows the pages only from a page or the area itself: a window over the area
+    // (the buttons a search found) keeps it.
     const HWND focus = ::GetFocus();
-    const bool hadFocus = focus && (focus == m_hWnd || ::IsChild(m_hWnd, focus));
+    bool hadFocus = focus && focus == m_hWnd;
+    for (const Page& page : m_pages)
+        hadFocus = hadFocus || (focus && page.view && (focus == *page.view || ::IsChild(*page.view, focus)));
 
     // The pages show the old document's entries: they go before it does.
     m_transition.Abandon();

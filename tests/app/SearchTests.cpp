@@ -585,3 +585,22 @@ TEST_F(SearchTest, AFileReadAgainIsSearchedAgainAndTheSearchStays)
     EXPECT_EQ(L"page 0 ", InSight());
     EXPECT_EQ(L"Other", Container().GetCurrentView()->GetName());
 }
+
+TEST_F(SearchTest, AFileReadAgainWhoseShownPageHasNoButtonsLeavesTheKeyboardOnTheFound)
+{
+    const CShellExecuteScope shell(&RecordStart);
+    Type(L"notepad");
+    // The page shown stays, and has nothing to press now: the keyboard is not the page's to move.
+    std::ofstream(file->Path().c_str(), std::ios::binary | std::ios::trunc)
+        << "<Tolvane><Config><Item key='RemoveMissing' value='0'/></Config>"
+           "<CommandPage name='System'><Separator name='Nothing yet'/></CommandPage>"
+           "<CommandPage name='Editors'><Button name='Notepad' cmd='C:/windows/notepad.exe'/></CommandPage></Tolvane>";
+    Press(VK_F5);
+    dialog->OnIdle();
+    ASSERT_EQ(L"Notepad (Editors)", Found());
+    TakeActivationBack();
+    EXPECT_EQ(Search().GetResults()->m_hWnd, ::GetFocus());
+    Press(VK_RETURN);
+    ASSERT_EQ(1u, g_started.size()) << "Enter starts the first found";
+    EXPECT_EQ(L"C:\\windows\\notepad.exe", g_started[0]);
+}
