@@ -3,6 +3,7 @@
 // and later, through an off-screen bitmap elsewhere. T provides DoPaint(HDC, const RECT&).
 #include <windows.h>
 #include <uxtheme.h>
+#include <algorithm>
 #include "framework/Handles.h"
 #include "framework/WindowImpl.h"
 
@@ -51,14 +52,24 @@ private:
     {
         if (m_buffered)
         {
-            HDC buffer = nullptr;
-            HPAINTBUFFER paintBuffer = ::BeginBufferedPaint(target, &rect, BPBF_TOPDOWNDIB, nullptr, &buffer);
-            if (paintBuffer)
+            // In bands of a bounded size: a buffer of a whole page (more than a megabyte) would
+            // be part of the program's peak memory, for the same picture.
+            const LONG width = std::max<LONG>(1, rect.right - rect.left);
+            const LONG bandHeight = std::max<LONG>(1, kBandBytes / (width * 4));
+            for (LONG top = rect.top; top < rect.bottom; top += bandHeight)
             {
-                static_cast<T*>(this)->DoPaint(buffer, rect);
+                const RECT band{rect.left, top, rect.right, std::min(rect.bottom, top + bandHeight)};
+                HDC buffer = nullptr;
+                HPAINTBUFFER paintBuffer = ::BeginBufferedPaint(target, &band, BPBF_TOPDOWNDIB, nullptr, &buffer);
+                if (!paintBuffer)
+                {
+                    PaintThroughBitmap(target, RECT{rect.left, top, rect.right, rect.bottom});
+                    return;
+                }
+                static_cast<T*>(this)->DoPaint(buffer, band);
                 ::EndBufferedPaint(paintBuffer, TRUE);
-                return;
             }
+            return;
         }
         PaintThroughBitmap(target, rect);
     }
@@ -82,5 +93,6 @@ private:
         ::BitBlt(target, rect.left, rect.top, width, height, memory, 0, 0, SRCCOPY);
     }
 
+    static constexpr LONG kBandBytes = 256 * 1024;
     bool m_buffered;
 };

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 #include "framework/AppModule.h"
+#include "framework/BufferedPaint.h"
 #include "framework/Characters.h"
+#include "framework/FillSolid.h"
 #include "framework/ComObject.h"
 #include "framework/Handles.h"
 #include "framework/MessageLoop.h"
@@ -317,6 +319,72 @@ TEST(WindowImpl, CenterWindowCentresOnTheWorkAreaAndStaysInside)
         EXPECT_EQ(left, after.left) << c.name;
         EXPECT_EQ(top, after.top) << c.name;
         EXPECT_EQ(width, after.right - after.left) << c.name;
+    }
+    window.DestroyWindow();
+}
+
+namespace
+{
+// Rows of changing colours and a line across the whole window, whatever rectangle is asked for:
+// a part painted out of place, twice or not at all shows in the pixels.
+class CStripedWindow : public CBufferedPaintWindowImpl<CStripedWindow>
+{
+public:
+    BEGIN_MSG_MAP(CStripedWindow)
+        CHAIN_MSG_MAP(CBufferedPaintWindowImpl<CStripedWindow>)
+    END_MSG_MAP()
+
+    void DoPaint(HDC dc, const RECT& rect)
+    {
+        ++paints;
+        Draw(dc, rect);
+    }
+    static void Draw(HDC dc, const RECT& rect)
+    {
+        for (LONG y = rect.top; y < rect.bottom; ++y)
+            FillSolid(dc, RECT{rect.left, y, rect.right, y + 1}, RGB(y * 7 % 256, y * 13 % 256, 128));
+        ::MoveToEx(dc, 0, 0, nullptr);
+        ::LineTo(dc, 600, 700);
+    }
+    int paints = 0;
+};
+
+std::vector<DWORD> Pixels(HDC source, int width, int height)
+{
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    const CMemoryDC memory(source);
+    const CBitmapHandle bitmap(::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    const CSelectObject select(memory, bitmap);
+    ::BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
+    ::GdiFlush();
+    const DWORD* begin = static_cast<const DWORD*>(bits);
+    return std::vector<DWORD>(begin, begin + width * height);
+}
+}
+
+// A window painted whole through buffers of a bounded size, band by band, looks as one painted
+// at once.
+TEST(BufferedPaint, AWindowPaintedInBandsLooksAsOnePaintedAtOnce)
+{
+    constexpr int kWidth = 600, kHeight = 700;
+    CStripedWindow window;
+    ASSERT_TRUE(window.Create(nullptr, RECT{0, 0, kWidth, kHeight}, L"stripes", WS_POPUP | WS_VISIBLE,
+                              WS_EX_TOOLWINDOW | WS_EX_TOPMOST));
+    ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    if (BufferedPaint::Available())
+        EXPECT_GT(window.paints, 1) << "a window of this size is painted in more than one band";
+
+    const HDC screen = ::GetDC(window);
+    const std::vector<DWORD> painted = Pixels(screen, kWidth, kHeight);
+    const CMemoryDC expected(screen);
+    const CBitmapHandle bitmap(::CreateCompatibleBitmap(screen, kWidth, kHeight));
+    ::ReleaseDC(window, screen);
+    {
+        const CSelectObject select(expected, bitmap);
+        CStripedWindow::Draw(expected, RECT{0, 0, kWidth, kHeight});
+        EXPECT_TRUE(painted == Pixels(expected, kWidth, kHeight));
     }
     window.DestroyWindow();
 }
