@@ -214,7 +214,11 @@ void CConfigReader::OpenInput()
     if (unreadable.empty() && FAILED(::SHCreateStreamOnFileW(m_path.c_str(), STGM_READ | STGM_SHARE_DENY_NONE, &stream)))
         unreadable = L"It cannot be opened.";
     if (!unreadable.empty())
-        throw CLoadError(L"File '" + m_path + L"' not found", m_path + L": " + unreadable);
+    {
+        // An empty argument names no file: say so rather than ": Path not found."
+        const std::wstring where = m_path.empty() ? L"No file name was given: the argument is empty." : m_path + L": " + unreadable;
+        throw CLoadError(L"File '" + m_path + L"' not found", where);
+    }
     std::string bytes;
     if (!ReadAll(stream, bytes))
         throw CLoadError(L"Errors occurred", L"In " + m_path + L": the file cannot be read.");

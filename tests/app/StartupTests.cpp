@@ -69,6 +69,7 @@ TEST(Startup, RefusedConfigurationsShowTheErrorBoxAndExitWithMinusOne)
         {"an invalid entry", Quote(invalid.Path()), L"Invalid Button data",
          L"In " + invalid.Path() + L", line 1, column 37: the button \"No command\" on page \"Tools\" has no cmd attribute."},
         {"argument too long for a path", Quote(longPath), L"Configuration path too long", L""},
+        {"an empty argument", L"\"\"", L"File '' not found", L"No file name was given: the argument is empty."},
     };
     for (const Case& c : cases)
     {
@@ -100,7 +101,6 @@ TEST(Startup, HostileCommandLinesAreRefusedWithAMessage)
         {"259 characters", Quote(fits), L"File '" + fits + L"' not found"},
         {"260 characters", Quote(tooLong), L"Configuration path too long"},
         {"32,000 characters", Quote(huge), L"Configuration path too long"},
-        {"an empty argument", L"\"\"", L"File '' not found"},
         {"a folder", Quote(L"C:\\windows"), L"File 'C:\\windows' not found"},
         {"a file it may not read", Quote(locked.Path()), L"File '" + locked.Path() + L"' not found"},
         {"a device", Quote(L"\\\\.\\COM1"), L"File '\\\\.\\COM1' not found"},
