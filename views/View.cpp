@@ -555,6 +555,8 @@ LRESULT CView::OnKeyDown(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled)
             Launch(m_focused);
         else if (GetButtonItem(m_focused).m_kind == ProgramItem)
             LaunchAsAdministrator(GetButtonItem(m_focused), m_hWnd);  // the menu's item
+        else
+            ::MessageBeep(MB_OK);  // documents, folders and addresses have no such item
         return 0;
     case VK_SPACE:
         // Pressed while the bar is held, launched when it is let go, as a button is.
