@@ -206,8 +206,12 @@ LRESULT CMainDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
     // takes the size the system suggests for it there: the place is applied again at that DPI,
     // so that it keeps the size it had.
     const UINT before = m_dpi;
-    if (CWindowPlacement(m_hWnd).ApplyText(settings.WindowPlacement) && m_dpi != before)
-        CWindowPlacement(m_hWnd).ApplyText(settings.WindowPlacement);
+    if (CWindowPlacement(m_hWnd).ApplyText(settings.WindowPlacement))
+    {
+        if (m_dpi != before)
+            CWindowPlacement(m_hWnd).ApplyText(settings.WindowPlacement);
+        CWindowPlacement(m_hWnd).KeepGrownPlaceOnWorkArea(settings.WindowPlacement);
+    }
 
     // The keyboard starts on the shown page, so that Enter launches its first button instead of
     // quitting; on a page without buttons it starts on the tab menu.

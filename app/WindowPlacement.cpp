@@ -64,6 +64,28 @@ BOOL CALLBACK CollectMonitor(HMONITOR handle, HDC, LPRECT, LPARAM data)
 // Width of the caption that must lie on a work area: enough to take hold of it with the mouse.
 constexpr LONG kReachableCaptionWidth = 32;
 
+std::optional<WINDOWPLACEMENT> ParsePlacement(const std::wstring& text)
+{
+    const std::optional<std::array<int, kNumberCount>> numbers = ParseNumbers(text);
+    if (!numbers)
+        return std::nullopt;
+    const std::array<int, kNumberCount>& n = *numbers;
+    WINDOWPLACEMENT parsed{};
+    parsed.length = sizeof(parsed);
+    parsed.showCmd = static_cast<UINT>(n[0]);
+    parsed.flags = static_cast<UINT>(n[1]);
+    parsed.ptMinPosition = {n[2], n[3]};
+    parsed.ptMaxPosition = {n[4], n[5]};
+    parsed.rcNormalPosition = {n[6], n[8], n[7], n[9]};
+    return parsed;
+}
+
+// A side's length as the system gives it to a window kept between two lengths.
+long long GivenLength(long long stored, LONG minimum, LONG maximum)
+{
+    return std::clamp<long long>(stored, minimum, std::max(minimum, maximum));
+}
+
 // The sizes the system keeps a window between, as it asks the window itself.
 MINMAXINFO TrackSizes(HWND window)
 {
@@ -115,10 +137,8 @@ bool CaptionIsReachable(const RECT& window, int captionHeight, const std::vector
 bool NormalRectIsReachable(const RECT& normal, SIZE minSize, SIZE maxSize, int captionHeight,
                            const std::vector<MonitorArea>& monitors)
 {
-    const long long width = std::clamp<long long>(static_cast<long long>(normal.right) - normal.left, minSize.cx,
-                                                  std::max(minSize.cx, maxSize.cx));
-    const long long height = std::clamp<long long>(static_cast<long long>(normal.bottom) - normal.top, minSize.cy,
-                                                   std::max(minSize.cy, maxSize.cy));
+    const long long width = GivenLength(static_cast<long long>(normal.right) - normal.left, minSize.cx, maxSize.cx);
+    const long long height = GivenLength(static_cast<long long>(normal.bottom) - normal.top, minSize.cy, maxSize.cy);
     // Past the edge of the coordinates there is no screen to reach it on.
     if (normal.left + width > LONG_MAX || normal.top + height > LONG_MAX)
         return false;
@@ -135,6 +155,33 @@ bool NormalRectIsReachable(const RECT& normal, SIZE minSize, SIZE maxSize, int c
             return true;
     }
     return false;
+}
+
+RECT GrownRectKeptOnWorkArea(const RECT& normal, SIZE minSize, SIZE maxSize, const std::vector<MonitorArea>& monitors)
+{
+    // Judged reachable first, so the given size fits in the coordinates.
+    const long long storedWidth = static_cast<long long>(normal.right) - normal.left;
+    const long long storedHeight = static_cast<long long>(normal.bottom) - normal.top;
+    const LONG width = static_cast<LONG>(GivenLength(storedWidth, minSize.cx, maxSize.cx));
+    const LONG height = static_cast<LONG>(GivenLength(storedHeight, minSize.cy, maxSize.cy));
+    RECT given{normal.left, normal.top, normal.left + width, normal.top + height};
+    const POINT corner{normal.left, normal.top};
+    for (const MonitorArea& area : monitors)
+    {
+        // In work-area coordinates, as the placement's own rectangle.
+        RECT work = area.work;
+        ::OffsetRect(&work, area.monitor.left - area.work.left, area.monitor.top - area.work.top);
+        if (!::PtInRect(&work, corner))
+            continue;
+        // Back by what it grew past the work area at the most, never past its left or top.
+        const long long dx = std::min({static_cast<long long>(given.right) - work.right, width - storedWidth,
+                                       static_cast<long long>(given.left) - work.left});
+        const long long dy = std::min({static_cast<long long>(given.bottom) - work.bottom, height - storedHeight,
+                                       static_cast<long long>(given.top) - work.top});
+        ::OffsetRect(&given, -static_cast<int>(std::max(0LL, dx)), -static_cast<int>(std::max(0LL, dy)));
+        break;
+    }
+    return given;
 }
 
 CWindowPlacement::CWindowPlacement(HWND window) : m_window(window)
@@ -166,18 +213,10 @@ std::wstring CWindowPlacement::ToText()
 
 bool CWindowPlacement::ApplyText(const std::wstring& placementText)
 {
-    const std::optional<std::array<int, kNumberCount>> numbers = ParseNumbers(placementText);
-    if (!numbers)
+    const std::optional<WINDOWPLACEMENT> read = ParsePlacement(placementText);
+    if (!read)
         return false;
-    const std::array<int, kNumberCount>& n = *numbers;
-
-    WINDOWPLACEMENT parsed{};
-    parsed.length = sizeof(parsed);
-    parsed.showCmd = static_cast<UINT>(n[0]);
-    parsed.flags = static_cast<UINT>(n[1]);
-    parsed.ptMinPosition = {n[2], n[3]};
-    parsed.ptMaxPosition = {n[4], n[5]};
-    parsed.rcNormalPosition = {n[6], n[8], n[7], n[9]};
+    WINDOWPLACEMENT parsed = *read;
     const std::vector<MonitorArea> monitors = GetMonitorAreas();
     if (!NormalRectMeetsWorkArea(parsed.rcNormalPosition, monitors))
         return false;
@@ -190,4 +229,21 @@ bool CWindowPlacement::ApplyText(const std::wstring& placementText)
         return false;
     m_placement = parsed;
     return ::SetWindowPlacement(m_window, &m_placement) != FALSE;
+}
+
+void CWindowPlacement::KeepGrownPlaceOnWorkArea(const std::wstring& placementText)
+{
+    const std::optional<WINDOWPLACEMENT> stored = ParsePlacement(placementText);
+    WINDOWPLACEMENT now{};
+    now.length = sizeof(now);
+    if (!stored || !::GetWindowPlacement(m_window, &now))
+        return;
+    // The size the window was given, on the screen it was given it on.
+    const RECT& given = now.rcNormalPosition;
+    const SIZE size{given.right - given.left, given.bottom - given.top};
+    const RECT kept = GrownRectKeptOnWorkArea(stored->rcNormalPosition, size, size, GetMonitorAreas());
+    if (::EqualRect(&kept, &given) || kept.right - kept.left != size.cx || kept.bottom - kept.top != size.cy)
+        return;
+    now.rcNormalPosition = kept;
+    ::SetWindowPlacement(m_window, &now);
 }

@@ -26,6 +26,11 @@ bool CaptionIsReachable(const RECT& window, int captionHeight, const std::vector
 bool NormalRectIsReachable(const RECT& normal, SIZE minSize, SIZE maxSize, int captionHeight,
                            const std::vector<MonitorArea>& monitors);
 
+// The normal rectangle at the size the system gives it between `minSize` and `maxSize`: where
+// that is larger than the stored size, moved back by as much as it grew past the work area its
+// top left corner stands on, never past that work area's left or top edge.
+RECT GrownRectKeptOnWorkArea(const RECT& normal, SIZE minSize, SIZE maxSize, const std::vector<MonitorArea>& monitors);
+
 class CWindowPlacement
 {
 public:
@@ -37,6 +42,10 @@ public:
     // 32-bit range, a normal rectangle that meets no monitor's work area, or one whose caption
     // could not be reached at the size the system would give the window.
     bool ApplyText(const std::wstring& text);
+    // Once a stored place is applied: where the system gave the window more room than the
+    // place had (its minimum size at a larger scale), moved back onto the work area by as much
+    // as it grew past it.
+    void KeepGrownPlaceOnWorkArea(const std::wstring& text);
 
 private:
     static constexpr size_t kTextCapacity = 256;

@@ -389,3 +389,29 @@ TEST_F(DpiTest, AStoredPlaceOnAScreenOfAnotherScaleKeepsItsSize)
     // The drawing resources are the process's: back to this screen's for the tests after.
     CDrawingResources::Instance().SetDpi(dpi);
 }
+
+// A place stored at 96 DPI and read at a larger scale: the window grows to its minimum size
+// there, from the place's left, and what grows stays on the work area.
+TEST_F(DpiTest, APlaceStoredAtASmallerScaleStaysOnTheScreen)
+{
+    const RECT stored{224, 154, 1056, 871};
+    GetSettings().WindowPlacement = L"1,0,-1,-1,-1,-1,224,1056,154,871";
+    CDialogRun run(*config);
+    ASSERT_TRUE(run.created);
+    run.dialog.ShowWindow(SW_SHOWNORMAL);
+    RECT now{};
+    run.dialog.GetWindowRect(&now);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    ASSERT_TRUE(::GetMonitorInfoW(::MonitorFromWindow(run.dialog, MONITOR_DEFAULTTONEAREST), &monitor));
+    const std::string where = std::to_string(now.left) + "," + std::to_string(now.top) + "," +
+                              std::to_string(now.right) + "," + std::to_string(now.bottom);
+    if (RunDpi() == 96)
+        EXPECT_TRUE(::EqualRect(&stored, &now)) << where;
+    EXPECT_EQ(stored.left, now.left) << where;
+    EXPECT_GE(now.top, monitor.rcWork.top) << where;
+    EXPECT_LE(now.bottom, monitor.rcWork.bottom) << where;
+    EXPECT_GE(now.bottom - now.top, stored.bottom - stored.top) << where;
+    run.dialog.PostMessage(WM_COMMAND, IDCANCEL);
+    EXPECT_EQ(2, run.loop.Run());
+}

@@ -520,3 +520,30 @@ TEST(WindowPlacement, ReachIsJudgedAtTheSizeTheSystemWillGive)
     for (const Case& c : cases)
         EXPECT_EQ(c.reachable, NormalRectIsReachable(c.normal, minimum, maximum, caption, c.monitors)) << c.name;
 }
+
+TEST(WindowPlacement, WhatAGreaterScaleGrowsStaysOnTheWorkArea)
+{
+    // 1920 x 1080 with a taskbar of 40 at the bottom; a second screen to the left, its taskbar on top.
+    const std::vector<MonitorArea> screens = {{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}},
+                                              {{-1280, 0, 0, 1024}, {-1280, 40, 0, 1024}}};
+    const SIZE bigger{1245, 1016}, unbounded{100000, 100000};
+    struct Case
+    {
+        const char* name;
+        RECT normal;
+        SIZE minimum;
+        RECT expected;
+    };
+    const Case cases[] = {
+        {"its own size: stays", {224, 154, 1056, 871}, {400, 300}, {224, 154, 1056, 871}},
+        {"grown within the work area: stays", {10, 10, 842, 727}, bigger, {10, 10, 1255, 1026}},
+        {"grown past the bottom: back up", {224, 154, 1056, 871}, bigger, {224, 24, 1469, 1040}},
+        {"grown past the right: back left", {1500, 0, 1800, 717}, bigger, {675, 0, 1920, 1016}},
+        {"already past the bottom: back by what it grew only", {224, 600, 1056, 1317}, {832, 817}, {224, 500, 1056, 1317}},
+        {"grown beyond the work area: at its top", {0, 100, 832, 817}, {832, 1100}, {0, 0, 832, 1100}},
+        {"on the second screen, below its taskbar", {-1000, 300, -500, 700}, {500, 1000}, {-1000, 0, -500, 1000}},
+        {"its corner on no screen: not moved", {5000, 154, 5832, 871}, bigger, {5000, 154, 6245, 1170}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, GrownRectKeptOnWorkArea(c.normal, c.minimum, unbounded, screens)) << c.name;
+}
