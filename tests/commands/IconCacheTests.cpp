@@ -374,7 +374,9 @@ TEST(IconCache, PastTheBoundTheLeastRecentlyDrawnGo)
     {
         Wait(programs.Entry(i));
         if (i == kBound - 10)
+        {
             ASSERT_TRUE(IconCache::Find(programs.Entry(0), kIconSize, nullptr, 0, &icon)) << "drawn again";
+        }
     }
     EXPECT_TRUE(IconCache::Find(programs.Entry(programs.Count() - 1), kIconSize, nullptr, 0, &icon));
     EXPECT_LE(HandleCounts::User() - icons, static_cast<long>(kBound));
