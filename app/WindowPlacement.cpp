@@ -86,6 +86,16 @@ long long GivenLength(long long stored, LONG minimum, LONG maximum)
     return std::clamp<long long>(stored, minimum, std::max(minimum, maximum));
 }
 
+// A monitor's work area in work-area coordinates, the placement's own: they start at the work
+// area's corner where screen ones start at the monitor's, so a taskbar on the left or top
+// shifts them apart.
+RECT WorkAreaInPlacementCoordinates(const MonitorArea& area)
+{
+    RECT work = area.work;
+    ::OffsetRect(&work, area.monitor.left - area.work.left, area.monitor.top - area.work.top);
+    return work;
+}
+
 // The sizes the system keeps a window between, as it asks the window itself.
 MINMAXINFO TrackSizes(HWND window)
 {
@@ -109,10 +119,7 @@ bool NormalRectMeetsWorkArea(const RECT& normal, const std::vector<MonitorArea>&
 {
     for (const MonitorArea& area : monitors)
     {
-        // Work-area coordinates start at the work area's corner where screen ones start at the
-        // monitor's: a taskbar on the left or top shifts them apart.
-        RECT work = area.work;
-        ::OffsetRect(&work, area.monitor.left - area.work.left, area.monitor.top - area.work.top);
+        const RECT work = WorkAreaInPlacementCoordinates(area);
         RECT common{};
         if (::IntersectRect(&common, &normal, &work))
             return true;
@@ -168,9 +175,7 @@ RECT GrownRectKeptOnWorkArea(const RECT& normal, SIZE minSize, SIZE maxSize, con
     const POINT corner{normal.left, normal.top};
     for (const MonitorArea& area : monitors)
     {
-        // In work-area coordinates, as the placement's own rectangle.
-        RECT work = area.work;
-        ::OffsetRect(&work, area.monitor.left - area.work.left, area.monitor.top - area.work.top);
+        const RECT work = WorkAreaInPlacementCoordinates(area);
         if (!::PtInRect(&work, corner))
             continue;
         // Back by what it grew past the work area at the most, never past its left or top.
@@ -242,7 +247,7 @@ void CWindowPlacement::KeepGrownPlaceOnWorkArea(const std::wstring& placementTex
     const RECT& given = now.rcNormalPosition;
     const SIZE size{given.right - given.left, given.bottom - given.top};
     const RECT kept = GrownRectKeptOnWorkArea(stored->rcNormalPosition, size, size, GetMonitorAreas());
-    if (::EqualRect(&kept, &given) || kept.right - kept.left != size.cx || kept.bottom - kept.top != size.cy)
+    if (::EqualRect(&kept, &given))
         return;
     now.rcNormalPosition = kept;
     ::SetWindowPlacement(m_window, &now);
