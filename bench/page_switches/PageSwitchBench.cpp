@@ -23,6 +23,7 @@
 #include "bench/common/ResourceSnapshot.h"
 #include "framework/Handles.h"
 #include "framework/PendingException.h"
+#include "tests/config/ConfigTestSupport.h"
 #include "views/View.h"
 
 namespace
@@ -41,47 +42,30 @@ constexpr double kSlideLimit = 1.0;
 // The real timer: a slide must be over within two seconds.
 constexpr DWORD kTimedSlideLimitMs = 2000;
 
-// The configuration file of the run, removed afterwards.
-class CGeneratedConfiguration
+// The configuration of the run: pages of the system's programs, a separator in the middle.
+std::string ConfigurationText()
 {
-public:
-    CGeneratedConfiguration() : m_path(TempFile(L"tolvane-page-switches.xml"))
+    wchar_t windows[MAX_PATH] = {};
+    ::GetWindowsDirectoryW(windows, MAX_PATH);
+    const std::wstring folder(windows);
+    const std::wstring programs[] = {folder + L"\\notepad.exe", folder + L"\\system32\\cmd.exe",
+                                     folder + L"\\system32\\winecfg.exe", folder + L"\\system32\\regedit.exe"};
+    std::wstring xml = L"<Tolvane>\n";
+    for (int p = 0; p < kPages; ++p)
     {
-        wchar_t windows[MAX_PATH] = {};
-        ::GetWindowsDirectoryW(windows, MAX_PATH);
-        const std::wstring folder(windows);
-        const std::wstring programs[] = {folder + L"\\notepad.exe", folder + L"\\system32\\cmd.exe",
-                                         folder + L"\\system32\\winecfg.exe", folder + L"\\system32\\regedit.exe"};
-        std::wstring xml = L"<Tolvane>\n";
-        for (int p = 0; p < kPages; ++p)
+        xml += L"  <CommandPage name=\"Page " + std::to_wstring(p + 1) + L"\">\n";
+        for (int b = 0; b < kButtonsPerPage; ++b)
         {
-            xml += L"  <CommandPage name=\"Page " + std::to_wstring(p + 1) + L"\">\n";
-            for (int b = 0; b < kButtonsPerPage; ++b)
-            {
-                if (b == kButtonsPerPage / 2)
-                    xml += L"    <Separator name=\"More\"/>\n";
-                xml += L"    <Button name=\"Button " + std::to_wstring(b + 1) + L"\" cmd=\"" +
-                       programs[(p + b) % std::size(programs)] + L"\"/>\n";
-            }
-            xml += L"  </CommandPage>\n";
+            if (b == kButtonsPerPage / 2)
+                xml += L"    <Separator name=\"More\"/>\n";
+            xml += L"    <Button name=\"Button " + std::to_wstring(b + 1) + L"\" cmd=\"" +
+                   programs[(p + b) % std::size(programs)] + L"\"/>\n";
         }
-        xml += L"</Tolvane>\n";
-        FILE* file = _wfopen(m_path.c_str(), L"wb");
-        if (!file)
-            return;
-        for (wchar_t c : xml)
-            std::fputc(static_cast<char>(c), file);  // ASCII only
-        std::fclose(file);
+        xml += L"  </CommandPage>\n";
     }
-    ~CGeneratedConfiguration() { ::DeleteFileW(m_path.c_str()); }
-    CGeneratedConfiguration(const CGeneratedConfiguration&) = delete;
-    CGeneratedConfiguration& operator=(const CGeneratedConfiguration&) = delete;
-
-    const std::wstring& Path() const { return m_path; }
-
-private:
-    std::wstring m_path;
-};
+    xml += L"</Tolvane>\n";
+    return std::string(xml.begin(), xml.end());  // ASCII only
+}
 
 // The main dialog as Run builds it, with the loop registered, shown; the messages are pumped here.
 class CDialogUnderTest
@@ -322,7 +306,7 @@ int wmain(int argc, wchar_t** argv)
     int result = 0;
     try
     {
-        CGeneratedConfiguration file;
+        const configtest::CTempFile file(ConfigurationText());
         CConfig config(file.Path());
         std::printf("%zu pages; a warm-up cycle of %d switches before each round\n", config.GetPages().size(),
                     kPages);

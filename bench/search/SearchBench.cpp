@@ -15,6 +15,7 @@
 #include "config/CommandSearch.h"
 #include "framework/AppModule.h"
 #include "framework/PendingException.h"
+#include "tests/config/ConfigTestSupport.h"
 #include "views/SearchPage.h"
 
 namespace
@@ -86,41 +87,21 @@ std::string Utf8(const std::wstring& text)
     return bytes;
 }
 
-// The same buttons as a configuration file, removed afterwards.
-class CConfigurationFile
+// The same buttons as a configuration file's text.
+std::string ConfigurationText(const std::vector<Button>& buttons)
 {
-public:
-    explicit CConfigurationFile(const std::vector<Button>& buttons)
+    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Tolvane>\n"
+                      "<Config><Item key=\"RemoveMissing\" value=\"0\"/></Config>\n";
+    for (size_t b = 0; b < buttons.size(); ++b)
     {
-        wchar_t folder[MAX_PATH + 1] = {};
-        ::GetTempPathW(MAX_PATH + 1, folder);
-        m_path = std::wstring(folder) + L"tolvane-bench-search.xml";
-        std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Tolvane>\n"
-                          "<Config><Item key=\"RemoveMissing\" value=\"0\"/></Config>\n";
-        for (size_t b = 0; b < buttons.size(); ++b)
-        {
-            if (b % kButtonsPerPage == 0)
-                xml += (b ? "</CommandPage>\n" : "") + std::string("<CommandPage name=\"") + Utf8(buttons[b].page) + "\">\n";
-            if (b % 25 == 0)
-                xml += "<Separator name=\"Group " + std::to_string((b % kButtonsPerPage) / 25) + "\"/>\n";
-            xml += "<Button name=\"" + Utf8(buttons[b].name) + "\" cmd=\"" + Utf8(buttons[b].command) + "\"/>\n";
-        }
-        xml += "</CommandPage>\n</Tolvane>\n";
-        FILE* file = _wfopen(m_path.c_str(), L"wb");
-        if (file)
-        {
-            std::fwrite(xml.data(), 1, xml.size(), file);
-            std::fclose(file);
-        }
+        if (b % kButtonsPerPage == 0)
+            xml += (b ? "</CommandPage>\n" : "") + std::string("<CommandPage name=\"") + Utf8(buttons[b].page) + "\">\n";
+        if (b % 25 == 0)
+            xml += "<Separator name=\"Group " + std::to_string((b % kButtonsPerPage) / 25) + "\"/>\n";
+        xml += "<Button name=\"" + Utf8(buttons[b].name) + "\" cmd=\"" + Utf8(buttons[b].command) + "\"/>\n";
     }
-    ~CConfigurationFile() { ::DeleteFileW(m_path.c_str()); }
-    CConfigurationFile(const CConfigurationFile&) = delete;
-    CConfigurationFile& operator=(const CConfigurationFile&) = delete;
-    const std::wstring& Path() const { return m_path; }
-
-private:
-    std::wstring m_path;
-};
+    return xml + "</CommandPage>\n</Tolvane>\n";
+}
 
 // Dispatches what is queued, through the dialog's filter as the loop does, and paints what that
 // left to paint.
@@ -220,7 +201,7 @@ int wmain(int argc, wchar_t** argv)
     }
 
     // The whole key on the real window: from the character's arrival to the window painted.
-    const CConfigurationFile file(buttons);
+    const configtest::CTempFile file(ConfigurationText(buttons));
     CConfig config(file.Path());
     CMessageLoop loop;
     g_module.AddMessageLoop(&loop);
