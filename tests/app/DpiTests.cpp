@@ -407,7 +407,9 @@ TEST_F(DpiTest, APlaceStoredAtASmallerScaleStaysOnTheScreen)
     const std::string where = std::to_string(now.left) + "," + std::to_string(now.top) + "," +
                               std::to_string(now.right) + "," + std::to_string(now.bottom);
     if (RunDpi() == 96)
+    {
         EXPECT_TRUE(::EqualRect(&stored, &now)) << where;
+    }
     EXPECT_EQ(stored.left, now.left) << where;
     EXPECT_GE(now.top, monitor.rcWork.top) << where;
     EXPECT_LE(now.bottom, monitor.rcWork.bottom) << where;

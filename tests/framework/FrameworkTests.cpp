@@ -352,7 +352,12 @@ public:
 std::vector<DWORD> Pixels(HDC source, int width, int height)
 {
     BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     const CMemoryDC memory(source);
     const CBitmapHandle bitmap(::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
@@ -374,7 +379,9 @@ TEST(BufferedPaint, AWindowPaintedInBandsLooksAsOnePaintedAtOnce)
                               WS_EX_TOOLWINDOW | WS_EX_TOPMOST));
     ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     if (BufferedPaint::Available())
+    {
         EXPECT_GT(window.paints, 1) << "a window of this size is painted in more than one band";
+    }
 
     const HDC screen = ::GetDC(window);
     const std::vector<DWORD> painted = Pixels(screen, kWidth, kHeight);
