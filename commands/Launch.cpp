@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 #include "commands/CommandEvents.h"
-#include "commands/IconCache.h"
+#include "icons/IconCache.h"
 #include "config/CommandItem.h"
 #include "framework/Characters.h"
 #include "framework/RunsOnWine.h"

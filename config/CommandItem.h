@@ -26,7 +26,7 @@ struct CIconLocation
 // One entry of a command page: a button (a program with arguments, or a shell item) or a
 // separator. A plain value: the data and its classification live here; its window-side
 // behaviour, Launch, is defined in commands/Launch.cpp, and its picture comes from the icon
-// cache (commands/IconCache.h), since this layer knows no windows.
+// cache (icons/IconCache.h), since this layer knows no windows.
 class CCommandItem
 {
 public:

@@ -1,6 +1,6 @@
 #include "controls/Separator.h"
-#include "controls/DrawingResources.h"
-#include "controls/ShortenedText.h"
+#include "drawing/DrawingResources.h"
+#include "drawing/ShortenedText.h"
 #include "framework/Dpi.h"
 #include "framework/FillSolid.h"
 #include "framework/Handles.h"

@@ -1,9 +1,9 @@
 #include "controls/SimpleTabCtrl.h"
 #include <commctrl.h>
 #include <algorithm>
-#include "controls/DrawingResources.h"
-#include "controls/FocusFrame.h"
-#include "controls/ShortenedText.h"
+#include "drawing/DrawingResources.h"
+#include "drawing/FocusFrame.h"
+#include "drawing/ShortenedText.h"
 #include "controls/TabAccessible.h"
 #include "framework/Dpi.h"
 #include "framework/FillSolid.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "controls/ScrollColumn.h"
+#include "framework/ScrollColumn.h"
 #include "controls/TextTip.h"
 #include "framework/BufferedPaint.h"
 #include "framework/Dpi.h"

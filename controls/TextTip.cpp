@@ -1,6 +1,6 @@
 #include "controls/TextTip.h"
 #include <commctrl.h>
-#include "controls/ShortenedText.h"
+#include "drawing/ShortenedText.h"
 
 namespace
 {

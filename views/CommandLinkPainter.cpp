@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
-#include "controls/ShortenedText.h"
+#include "drawing/ShortenedText.h"
 #include "framework/Dpi.h"
 
 namespace

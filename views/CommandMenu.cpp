@@ -2,7 +2,7 @@
 #include <windowsx.h>
 #include <cstring>
 #include <string>
-#include "commands/IconCache.h"
+#include "icons/IconCache.h"
 #include "commands/Launch.h"
 #include "config/CommandItem.h"
 #include "framework/Handles.h"

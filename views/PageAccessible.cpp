@@ -1,5 +1,5 @@
 #include "views/PageAccessible.h"
-#include "commands/IconCache.h"
+#include "icons/IconCache.h"
 #include "config/CommandItem.h"
 #include "views/View.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "controls/AccessibleList.h"
+#include "accessibility/AccessibleList.h"
 
 class CView;
 

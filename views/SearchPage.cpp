@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <utility>
 #include <vector>
-#include "controls/DrawingResources.h"
+#include "drawing/DrawingResources.h"
 #include "framework/Characters.h"
 #include "framework/Dpi.h"
 #include "framework/FillSolid.h"

@@ -2,11 +2,11 @@
 #include <commctrl.h>
 #include <windowsx.h>
 #include <algorithm>
-#include "commands/IconCache.h"
+#include "icons/IconCache.h"
 #include "commands/Launch.h"
-#include "controls/DrawingResources.h"
+#include "drawing/DrawingResources.h"
 #include "controls/Separator.h"
-#include "controls/ShortenedText.h"
+#include "drawing/ShortenedText.h"
 #include "framework/Dpi.h"
 #include "framework/FillSolid.h"
 #include "views/CommandMenu.h"

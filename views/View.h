@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 #include "config/CommandPage.h"
-#include "controls/ScrollColumn.h"
+#include "framework/ScrollColumn.h"
 #include "controls/TextTip.h"
 #include "framework/BufferedPaint.h"
 #include "framework/Handles.h"

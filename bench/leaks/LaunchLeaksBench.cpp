@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 #include "commands/CommandEvents.h"
-#include "commands/IconCache.h"
+#include "icons/IconCache.h"
 #include "config/CommandItem.h"
 #include "config/Config.h"
 #include "bench/common/ResourceSnapshot.h"

@@ -22,7 +22,7 @@
 #include "tests/animation/FakeSystemAnimation.h"
 #include "tests/app/DialogRun.h"
 #include "tests/app/ProcessDriver.h"
-#include "tests/controls/HighContrast.h"
+#include "tests/drawing/HighContrast.h"
 #include "tests/controls/Printed.h"
 #include "tests/Wait.h"
 

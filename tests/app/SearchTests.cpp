@@ -10,7 +10,7 @@
 #include "app/MainDlg.h"
 #include "app/Settings.h"
 #include "commands/Launch.h"
-#include "controls/DrawingResources.h"
+#include "drawing/DrawingResources.h"
 #include "controls/SimpleTabCtrl.h"
 #include "controls/TabAccessible.h"
 #include "framework/AppModule.h"

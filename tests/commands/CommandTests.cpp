@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 #include "commands/CommandEvents.h"
-#include "commands/ProgramImage.h"
+#include "icons/ProgramImage.h"
 #include "commands/Launch.h"
 #include "config/CommandItem.h"
 #include "framework/AsciiCase.h"
@@ -17,7 +17,7 @@
 #include "framework/SystemErrorText.h"
 #include "res/resource.h"
 #include "tests/config/ConfigTestSupport.h"
-#include "tests/commands/IconOf.h"
+#include "tests/icons/IconOf.h"
 #include "tests/commands/Utf8.h"
 
 namespace

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <string>
-#include "controls/DrawingResources.h"
+#include "drawing/DrawingResources.h"
 #include "controls/Separator.h"
 #include "framework/Dpi.h"
 #include "framework/Handles.h"
 #include "framework/WindowImpl.h"
-#include "tests/controls/HighContrast.h"
+#include "tests/drawing/HighContrast.h"
 #include "tests/controls/HostWindow.h"
 #include "tests/controls/Printed.h"
 #include "tests/controls/WrittenNames.h"

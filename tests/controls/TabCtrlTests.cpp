@@ -5,14 +5,14 @@
 #include <functional>
 #include <string>
 #include <vector>
-#include "controls/DrawingResources.h"
+#include "drawing/DrawingResources.h"
 #include "controls/SimpleTabCtrl.h"
 #include "controls/TabAccessible.h"
 #include "framework/Dpi.h"
 #include "framework/Handles.h"
 #include "framework/PendingException.h"
 #include "framework/WindowImpl.h"
-#include "tests/controls/HighContrast.h"
+#include "tests/drawing/HighContrast.h"
 #include "tests/controls/HostWindow.h"
 #include "tests/controls/Printed.h"
 #include "tests/controls/WrittenNames.h"

@@ -6,10 +6,10 @@
 #include <thread>
 #include <vector>
 #include "commands/CommandEvents.h"
-#include "commands/IconCache.h"
+#include "icons/IconCache.h"
 #include "commands/Launch.h"
 #include "config/CommandPage.h"
-#include "tests/commands/SlowFileSystem.h"
+#include "tests/config/SlowFileSystem.h"
 #include "tests/views/PageFixture.h"
 #include "tests/Wait.h"
 

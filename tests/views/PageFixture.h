@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "commands/IconCache.h"
+#include "icons/IconCache.h"
 #include "commands/Launch.h"
 #include "config/CommandPage.h"
-#include "controls/DrawingResources.h"
+#include "drawing/DrawingResources.h"
 #include "framework/FillSolid.h"
 #include "framework/Handles.h"
 #include "framework/WindowImpl.h"

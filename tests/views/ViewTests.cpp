@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 #include "controls/Separator.h"
-#include "tests/commands/SlowFileSystem.h"
-#include "tests/commands/IconOf.h"
+#include "tests/config/SlowFileSystem.h"
+#include "tests/icons/IconOf.h"
 #include "tests/views/PageFixture.h"
 #include "tests/views/RectText.h"
 #include "tests/Wait.h"

@@ -8,13 +8,13 @@
 #include <fstream>
 #include <string>
 #include <vector>
-#include "commands/IconCache.h"
-#include "commands/IconFileImage.h"
-#include "commands/ProgramImage.h"
+#include "icons/IconCache.h"
+#include "icons/IconFileImage.h"
+#include "icons/ProgramImage.h"
 #include "config/CommandItem.h"
 #include "framework/Handles.h"
 #include "res/resource.h"
-#include "tests/commands/IconOf.h"
+#include "tests/icons/IconOf.h"
 #include "tests/config/ConfigTestSupport.h"
 #include "tests/controls/Printed.h"
 

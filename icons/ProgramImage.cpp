@@ -1,4 +1,4 @@
-#include "commands/ProgramImage.h"
+#include "icons/ProgramImage.h"
 #include <windows.h>
 #include <cstddef>
 #include <cstdint>

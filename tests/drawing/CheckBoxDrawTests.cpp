@@ -3,7 +3,7 @@
 #include <uxtheme.h>
 #include <gtest/gtest.h>
 #include <algorithm>
-#include "controls/CheckBoxDraw.h"
+#include "drawing/CheckBoxDraw.h"
 #include "framework/Dpi.h"
 #include "tests/controls/HostWindow.h"
 #include "tests/controls/Printed.h"

@@ -1,4 +1,4 @@
-#include "controls/ShortenedText.h"
+#include "drawing/ShortenedText.h"
 #include "framework/Characters.h"
 
 std::wstring Shortened(const std::wstring& text, size_t count)

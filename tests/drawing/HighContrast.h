@@ -1,7 +1,7 @@
 #pragma once
 // High contrast as the drawing resources see it, on for the life of the object; the system's
 // setting (off under Wine) again afterwards.
-#include "controls/DrawingResources.h"
+#include "drawing/DrawingResources.h"
 
 class CHighContrastOn
 {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <string>
-#include "controls/DrawingResources.h"
+#include "drawing/DrawingResources.h"
 #include "framework/Dpi.h"
 #include "framework/Handles.h"
-#include "tests/controls/HighContrast.h"
+#include "tests/drawing/HighContrast.h"
 
 TEST(DrawingResources, OneInstanceBuiltOnce)
 {

@@ -1,4 +1,4 @@
-#include "controls/DrawingResources.h"
+#include "drawing/DrawingResources.h"
 #include <algorithm>
 #include <iterator>
 

@@ -2,7 +2,7 @@
 // An entry's picture as the icon cache gives it to a page, waited for (about ten seconds at
 // most) instead of being told by a message.
 #include <windows.h>
-#include "commands/IconCache.h"
+#include "icons/IconCache.h"
 #include "config/CommandItem.h"
 
 // At the system's icon size unless told otherwise: a page's at 96 DPI.

@@ -1,10 +1,10 @@
-#include "commands/IconFiles.h"
+#include "icons/IconFiles.h"
 #include <shellapi.h>
 #include <shlobj.h>
 #include <commoncontrols.h>
 #include <cstring>
-#include "commands/IconFileImage.h"
-#include "commands/ProgramImage.h"
+#include "icons/IconFileImage.h"
+#include "icons/ProgramImage.h"
 #include "framework/Handles.h"
 
 namespace

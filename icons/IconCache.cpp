@@ -1,4 +1,4 @@
-#include "commands/IconCache.h"
+#include "icons/IconCache.h"
 #include <windows.h>
 #include <shellapi.h>
 #include <shlwapi.h>
@@ -16,8 +16,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
-#include "commands/IconFiles.h"
-#include "commands/ProgramImage.h"
+#include "icons/IconFiles.h"
+#include "icons/ProgramImage.h"
 #include "config/CommandItem.h"
 #include "config/Config.h"
 #include "framework/AppModule.h"

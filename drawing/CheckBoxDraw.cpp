@@ -1,9 +1,9 @@
-#include "controls/CheckBoxDraw.h"
+#include "drawing/CheckBoxDraw.h"
 #include <uxtheme.h>
 #include <vssym32.h>
 #include <algorithm>
 #include <string>
-#include "controls/FocusFrame.h"
+#include "drawing/FocusFrame.h"
 #include "framework/Dpi.h"
 #include "framework/FillSolid.h"
 #include "framework/Handles.h"

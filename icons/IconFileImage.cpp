@@ -1,4 +1,4 @@
-#include "commands/IconFileImage.h"
+#include "icons/IconFileImage.h"
 #include <cstdint>
 #include <cstring>
 #include "framework/Handles.h"

@@ -7,12 +7,12 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "commands/IconCache.h"
+#include "icons/IconCache.h"
 #include "config/CommandItem.h"
 #include "config/Config.h"
 #include "framework/Handles.h"
 #include "res/resource.h"
-#include "tests/commands/SlowFileSystem.h"
+#include "tests/config/SlowFileSystem.h"
 #include "tests/config/ConfigTestSupport.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "controls/ScrollColumn.h"
+#include "framework/ScrollColumn.h"
 #include <windows.h>
 #include <algorithm>
 #include <climits>
