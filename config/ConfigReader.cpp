@@ -1,6 +1,7 @@
 #include "config/ConfigReader.h"
 #include "config/ExistenceChecks.h"
 #include "config/InputText.h"
+#include "config/LoadError.h"
 #include <objidl.h>
 #include <shlwapi.h>
 #include <xmllite.h>
@@ -15,6 +16,10 @@
 
 namespace
 {
+// The expanded texts of one file (commands, start folders, definitions) together: a file whose
+// texts multiply within the bound of each would still take the memory of the machine.
+constexpr size_t kMaxExpandedTotal = 16 * 1024 * 1024;
+
 // Wine's parser, on a file that ends inside element content, yields whitespace nodes forever
 // without moving on; so many nodes in a row at one position means the input is spent.
 constexpr unsigned kMaxNodesWithoutProgress = 64;
@@ -169,16 +174,16 @@ std::wstring Quoted(const std::wstring& text)
 }
 }
 
-CConfigReader::CConfigReader(CConfig& document, const std::wstring& path) : m_document(document), m_path(path)
+CConfigReader::CConfigReader(const std::wstring& path, std::wstring computerName) : m_path(path)
 {
+    m_content.computerName = std::move(computerName);
 }
 
 CConfigReader::~CConfigReader() = default;
 
-void CConfigReader::Read()
+CConfigContent CConfigReader::Read()
 {
-    CLoadReport& report = m_document.m_report;
-    report = CLoadReport();
+    CLoadReport& report = m_content.report;
     report.file = m_path;
     OpenInput();
     if (!m_input.nothingToRead)
@@ -205,6 +210,7 @@ void CConfigReader::Read()
     report.afterDocument = report.StoppedEarly() && m_documentEnded;
     if (report.StoppedEarly() && !report.afterDocument)
         report.leftOut = LeftOut();
+    return std::move(m_content);
 }
 
 void CConfigReader::OpenInput()
@@ -298,7 +304,7 @@ void CConfigReader::NoteStrayElement()
 
 CLeftOutElement& CConfigReader::LeaveOut(CLeftOutElement::Reason reason, std::wstring element, std::wstring name)
 {
-    std::vector<CLeftOutElement>& leftOut = m_document.m_report.leftOutElements;
+    std::vector<CLeftOutElement>& leftOut = m_content.report.leftOutElements;
     leftOut.emplace_back();
     CLeftOutElement& entry = leftOut.back();
     entry.reason = reason;
@@ -455,11 +461,11 @@ std::wstring CConfigReader::Where(unsigned line, unsigned column, const std::wst
 }
 
 template <class Whose>
-std::wstring CConfigReader::Normalise(const std::wstring& text, CConfig::Apostrophes apostrophes, Whose&& whose) const
+std::wstring CConfigReader::Normalise(const std::wstring& text, Apostrophes apostrophes, Whose&& whose) const
 {
     try
     {
-        return m_document.NormaliseText(text, apostrophes);
+        return NormaliseText(text, m_content.defines, apostrophes);
     }
     catch (const CTextTooLong& error)
     {
@@ -483,7 +489,7 @@ template <class Handler>
 bool CConfigReader::ReadSection(const wchar_t* sectionName, bool empty, Handler&& handler)
 {
     const AttributeList& attributes = ReadAttributes();
-    const bool applies = m_document.AppliesToComputer(attributes);
+    const bool applies = AppliesToComputer(attributes, m_content.computerName);
     if (!applies)
     {
         const bool page = NameIs(sectionName, L"CommandPage");
@@ -542,7 +548,7 @@ void CConfigReader::ReadSettingsSection(bool empty)
             throw CLoadError(L"Invalid Config Item",
                              Where(L"the setting <" + localName + L"> has " + AttributeCount(attributes.size()) +
                                    L"; a setting has exactly two, its key and its value."));
-        if (m_document.m_settings.AddIfAbsent(CNamedValue(attributes[0].second, attributes[1].second)))
+        if (m_content.settings.AddIfAbsent(CNamedValue(attributes[0].second, attributes[1].second)))
             m_settingPlaces.emplace_back(m_line, m_column);
         else
             LeaveOut(CLeftOutElement::Reason::SettingNameTaken, localName, attributes[0].second);
@@ -557,9 +563,9 @@ void CConfigReader::ReadDefinesSection(bool empty)
                              Where(L"the definition <" + localName + L"> has " + AttributeCount(attributes.size()) +
                                    L"; a definition has exactly two, its name and its value."));
         const auto whose = [&] { return L"the definition " + Quoted(attributes[0].second); };
-        std::wstring value = Normalise(attributes[1].second, CConfig::Apostrophes::ToQuotes, whose);
+        std::wstring value = Normalise(attributes[1].second, Apostrophes::ToQuotes, whose);
         CountExpanded(value.size(), whose);
-        if (!m_document.m_defines.AddIfAbsent(CNamedValue(L"%" + attributes[0].second + L"%", std::move(value))))
+        if (!m_content.defines.AddIfAbsent(CNamedValue(L"%" + attributes[0].second + L"%", std::move(value))))
             LeaveOut(CLeftOutElement::Reason::DefinitionNameTaken, localName, attributes[0].second);
     });
 }
@@ -644,9 +650,9 @@ void CConfigReader::FinishPages()
                 leaveOut(CLeftOutElement::Reason::PastPageBound, item, at);
         }
         if (entries > kMaxEntriesPerPage)
-            m_document.m_report.cutPages.push_back({page.m_name, entries, kMaxEntriesPerPage});
+            m_content.report.cutPages.push_back({page.m_name, entries, kMaxEntriesPerPage});
         page.m_items = std::move(shown);
-        m_document.m_pages.AddIfAbsent(std::move(page));
+        m_content.pages.AddIfAbsent(std::move(page));
     }
     m_pending.clear();
 }
@@ -655,12 +661,12 @@ bool CConfigReader::RemoveMissing() const
 {
     try
     {
-        return m_document.GetBoolSetting(L"RemoveMissing", true);
+        return ReadBoolSetting(m_content.settings, L"RemoveMissing", true);
     }
     catch (const std::exception& error)
     {
         // Told where the setting stands, not at the page that found it.
-        const CNamedList<CNamedValue>& settings = m_document.m_settings;
+        const CNamedList<CNamedValue>& settings = m_content.settings;
         const CNamedValue* setting = settings.Find(L"RemoveMissing");
         const auto& place = m_settingPlaces[static_cast<size_t>(setting - &settings[0])];
         throw CLoadError(FromAscii(error.what()), Where(place.first, place.second,
@@ -700,16 +706,16 @@ CCommandItem CConfigReader::MakeItem(const std::wstring& localName, const Attrib
     const auto whoseCommand = [&] { return L"the command of " + button(); };
     // An address reaches the shell as written, apostrophes and all; elsewhere they are quotes.
     const bool apostrophes = command->find(L'\'') != std::wstring::npos;
-    std::wstring text = Normalise(*command, apostrophes ? CConfig::Apostrophes::Keep : CConfig::Apostrophes::ToQuotes, whoseCommand);
+    std::wstring text = Normalise(*command, apostrophes ? Apostrophes::Keep : Apostrophes::ToQuotes, whoseCommand);
     if (apostrophes && !CCommandItem::IsAddressCommand(text))
-        text = Normalise(*command, CConfig::Apostrophes::ToQuotes, whoseCommand);
+        text = Normalise(*command, Apostrophes::ToQuotes, whoseCommand);
     CountExpanded(text.size(), whoseCommand);
     // The paths a button names besides its command.
     const auto path = [&](const std::wstring* written, const wchar_t* what) {
         if (!written)
             return std::wstring();
         const auto whose = [&] { return what + button(); };
-        std::wstring expanded = Normalise(*written, CConfig::Apostrophes::ToQuotes, whose);
+        std::wstring expanded = Normalise(*written, Apostrophes::ToQuotes, whose);
         CountExpanded(expanded.size(), whose);
         return expanded;
     };

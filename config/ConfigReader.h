@@ -3,25 +3,27 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include "config/Config.h"
+#include "config/ConfigContent.h"
 #include "config/InputText.h"
 #include "config/ReadStop.h"
+#include "config/TextRules.h"
 #include "framework/Handles.h"
 
 struct IXmlReader;
 
 // Lives for one load: holds the parser and what reading needs to remember between nodes, and
-// fills a document that holds nothing yet but its computer's name. Throws CLoadError (and what
-// the document's rules throw) for a file it refuses; the document is then discarded whole.
+// fills the lists of a document as read on the computer named. Throws CLoadError (and what the
+// text rules throw) for a file it refuses.
 class CConfigReader
 {
 public:
-    CConfigReader(CConfig& document, const std::wstring& path);
+    CConfigReader(const std::wstring& path, std::wstring computerName);
     CConfigReader(const CConfigReader&) = delete;
     CConfigReader& operator=(const CConfigReader&) = delete;
     ~CConfigReader();
 
-    void Read();
+    // Once: what the file gives.
+    CConfigContent Read();
 
 private:
     // The file's bytes made fit for the parser, and the parser started on them.
@@ -44,14 +46,14 @@ private:
     void ReadDefinesSection(bool empty);
     void ReadCommandPage(bool empty);
     // The pages read, their missing entries removed as the setting was at each page (all
-    // checked at once), into the document.
+    // checked at once), into the content.
     void FinishPages();
     CCommandItem MakeItem(const std::wstring& localName, const AttributeList& attributes);
     bool RemoveMissing() const;
-    // The document's NormaliseText, its length refused with a load message naming whose text
+    // NormaliseText with the definitions read so far, its length refused with a load message naming whose text
     // it is.
     template <class Whose>
-    std::wstring Normalise(const std::wstring& text, CConfig::Apostrophes apostrophes, Whose&& whose) const;
+    std::wstring Normalise(const std::wstring& text, Apostrophes apostrophes, Whose&& whose) const;
     // Counts an expanded text towards the bound of the whole file's.
     template <class Whose>
     void CountExpanded(size_t length, Whose&& whose);
@@ -63,7 +65,7 @@ private:
     std::wstring Where(const std::wstring& what) const;
     std::wstring Where(unsigned line, unsigned column, const std::wstring& what) const;
 
-    CConfig& m_document;
+    CConfigContent m_content;
     const std::wstring m_path;
     CPreparedInput m_input;
     CComPtr<IXmlReader> m_reader;

@@ -14,13 +14,6 @@
 
 namespace configtest
 {
-// A document read from no file, for the text rules alone.
-class CBareConfig : public CConfig
-{
-public:
-    explicit CBareConfig(std::wstring computerName) : CConfig(EmptyTag(), std::move(computerName)) {}
-};
-
 inline std::wstring TempFolder()
 {
     wchar_t buffer[MAX_PATH + 1] = {};

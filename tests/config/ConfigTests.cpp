@@ -97,9 +97,8 @@ TEST(NamedList, FirstOfEqualNamesCountsAndOnlyAsciiFolds)
     EXPECT_EQ(list.Find(L"Alph"), nullptr);
 }
 
-TEST(Config, AppliesToComputer)
+TEST(TextRules, AppliesToComputer)
 {
-    const CBareConfig config(L"WINEBOX");
     struct Case
     {
         const char* name;
@@ -120,11 +119,11 @@ TEST(Config, AppliesToComputer)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(config.AppliesToComputer(c.attributes), c.applies);
+        EXPECT_EQ(AppliesToComputer(c.attributes, L"WINEBOX"), c.applies);
     }
     // An unknown computer name matches nothing, not even an empty value.
-    EXPECT_FALSE(CBareConfig(L"").AppliesToComputer({{L"Computer", L""}}));
-    EXPECT_FALSE(CBareConfig(L"\u00C9T\u00C9").AppliesToComputer({{L"Computer", L"\u00E9t\u00E9"}}));
+    EXPECT_FALSE(AppliesToComputer({{L"Computer", L""}}, L""));
+    EXPECT_FALSE(AppliesToComputer({{L"Computer", L"\u00E9t\u00E9"}}, L"\u00C9T\u00C9"));
 }
 
 TEST(Config, NormaliseText)
@@ -192,7 +191,7 @@ std::wstring HeldValue(const wchar_t* name)
 }
 }
 
-TEST(Config, NormaliseTextKeepsLongExpansionsWhole)
+TEST(TextRules, NormaliseTextKeepsLongExpansionsWhole)
 {
     // Past 519 characters (a fixed buffer) and past the 32K the system call itself handles:
     // a command cut short could name another program.
@@ -228,11 +227,10 @@ TEST(Config, NormaliseTextKeepsLongExpansionsWhole)
          L"%TOLVANE_LONG%" + plain + L"%NO_SUCH_NAME_HERE%b%TOLVANE_LONG%%%c%",
          value + plain + L"%NO_SUCH_NAME_HERE%b" + value + L"%%c%"},
     };
-    const CBareConfig config(L"X");
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const std::wstring normalised = config.NormaliseText(c.text);
+        const std::wstring normalised = NormaliseText(c.text, CNamedList<CNamedValue>());
         EXPECT_EQ(normalised.size(), c.normalised.size());
         EXPECT_TRUE(normalised == c.normalised);
     }
@@ -425,6 +423,19 @@ TEST(ConfigReader, Documents)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(LoadXml(c.xml), c.expected);
     }
+}
+
+TEST(ConfigReader, ReadsAsAnotherComputer)
+{
+    CTempFile file(WithComputer("<T><Config><S k='RemoveMissing' v='0'/></Config>"
+                                "<CommandPage name='Mine' Computer='$HOST'><B name='a' cmd='a'/></CommandPage>"
+                                "<Defines Computer='OFFICE-7'><D n='X' v='theirs'/></Defines>"
+                                "<CommandPage name='Theirs' Computer='office-7'><B name='b' cmd='%X%'/></CommandPage></T>"));
+    const CConfig config(file.Path(), L"OFFICE-7");
+    EXPECT_EQ(config.GetComputerName(), L"OFFICE-7");
+    EXPECT_EQ(Describe(config), L"Theirs[b=theirs]");
+    ASSERT_EQ(config.GetLeftOutElements().size(), 1u);
+    EXPECT_EQ(config.GetLeftOutElements()[0].computer, ComputerName());
 }
 
 TEST(ConfigReader, ButtonsKeepTheirOwnIcon)

@@ -332,9 +332,8 @@ TEST(Corpus, CharactersOutsideTheAnsiCodePage)
         EXPECT_EQ(error.Message(), L"File '" + path + L"' not found");
     }
 
-    const CBareConfig config(L"\u4E2D\u6587-PC");
-    EXPECT_TRUE(config.AppliesToComputer({{L"Computer", L"\u4E2D\u6587-pc"}}));
-    EXPECT_FALSE(config.AppliesToComputer({{L"Computer", L"\u4E2D-PC"}}));
+    EXPECT_TRUE(AppliesToComputer({{L"Computer", L"\u4E2D\u6587-pc"}}, L"\u4E2D\u6587-PC"));
+    EXPECT_FALSE(AppliesToComputer({{L"Computer", L"\u4E2D-PC"}}, L"\u4E2D\u6587-PC"));
 }
 
 // Inputs the mutation run kept (corpus/found/): each must now end in a document or a known

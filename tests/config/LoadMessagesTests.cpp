@@ -448,9 +448,9 @@ TEST(LoadMessages, ExpandedTextsAreBounded)
                                           L"their definitions and environment variables put in).");
 
     // Just below the bound a text stays whole.
-    const CBareConfig config(L"X");
-    EXPECT_EQ(config.NormaliseText(std::wstring(kMaxExpandedLength, L'a')).size(), kMaxExpandedLength);
-    EXPECT_THROW(config.NormaliseText(std::wstring(kMaxExpandedLength + 1, L'a')), CTextTooLong);
+    const CNamedList<CNamedValue> noDefines;
+    EXPECT_EQ(NormaliseText(std::wstring(kMaxExpandedLength, L'a'), noDefines).size(), kMaxExpandedLength);
+    EXPECT_THROW(NormaliseText(std::wstring(kMaxExpandedLength + 1, L'a'), noDefines), CTextTooLong);
 }
 
 TEST(ConfigReader, SelfClosingSectionsEndWhereTheyStand)
