@@ -8,7 +8,6 @@
 // Handler forms:
 //   MESSAGE_HANDLER(msg, f)              LRESULT f(UINT msg, WPARAM, LPARAM, BOOL& handled)
 //   COMMAND_ID_HANDLER(id, f)            LRESULT f(WORD code, WORD id, HWND control, BOOL& handled)
-//   COMMAND_RANGE_HANDLER(first, last, f)  as COMMAND_ID_HANDLER, for ids first..last
 class CMessageMap
 {
 public:
@@ -48,15 +47,6 @@ public:                                                                         
 
 #define COMMAND_ID_HANDLER(id, func)                                                                \
     if (uMsg == WM_COMMAND && LOWORD(wParam) == (id))                                               \
-    {                                                                                               \
-        bHandled = TRUE;                                                                            \
-        lResult = func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam), bHandled);   \
-        if (bHandled)                                                                               \
-            return TRUE;                                                                            \
-    }
-
-#define COMMAND_RANGE_HANDLER(first, last, func)                                                    \
-    if (uMsg == WM_COMMAND && LOWORD(wParam) >= (first) && LOWORD(wParam) <= (last))                \
     {                                                                                               \
         bHandled = TRUE;                                                                            \
         lResult = func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam), bHandled);   \
