@@ -1,7 +1,7 @@
 #include "app/ConfigWatcher.h"
 #include <cstddef>
 #include <vector>
-#include "app/FullPath.h"
+#include "framework/FullPath.h"
 
 namespace
 {

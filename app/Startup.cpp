@@ -1,15 +1,14 @@
 #include "app/Startup.h"
 #include <commctrl.h>
 #include <shlwapi.h>
-#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
-#include <vector>
-#include "app/FullPath.h"
+#include "framework/FullPath.h"
 #include "app/LoadMessages.h"
 #include "app/MainDlg.h"
 #include "app/Settings.h"
 #include "framework/AppModule.h"
+#include "framework/FilledText.h"
 #include "framework/Handles.h"
 
 namespace
@@ -19,12 +18,7 @@ const size_t kPathCapacity = MAX_PATH;  // 259 characters and the terminator
 
 std::wstring ProgramFileName()
 {
-    std::vector<wchar_t> name(MAX_PATH);
-    DWORD length = 0;
-    // A name that does not fit comes back cut, with the whole buffer as its length.
-    while ((length = ::GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()))) >= name.size())
-        name.resize(name.size() * 2);
-    return std::wstring(name.data(), length);
+    return FilledText([](wchar_t* buffer, DWORD size) { return ::GetModuleFileNameW(nullptr, buffer, size); });
 }
 
 std::wstring GetDefaultConfigPath(const std::wstring& programName)
@@ -65,7 +59,9 @@ void SetTolvaneDir()
 
 std::wstring GetPageFile(const std::wstring& configPath)
 {
-    const std::wstring file = FullPath(configPath);
+    std::wstring file = FullPath(configPath);
+    if (file.empty())
+        file = configPath;
     const std::wstring beside = FullPath(GetDefaultConfigPath(ProgramFileName()));
     const bool same = ::CompareStringOrdinal(file.c_str(), static_cast<int>(file.size()), beside.c_str(),
                                              static_cast<int>(beside.size()), TRUE) == CSTR_EQUAL;

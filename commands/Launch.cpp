@@ -4,11 +4,11 @@
 #include <cwchar>
 #include <functional>
 #include <utility>
-#include <vector>
 #include "commands/CommandEvents.h"
 #include "icons/IconCache.h"
 #include "config/CommandItem.h"
 #include "framework/Characters.h"
+#include "framework/FullPath.h"
 #include "framework/RunsOnWine.h"
 #include "framework/SystemErrorText.h"
 
@@ -182,21 +182,6 @@ void ReportLaunchError(DWORD error, const CCommandItem& item, const std::wstring
     ReportLaunchError(
         error, file, item.m_kind == ProgramItem, [&item](const std::wstring& object) { return WhichButton(item, object); },
         owner);
-}
-
-// The full path of a folder, or empty when the system cannot make one.
-std::wstring FullPath(const std::wstring& path)
-{
-    std::vector<wchar_t> full(MAX_PATH);
-    for (;;)
-    {
-        const DWORD length = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-        if (length == 0)
-            return std::wstring();
-        if (length < full.size())
-            return std::wstring(full.data(), length);
-        full.resize(length);
-    }
 }
 
 // Whether a folder can be a program's current folder: it exists, and is short enough.

@@ -2,6 +2,7 @@
 #include "config/FileAttributes.h"
 #include "framework/AsciiCase.h"
 #include "framework/Characters.h"
+#include "framework/FilledText.h"
 #include <boost/algorithm/string/trim.hpp>
 #include <utility>
 #include <vector>
@@ -124,20 +125,9 @@ std::wstring FindBareProgram(const std::wstring& name)
     std::wstring path = FromAppPaths(name);
     if (!path.empty())
         return path;
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;)
-    {
-        const DWORD size = static_cast<DWORD>(buffer.size());
-        const DWORD length = ::SearchPathW(nullptr, name.c_str(), nullptr, size, buffer.data(), nullptr);
-        if (length == 0)
-            return std::wstring();
-        if (length < size)
-        {
-            path.assign(buffer.data(), length);
-            return IsFile(path) ? path : std::wstring();
-        }
-        buffer.resize(length);
-    }
+    path = FilledText(
+        [&](wchar_t* buffer, DWORD size) { return ::SearchPathW(nullptr, name.c_str(), nullptr, size, buffer, nullptr); });
+    return !path.empty() && IsFile(path) ? path : std::wstring();
 }
 
 bool HasFolder(const std::wstring& path)

@@ -179,33 +179,27 @@ public:
     explicit CMemoryDC(HDC compatible) : CUniqueHandle(::CreateCompatibleDC(compatible)) {}
 };
 
-// A registry key that is closed when it leaves scope.
-class CRegKey
+// A registry key that is closed when it leaves scope. Never a predefined root (HKEY_CURRENT_USER):
+// those are the system's.
+class CRegKey : public CUniqueHandle<HKEY, &::RegCloseKey>
 {
 public:
-    CRegKey() = default;
-    ~CRegKey() { Close(); }
-    CRegKey(const CRegKey&) = delete;
-    CRegKey& operator=(const CRegKey&) = delete;
-
     LSTATUS Open(HKEY root, const wchar_t* path, REGSAM access)
     {
-        Close();
-        return ::RegOpenKeyExW(root, path, 0, access, &m_key);
+        HKEY key = nullptr;
+        const LSTATUS result = ::RegOpenKeyExW(root, path, 0, access, &key);
+        Reset(result == ERROR_SUCCESS ? key : nullptr);
+        return result;
     }
     LSTATUS Create(HKEY root, const wchar_t* path, REGSAM access)
     {
-        Close();
-        return ::RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, &m_key, nullptr);
+        HKEY key = nullptr;
+        const LSTATUS result =
+            ::RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, &key, nullptr);
+        Reset(result == ERROR_SUCCESS ? key : nullptr);
+        return result;
     }
-    void Close()
-    {
-        if (m_key) { ::RegCloseKey(m_key); m_key = nullptr; }
-    }
-    operator HKEY() const { return m_key; }
-
-private:
-    HKEY m_key = nullptr;
+    void Close() { Reset(); }
 };
 
 // A kernel handle (file, process, thread, event) that is closed when it leaves scope.
@@ -248,11 +242,19 @@ private:
 
 // COM for the calling thread for the life of the object: a single-threaded apartment, as the
 // shell's objects need, without the old OLE 1 DDE window the shell advises against.
+// A thread already in another apartment keeps it: only a call that succeeded is undone.
 class CComInit
 {
 public:
-    CComInit() { ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE); }
-    ~CComInit() { ::CoUninitialize(); }
+    CComInit() : m_result(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+    ~CComInit()
+    {
+        if (SUCCEEDED(m_result))
+            ::CoUninitialize();
+    }
     CComInit(const CComInit&) = delete;
     CComInit& operator=(const CComInit&) = delete;
+
+private:
+    HRESULT m_result;
 };

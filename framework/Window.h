@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 #include <string>
+#include "framework/FilledText.h"
 
 // A window handle with the few operations the windows of Tolvane use. Owns nothing.
 class CWindow
@@ -37,9 +38,8 @@ public:
     BOOL SetWindowText(const wchar_t* text) { return ::SetWindowTextW(m_hWnd, text); }
     std::wstring GetWindowText() const
     {
-        std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(m_hWnd)) + 1, L'\0');
-        text.resize(static_cast<size_t>(::GetWindowTextW(m_hWnd, &text[0], static_cast<int>(text.size()))));
-        return text;
+        return FilledText([this](wchar_t* buffer, DWORD size) { return ::GetWindowTextW(m_hWnd, buffer, static_cast<int>(size)); },
+                          static_cast<size_t>(::GetWindowTextLengthW(m_hWnd)) + 1);
     }
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const
     {

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 #include "framework/AppModule.h"
 #include "framework/BufferedPaint.h"
 #include "framework/Characters.h"
 #include "framework/FillSolid.h"
+#include "framework/FilledText.h"
+#include "framework/FullPath.h"
 #include "framework/ComObject.h"
 #include "framework/Handles.h"
 #include "framework/MessageLoop.h"
@@ -433,6 +437,104 @@ TEST(UniqueHandle, CountedKindsKeepTheLiveCountThroughMovesResetsAndDetach)
         moved.Reset(::CreateSolidBrush(RGB(7, 8, 9)));
     }
     EXPECT_EQ(baseline, HandleCounts::Gdi());
+}
+
+TEST(RegKey, ClosesItsKeyOnceWhetherMovedReopenedOrLeavingScope)
+{
+    const wchar_t kPath[] = L"Software\\Quenby Works\\Tolvane framework test";
+    HKEY first = nullptr;
+    HKEY second = nullptr;
+    {
+        CRegKey key;
+        ASSERT_EQ(ERROR_SUCCESS, key.Create(HKEY_CURRENT_USER, kPath, KEY_READ | KEY_WRITE));
+        first = key;
+        ASSERT_EQ(ERROR_SUCCESS, key.Open(HKEY_CURRENT_USER, kPath, KEY_READ));
+        second = key;
+        EXPECT_EQ(ERROR_INVALID_HANDLE, ::RegQueryInfoKeyW(first, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                            nullptr, nullptr, nullptr, nullptr, nullptr))
+            << "opening again closes the key held before";
+        CRegKey moved(std::move(key));
+        EXPECT_FALSE(key);
+        EXPECT_EQ(second, moved.Get());
+        EXPECT_NE(ERROR_SUCCESS, key.Open(HKEY_CURRENT_USER, L"Software\\Quenby Works\\no such key", KEY_READ));
+        EXPECT_FALSE(key) << "a key that cannot be opened leaves the owner empty";
+    }
+    EXPECT_EQ(ERROR_INVALID_HANDLE, ::RegQueryInfoKeyW(second, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                        nullptr, nullptr, nullptr, nullptr, nullptr))
+        << "closed when its owner leaves scope";
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, kPath);
+}
+
+// A thread already in the multithreaded apartment stays there after a single-threaded
+// initialisation was refused and its owner left.
+TEST(ComInit, OnlyAnInitialisationThatSucceededIsUndone)
+{
+    std::thread([] {
+        ASSERT_EQ(S_OK, ::CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+        {
+            CComInit refused;
+        }
+        EXPECT_EQ(S_FALSE, ::CoInitializeEx(nullptr, COINIT_MULTITHREADED)) << "the thread's own initialisation stays";
+        ::CoUninitialize();
+        ::CoUninitialize();
+    }).join();
+}
+
+// Every convention of the system's buffer-filling calls, with a text longer than the first buffer.
+TEST(FilledText, GrowsUntilTheWholeTextFits)
+{
+    const std::wstring text(700, L'x');
+    const auto copy = [&](wchar_t* buffer, size_t length) {
+        std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length), buffer);
+        buffer[length] = L'\0';
+    };
+    int calls = 0;
+    const auto needsSize = [&](wchar_t* buffer, DWORD size) -> DWORD {
+        ++calls;
+        if (size <= text.size())
+            return static_cast<DWORD>(text.size() + 1);
+        copy(buffer, text.size());
+        return static_cast<DWORD>(text.size());
+    };
+    const auto cutsText = [&](wchar_t* buffer, DWORD size) -> DWORD {
+        const size_t length = std::min<size_t>(size, text.size());
+        if (length == size)
+            copy(buffer, length - 1);
+        else
+            copy(buffer, length);
+        return static_cast<DWORD>(length);
+    };
+    EXPECT_EQ(text, FilledText(needsSize));
+    EXPECT_EQ(2, calls) << "the size asked for is the size given";
+    EXPECT_EQ(text, FilledText(cutsText));
+    EXPECT_EQ(text, FilledText(cutsText, 1));
+    EXPECT_EQ(L"", FilledText([](wchar_t*, DWORD) -> DWORD { return 0; })) << "a failure";
+}
+
+TEST(FullPath, EverySpellingOfAFileGivesItsWholeLongName)
+{
+    wchar_t folder[MAX_PATH] = {};
+    ASSERT_GT(::GetTempPathW(MAX_PATH, folder), 0u);
+    const std::wstring path = std::wstring(folder) + L"framework full path with a long name.txt";
+    ASSERT_TRUE(CHandle(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr)));
+    const auto removeFile = ScopeExit([&] { ::DeleteFileW(path.c_str()); });
+    const std::wstring expected = FilledText(
+        [&](wchar_t* buffer, DWORD size) { return ::GetLongPathNameW(path.c_str(), buffer, size); });
+    const std::wstring shortName = FilledText(
+        [&](wchar_t* buffer, DWORD size) { return ::GetShortPathNameW(path.c_str(), buffer, size); });
+    ASSERT_NE(std::wstring::npos, shortName.find(L'~')) << "the system gives the file a short name";
+
+    wchar_t current[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, current);
+    ASSERT_TRUE(::SetCurrentDirectoryW(folder));
+    const std::wstring relative = FullPath(L".\\framework full path with a long name.txt");
+    ::SetCurrentDirectoryW(current);
+
+    EXPECT_EQ(expected, FullPath(path));
+    EXPECT_EQ(expected, FullPath(shortName)) << "the short name";
+    EXPECT_EQ(expected, relative) << "from the current folder";
+    EXPECT_EQ(L"C:\\no such folder\\file.xml", FullPath(L"C:\\no such folder\\.\\file.xml")) << "a file that does not exist";
+    EXPECT_EQ(L"", FullPath(L"")) << "no path";
 }
 
 TEST(ScopeExit, RunsOnEveryWayOutUnlessDismissed)
