@@ -4,7 +4,6 @@
 
 namespace
 {
-const wchar_t kObjectProperty[] = L"Tolvane.WindowObject";
 thread_local CWindowImplRoot* creating = nullptr;
 
 // Messages whose dialog-procedure answer is the result itself, not DWLP_MSGRESULT.
@@ -85,27 +84,28 @@ HWND CWindowImplRoot::FinishCreate(HWND window)
     return window;
 }
 
-CWindowImplRoot* CWindowImplRoot::FromHandle(HWND window, bool bindCreating)
+CWindowImplRoot* CWindowImplRoot::FromHandle(HWND window, int slot)
 {
-    auto* object = static_cast<CWindowImplRoot*>(::GetPropW(window, kObjectProperty));
-    if (!object && bindCreating && creating)
+    auto* object = reinterpret_cast<CWindowImplRoot*>(::GetWindowLongPtrW(window, slot));
+    if (!object && creating)
     {
         object = creating;
         creating = nullptr;
-        object->Attach(window);
+        object->Attach(window, slot);
     }
     return object;
 }
 
-void CWindowImplRoot::Attach(HWND window)
+void CWindowImplRoot::Attach(HWND window, int slot)
 {
     m_hWnd = window;
-    ::SetPropW(window, kObjectProperty, this);
+    m_slot = slot;
+    ::SetWindowLongPtrW(window, slot, reinterpret_cast<LONG_PTR>(this));
 }
 
 void CWindowImplRoot::Detach()
 {
-    ::RemovePropW(m_hWnd, kObjectProperty);
+    ::SetWindowLongPtrW(m_hWnd, m_slot, 0);
     m_hWnd = nullptr;
 }
 
@@ -127,7 +127,7 @@ LRESULT CWindowImplRoot::DefWindowProc(UINT message, WPARAM wParam, LPARAM lPara
 
 LRESULT CALLBACK CWindowImplRoot::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    CWindowImplRoot* self = FromHandle(window, true);
+    CWindowImplRoot* self = FromHandle(window, GWLP_USERDATA);
     if (!self)
         return ::DefWindowProcW(window, message, wParam, lParam);
 
@@ -150,7 +150,7 @@ LRESULT CALLBACK CWindowImplRoot::WindowProc(HWND window, UINT message, WPARAM w
 
 INT_PTR CALLBACK CWindowImplRoot::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    CWindowImplRoot* self = FromHandle(window, true);
+    CWindowImplRoot* self = FromHandle(window, DWLP_USER);
     if (!self)
         return FALSE;
 

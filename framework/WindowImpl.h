@@ -8,7 +8,9 @@
 #include "framework/Window.h"
 
 // The binding of a window handle to its C++ object. Exceptions thrown by a handler are parked
-// at this boundary (see PendingException) and never unwind through the system.
+// at this boundary (see PendingException) and never unwind through the system. The object is kept
+// in the window's own data, which every message reads: a dialog's in DWLP_USER, any other
+// window's in GWLP_USERDATA (a window property would cost a call to the window server each time).
 class CWindowImplRoot : public CWindow, public CMessageMap
 {
 public:
@@ -30,9 +32,11 @@ protected:
     // A failure parked while the window was being made: the window goes and the failure leaves
     // Create. Otherwise the window, or null.
     static HWND FinishCreate(HWND window);
-    static CWindowImplRoot* FromHandle(HWND window, bool bindCreating);
+    // The object of `window` from its `slot` (DWLP_USER or GWLP_USERDATA); one being created on
+    // this thread is bound there by the window's first message.
+    static CWindowImplRoot* FromHandle(HWND window, int slot);
 
-    void Attach(HWND window);
+    void Attach(HWND window, int slot);
     void Detach();
     // Runs the message table under the exception guard; true when a handler answered.
     bool Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
@@ -40,6 +44,9 @@ protected:
 
     // The window's former procedure, for subclassed windows; null for our own classes.
     WNDPROC m_superProc = nullptr;
+
+private:
+    int m_slot = GWLP_USERDATA;
 };
 
 // Child-control styles.
@@ -81,12 +88,13 @@ public:
         return FinishCreate(window);
     }
 
-    // Takes over an existing window: our table first, its own procedure for the rest.
+    // Takes over an existing window: our table first, its own procedure for the rest. Refused
+    // for a window whose user data is already taken: it belongs to whoever made the window.
     BOOL SubclassWindow(HWND window)
     {
-        if (m_hWnd || !::IsWindow(window))
+        if (m_hWnd || !::IsWindow(window) || ::GetWindowLongPtrW(window, GWLP_USERDATA))
             return FALSE;
-        Attach(window);
+        Attach(window, GWLP_USERDATA);
         m_superProc = reinterpret_cast<WNDPROC>(
             ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CWindowImplRoot::WindowProc)));
         return m_superProc != nullptr;

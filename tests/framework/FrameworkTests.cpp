@@ -292,6 +292,21 @@ TEST(WindowImpl, SubclassedWindowKeepsItsOwnProcedureForTheRest)
     ::DestroyWindow(parent);
 }
 
+TEST(WindowImpl, AWindowWhoseUserDataIsTakenIsNotSubclassed)
+{
+    HWND label = ::CreateWindowExW(0, L"STATIC", L"text", WS_OVERLAPPED, 0, 0, 50, 20, nullptr, nullptr, nullptr,
+                                   nullptr);
+    ::SetWindowLongPtrW(label, GWLP_USERDATA, 1234);
+    {
+        CProbeWindow probe;
+        EXPECT_FALSE(probe.SubclassWindow(label));
+        EXPECT_EQ(nullptr, probe.m_hWnd);
+        EXPECT_EQ(0, ::SendMessageW(label, WM_USER, 0, 0)) << "our table must not answer";
+    }
+    EXPECT_EQ(1234, ::GetWindowLongPtrW(label, GWLP_USERDATA)) << "the maker's data must stay";
+    ::DestroyWindow(label);
+}
+
 TEST(WindowImpl, CenterWindowCentresOnTheWorkAreaAndStaysInside)
 {
     CProbeWindow window;
