@@ -183,8 +183,6 @@ LRESULT CMainDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
     DisableDialogDpiScaling(m_hWnd);
     if (HFONT font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)))
         ::GetObjectW(font, sizeof(m_layoutFont), &m_layoutFont);
-    if (CDrawingResources::Instance().GetDpi() != m_dpi)
-        CDrawingResources::Instance().SetDpi(m_dpi);
     LoadIcons();
 
     if (CMessageLoop* loop = g_module.GetMessageLoop())
@@ -259,7 +257,6 @@ LRESULT CMainDlg::OnDpiChanged(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
     ::SetWindowPos(m_hWnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                    suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
     DlgResize_Scale(static_cast<int>(m_dpi), static_cast<int>(m_layoutDpi));
-    CDrawingResources::Instance().SetDpi(m_dpi);
     if (tabMenu)
         tabMenu->SetDpi(m_dpi);
     viewContainer.SetDpi(m_dpi);
@@ -487,13 +484,13 @@ LRESULT CMainDlg::OnEraseBkgnd(UINT, WPARAM wParam, LPARAM, BOOL&)
 
     if (const std::optional<std::wstring> line = FormatVersionLine())
     {
-        CSelectObject font(dc, resources.versionFont);
+        CSelectObject font(dc, resources.FontsAt(m_dpi).version);
         const COLORREF previous = ::SetBkColor(dc, resources.pageBackColor);
         const COLORREF previousText = ::SetTextColor(dc, resources.pageTextColor);
         // Clear of the window's edges, and unclipped: the italic's last letter leans past its advance.
         RECT lineRect = pageSide;
-        lineRect.right -= ScaleForDpi(kVersionMarginRight, resources.GetDpi());
-        lineRect.bottom -= ScaleForDpi(kVersionMarginBottom, resources.GetDpi());
+        lineRect.right -= ScaleForDpi(kVersionMarginRight, m_dpi);
+        lineRect.bottom -= ScaleForDpi(kVersionMarginBottom, m_dpi);
         ::DrawTextW(dc, line->c_str(), -1, &lineRect, DT_SINGLELINE | DT_BOTTOM | DT_RIGHT | DT_NOPREFIX | DT_NOCLIP);
         ::SetTextColor(dc, previousText);
         ::SetBkColor(dc, previous);
@@ -533,7 +530,7 @@ LRESULT CMainDlg::OnNotify(UINT, WPARAM, LPARAM lParam, BOOL& handled)
         handled = FALSE;
         return 0;
     }
-    return DrawCheckBoxInColours(*reinterpret_cast<const NMCUSTOMDRAW*>(lParam), resources.GetDpi(),
+    return DrawCheckBoxInColours(*reinterpret_cast<const NMCUSTOMDRAW*>(lParam), m_dpi,
                                  resources.tab.activeTextColor, resources.tab.backColor);
 }
 

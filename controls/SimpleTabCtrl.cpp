@@ -298,13 +298,14 @@ void CSimpleTabCtrlVert::DoPaint(HDC dc, const RECT& rect)
 {
     const CDrawingResources& resources = CDrawingResources::Instance();
     const CDrawingResources::TabStyle& style = resources.tab;
+    const CDrawingResources::Fonts& fonts = resources.FontsAt(m_dpi);
 
     FillSolid(dc, rect, style.backColor);
     // The text lies on its tab's own fill. The device context may be a caller's (WM_PRINTCLIENT):
     // it gets its mode and text colour back.
     const int previousMode = ::SetBkMode(dc, TRANSPARENT);
     const COLORREF previousText = ::GetTextColor(dc);
-    CSelectObject tabFont(dc, style.font);
+    CSelectObject tabFont(dc, fonts.tab);
     const bool focusMark = HasFocus() && !(SendMessage(WM_QUERYUISTATE) & UISF_HIDEFOCUS);
     for (size_t k = 0; k < m_items.size(); ++k)
     {
@@ -320,7 +321,7 @@ void CSimpleTabCtrlVert::DoPaint(HDC dc, const RECT& rect)
         ::SetTextColor(dc, selected ? style.selectedTextColor : hot ? style.hotTextColor : style.activeTextColor);
 
         RECT textRect = TextRect(k);
-        CSelectObject selectedFont(dc, selected ? style.selectedFont.Get() : nullptr);
+        CSelectObject selectedFont(dc, selected ? fonts.selectedTab.Get() : nullptr);
         // A cut name ends in an ellipsis; the tooltip shows it whole.
         const int width = static_cast<int>(textRect.right - textRect.left);
         const std::wstring name = item.Name();
@@ -447,10 +448,10 @@ RECT CSimpleTabCtrlVert::TextRect(size_t index) const
 
 bool CSimpleTabCtrlVert::NameFits(size_t index) const
 {
-    const CDrawingResources::TabStyle& style = CDrawingResources::Instance().tab;
+    const CDrawingResources::Fonts& fonts = CDrawingResources::Instance().FontsAt(m_dpi);
     const TabItem& item = m_items.at(index);
     CWindowDC dc(m_hWnd);
-    CSelectObject font(dc, index == m_selected ? style.selectedFont : style.font);
+    CSelectObject font(dc, index == m_selected ? fonts.selectedTab : fonts.tab);
     const RECT text = TextRect(index);
     return FitsIn(dc, item.Name(), static_cast<int>(text.right - text.left));
 }

@@ -1,6 +1,7 @@
 #include "drawing/DrawingResources.h"
 #include <algorithm>
 #include <iterator>
+#include "framework/Dpi.h"
 
 namespace
 {
@@ -22,6 +23,9 @@ LOGFONTW FontDescription(const wchar_t* face, LONG height, LONG weight, BYTE ita
 
 // The selected tab is a touch lighter than plain bold.
 const LONG kSelectedTabWeight = 698;
+// A window is on one screen, and a process sees few scales: what a screen of another scale
+// asked for stays while the window may come back to it.
+const size_t kKeptDpis = 4;
 
 bool SystemHighContrast()
 {
@@ -81,35 +85,46 @@ CDrawingResources& CDrawingResources::Instance()
     return instance;
 }
 
-CDrawingResources::CDrawingResources() : m_dpi(GetSystemDpi())
+CDrawingResources::CDrawingResources()
 {
     Refresh();
-    BuildFonts();
 }
 
-// The members release themselves in reverse order of declaration: the version font, the line
-// pen, the separator font, the tab brush, the two tab fonts, then the page brush.
+// The members release themselves in reverse order of declaration: the fonts, the line pen, the
+// tab brush, then the page brush.
 CDrawingResources::~CDrawingResources() = default;
 
-void CDrawingResources::SetDpi(UINT dpi)
+const CDrawingResources::Fonts& CDrawingResources::FontsAt(UINT dpi) const
 {
-    if (dpi == m_dpi || dpi == 0)
-        return;
-    m_dpi = dpi;
-    BuildFonts();
-}
-
-void CDrawingResources::BuildFonts()
-{
-    LOGFONTW tabFont = FontDescription(L"Arial", -ScaleForDpi(16, m_dpi), FW_NORMAL, 255);
-    tab.font.Reset(::CreateFontIndirectW(&tabFont));
+    if (dpi == 0)
+        dpi = kBaseDpi;
+    const auto known = std::find_if(m_fonts.begin(), m_fonts.end(), [dpi](const Fonts& fonts) { return fonts.dpi == dpi; });
+    if (known != m_fonts.end())
+    {
+        m_fonts.splice(m_fonts.begin(), m_fonts, known);
+        return m_fonts.front();
+    }
+    if (m_fonts.size() >= kKeptDpis)
+        m_fonts.pop_back();
+    Fonts& fonts = m_fonts.emplace_front();
+    fonts.dpi = dpi;
+    LOGFONTW tabFont = FontDescription(L"Arial", -ScaleForDpi(16, dpi), FW_NORMAL, 255);
+    fonts.tab.Reset(::CreateFontIndirectW(&tabFont));
     tabFont.lfItalic = 0;
     tabFont.lfWeight = kSelectedTabWeight;
-    tab.selectedFont.Reset(::CreateFontIndirectW(&tabFont));
+    fonts.selectedTab.Reset(::CreateFontIndirectW(&tabFont));
 
-    const LOGFONTW separatorFont = FontDescription(L"Calibri", -ScaleForDpi(13, m_dpi), FW_BOLD, 255);
-    separator.font.Reset(::CreateFontIndirectW(&separatorFont));
+    const LOGFONTW separatorFont = FontDescription(L"Calibri", -ScaleForDpi(13, dpi), FW_BOLD, 255);
+    fonts.separator.Reset(::CreateFontIndirectW(&separatorFont));
+    {
+        CWindowDC screen(nullptr);
+        CSelectObject font(screen, fonts.separator);
+        SIZE extent{};
+        ::GetTextExtentPoint32W(screen, L"ABC", 3, &extent);
+        fonts.separatorCaptionHeight = extent.cy;
+    }
 
-    const LOGFONTW version = FontDescription(L"Arial", -ScaleForDpi(10, m_dpi), FW_NORMAL, 255);
-    versionFont.Reset(::CreateFontIndirectW(&version));
+    const LOGFONTW version = FontDescription(L"Arial", -ScaleForDpi(10, dpi), FW_NORMAL, 255);
+    fonts.version.Reset(::CreateFontIndirectW(&version));
+    return fonts;
 }

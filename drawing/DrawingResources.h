@@ -1,12 +1,13 @@
 #pragma once
 #include <windows.h>
-#include "framework/Dpi.h"
+#include <list>
 #include "framework/Handles.h"
 
 // The colours, fonts, pen and brushes that all painting shares: fixed ones, or the system's
-// while high contrast is on. Built on first use, at the system's DPI, released at process exit.
-// Users select these into a device context for one drawing step and never delete them, nor keep
-// one past it: SetDpi replaces the fonts, and Refresh the colours, the pen and the brushes.
+// while high contrast is on. Built on first use, released at process exit; the fonts are made
+// for each DPI a window asks them at. Users select these into a device context for one drawing
+// step and never delete them, nor keep one past it: Refresh replaces the colours, the pen and
+// the brushes, and fonts of a DPI no longer asked for go.
 class CDrawingResources
 {
 public:
@@ -20,15 +21,12 @@ public:
         COLORREF hotBackColor{};
         COLORREF selectedBackColor{};  // the page's, but in high contrast
         COLORREF hotTextColor{};       // the other tabs', but in high contrast
-        CFontHandle font;
-        CFontHandle selectedFont;
         CBrushHandle backBrush;
     };
 
     struct SeparatorStyle
     {
         COLORREF textColor{};
-        CFontHandle font;
         CPenHandle linePen;
     };
 
@@ -37,12 +35,20 @@ public:
     CBrushHandle pageBackBrush;
     TabStyle tab;
     SeparatorStyle separator;
-    CFontHandle versionFont;  // the main window's version line
 
-    // The DPI the fonts are built at, which the separator's sizes follow too.
-    UINT GetDpi() const { return m_dpi; }
-    // Rebuilds the fonts at `dpi`; the main window passes its own when it changes.
-    void SetDpi(UINT dpi);
+    // The fonts at one DPI, and what is measured in them.
+    struct Fonts
+    {
+        UINT dpi = 0;
+        CFontHandle tab;
+        CFontHandle selectedTab;
+        CFontHandle separator;
+        CFontHandle version;             // the main window's version line
+        int separatorCaptionHeight = 0;  // "ABC" in the separator font
+    };
+    // The fonts at `dpi`, made the first time a window asks for them there; the last few DPIs
+    // asked for keep theirs.
+    const Fonts& FontsAt(UINT dpi) const;
 
     // Reads the colours again: the fixed ones, or the system's while high contrast is on. The
     // main window calls it when the system's settings, colours or theme change, and repaints
@@ -59,9 +65,8 @@ public:
 private:
     CDrawingResources();
     ~CDrawingResources();
-    void BuildFonts();
 
-    UINT m_dpi;
+    mutable std::list<Fonts> m_fonts;  // the most recently asked for first
     bool m_highContrast = false;
     COLORREF m_lineColor = CLR_INVALID;  // the line pen's
 };

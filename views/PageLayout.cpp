@@ -1,6 +1,6 @@
 #include "views/PageLayout.h"
 #include <algorithm>
-#include "controls/Separator.h"
+#include "drawing/SeparatorDraw.h"
 #include "framework/Dpi.h"
 
 namespace
@@ -26,7 +26,7 @@ void CPageLayout::Lay(const std::vector<const CCommandItem*>& entries, UINT dpi)
     {
         if (item->m_kind == SeparatorItem)
         {
-            const int height = CSeparator::HeightFor(!item->m_name.empty());
+            const int height = SeparatorHeight(!item->m_name.empty(), dpi);
             m_rows.push_back(Row{y, height, kNone});
             y += height;
         }

@@ -364,7 +364,7 @@ void CSearchPage::DoPaint(HDC dc, const RECT& rect)
     const std::wstring count = CountText(m_found);
     int countWidth = 0;
     {
-        CSelectObject font(dc, resources.separator.font);
+        CSelectObject font(dc, resources.FontsAt(m_dpi).separator);
         ::SetTextColor(dc, resources.separator.textColor);
         countWidth = std::min<int>(TextWidth(dc, count.c_str(), count.size()), header.right - header.left);
         RECT countRect = header;

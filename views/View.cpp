@@ -5,7 +5,7 @@
 #include "icons/IconCache.h"
 #include "commands/Launch.h"
 #include "drawing/DrawingResources.h"
-#include "controls/Separator.h"
+#include "drawing/SeparatorDraw.h"
 #include "drawing/ShortenedText.h"
 #include "framework/Dpi.h"
 #include "framework/FillSolid.h"
@@ -209,7 +209,7 @@ void CView::DoPaint(HDC dc, const RECT& rect)
         const size_t button = m_layout.ButtonOf(entry);
         if (button == CPageLayout::kNone)
         {
-            CSeparator::Draw(dc, row, m_entries[entry].item->m_name);
+            DrawSeparator(dc, row, m_entries[entry].item->m_name, m_dpi);
             continue;
         }
         const bool focused = button == m_focused;

@@ -160,13 +160,13 @@ void ExpectNothingCut(CMainDlg& dialog, UINT dpi)
 
     const std::optional<std::wstring> line = FormatVersionLine();
     ASSERT_TRUE(line);
-    const CDrawingResources& resources = CDrawingResources::Instance();
+    const HFONT versionFont = CDrawingResources::Instance().FontsAt(dpi).version;
     const RECT tabMenu = ChildRect(dialog, IDC_TABMENU), pages = ChildRect(dialog, IDC_CONTENTS);
-    const SIZE text = TextSize(resources.versionFont, *line);
+    const SIZE text = TextSize(versionFont, *line);
     EXPECT_LE(text.cx + ScaleForDpi(6, dpi), client.right - tabMenu.right) << "version line";
     // Wine's stand-in for the dialog font makes the strip a pixel shorter than Windows' does: the
     // tops of the parentheses meet the page area, at every scale, and nothing more.
-    EXPECT_LE(InkAboveStrip(resources.versionFont, *line, client.bottom - pages.bottom, ScaleForDpi(1, dpi)), 1)
+    EXPECT_LE(InkAboveStrip(versionFont, *line, client.bottom - pages.bottom, ScaleForDpi(1, dpi)), 1)
         << "version line";
 }
 
@@ -197,7 +197,6 @@ TEST_F(DpiTest, TheWindowIsLaidOutForItsScreensDpi)
     CMainDlg& dialog = run.dialog;
 
     EXPECT_EQ(dpi, GetWindowDpi(dialog));
-    EXPECT_EQ(dpi, CDrawingResources::Instance().GetDpi());
     EXPECT_EQ(dpi, static_cast<CSimpleTabCtrlVert&>(*dialog.GetTabMenu()).GetDpi());
     ASSERT_TRUE(dialog.GetViewContainer().GetCurrentView());
     EXPECT_EQ(dpi, dialog.GetViewContainer().GetCurrentView()->GetDpi());
@@ -287,7 +286,6 @@ TEST_F(DpiTest, AChangeOfDpiReachesEverythingThatDraws)
         const SIZE newMinimum = MinimumSize(dialog);
         EXPECT_EQ(scaled(minimum.cx), newMinimum.cx);
         EXPECT_EQ(scaled(minimum.cy), newMinimum.cy);
-        EXPECT_EQ(to, CDrawingResources::Instance().GetDpi());
         EXPECT_EQ(to, static_cast<CSimpleTabCtrlVert&>(*dialog.GetTabMenu()).GetDpi());
         ASSERT_TRUE(dialog.GetViewContainer().GetCurrentView());
         EXPECT_EQ(to, dialog.GetViewContainer().GetCurrentView()->GetDpi()) << "the page shown";
@@ -377,7 +375,6 @@ TEST_F(DpiTest, AStoredPlaceOnAScreenOfAnotherScaleKeepsItsSize)
     RECT now{};
     run.dialog.GetWindowRect(&now);
     EXPECT_TRUE(::EqualRect(&stored, &now)) << now.left << "," << now.top << "," << now.right << "," << now.bottom;
-    EXPECT_EQ(other, CDrawingResources::Instance().GetDpi());
     EXPECT_EQ(other, static_cast<CSimpleTabCtrlVert&>(*run.dialog.GetTabMenu()).GetDpi());
     // What the next start reads back is that same place.
     run.dialog.PostMessage(WM_COMMAND, IDCANCEL);
@@ -386,8 +383,6 @@ TEST_F(DpiTest, AStoredPlaceOnAScreenOfAnotherScaleKeepsItsSize)
     EXPECT_NE(std::wstring::npos, saved.find(L"," + std::to_wstring(stored.left) + L"," + std::to_wstring(stored.right) +
                                              L"," + std::to_wstring(stored.top) + L"," + std::to_wstring(stored.bottom)))
         << std::string(saved.begin(), saved.end());
-    // The drawing resources are the process's: back to this screen's for the tests after.
-    CDrawingResources::Instance().SetDpi(dpi);
 }
 
 // A place stored at 96 DPI and read at a larger scale: the window grows to its minimum size

@@ -347,7 +347,7 @@ TEST(TabCtrl, PrintsEachTabTextInItsFont)
     auto drawn = [&](const TabItem& item, HFONT font, COLORREF text, COLORREF back) {
         return DrawnText(kControlWidth, kControlHeight, font, item.text, TextRect(item), kTabTextFormat, text, back);
     };
-    const HFONT upright = resources.tab.selectedFont, italic = resources.tab.font;
+    const HFONT upright = resources.FontsAt(kBaseDpi).selectedTab, italic = resources.FontsAt(kBaseDpi).tab;
     struct Case { const char* name; size_t index; HFONT font, other; COLORREF text, back; } cases[] = {
         {"selected tab: upright", 0, upright, italic, RGB(0, 0, 0), resources.pageBackColor},
         {"normal tab: italic", 1, italic, upright, RGB(255, 255, 255), resources.tab.backColor},
@@ -367,8 +367,8 @@ TEST(TabCtrl, NamesAreDrawnAsWritten)
 {
     const CDrawingResources& resources = CDrawingResources::Instance();
     struct Look { const char* name; size_t index; HFONT font; COLORREF text, back; } const looks[] = {
-        {"selected tab", 0, resources.tab.selectedFont, resources.tab.selectedTextColor, resources.pageBackColor},
-        {"normal tab", 1, resources.tab.font, resources.tab.activeTextColor, resources.tab.backColor},
+        {"selected tab", 0, resources.FontsAt(kBaseDpi).selectedTab, resources.tab.selectedTextColor, resources.pageBackColor},
+        {"normal tab", 1, resources.FontsAt(kBaseDpi).tab, resources.tab.activeTextColor, resources.tab.backColor},
     };
     for (const WrittenName& name : kWrittenNames)
     {
@@ -398,7 +398,7 @@ TEST(TabCtrl, ACutNameEndsInAnEllipsisAndTheTooltipShowsItWhole)
     const COLORREF white = resources.tab.activeTextColor, back = resources.tab.backColor;
     const Printed printed(tabs.Window(), kControlWidth, kControlHeight);
     const auto drawn = [&](UINT format) {
-        return DrawnText(kControlWidth, kControlHeight, resources.tab.font, item.text, TextRect(item), format, white, back)
+        return DrawnText(kControlWidth, kControlHeight, resources.FontsAt(kBaseDpi).tab, item.text, TextRect(item), format, white, back)
             .Mask(item.rect, white);
     };
     ASSERT_NE(drawn(kTabTextFormat), drawn(kTabTextFormat | DT_END_ELLIPSIS));
@@ -596,14 +596,12 @@ TEST(TabCtrl, ArrowsShowThatMoreTabsLieAboveOrBelow)
 
 TEST(TabCtrl, EverySizeFollowsTheDpiItIsGiven)
 {
-    CDrawingResources& resources = CDrawingResources::Instance();
     for (const UINT dpi : {96u, 120u, 144u, 192u})
     {
         Tabs tabs({L"Tools & Utilities", L"Beta", L"Gamma", L"Delta", L"Epsilon", L"Zeta"});
-        // The owner gives the control its size at the new DPI first, and the fonts theirs.
+        // The owner gives the control its size at the new DPI first.
         const int width = ScaleForDpi(kControlWidth, dpi), height = ScaleForDpi(kControlHeight, dpi);
         ::SetWindowPos(tabs.Window(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
-        resources.SetDpi(dpi);
         tabs.control->SetDpi(dpi);
         CSimpleTabCtrlVert& vert = tabs.Vert();
         for (size_t k = 0; k < vert.GetItems().size(); ++k)
@@ -623,7 +621,6 @@ TEST(TabCtrl, EverySizeFollowsTheDpiItIsGiven)
         tabs.Move(width / 2, (drawn.top + drawn.bottom) / 2);
         EXPECT_EQ(2u, vert.GetHot()) << dpi;
     }
-    resources.SetDpi(96);
 }
 
 TEST(TabCtrl, TheAccessibleObjectIsCutOffWhenTheControlGoes)

@@ -8,11 +8,11 @@
 TEST(DrawingResources, OneInstanceBuiltOnce)
 {
     CDrawingResources& first = CDrawingResources::Instance();
-    const HFONT font = first.tab.font;
+    const HFONT font = first.FontsAt(kBaseDpi).tab;
     const HBRUSH brush = first.pageBackBrush;
     CDrawingResources& second = CDrawingResources::Instance();
     EXPECT_EQ(&first, &second);
-    EXPECT_EQ(font, second.tab.font.Get());
+    EXPECT_EQ(font, second.FontsAt(kBaseDpi).tab.Get()) << "the fonts of a DPI are made once";
     EXPECT_EQ(brush, second.pageBackBrush.Get());
 }
 
@@ -54,12 +54,12 @@ TEST(DrawingResources, BrushesAndPenAsDescribed)
 
 TEST(DrawingResources, FontsReadBackExactly)
 {
-    const CDrawingResources& r = CDrawingResources::Instance();
+    const CDrawingResources::Fonts& r = CDrawingResources::Instance().FontsAt(kBaseDpi);
     struct Case { const char* name; HFONT font; const wchar_t* face; LONG height; LONG weight; BYTE italic; } cases[] = {
-        {"tab font: italic Arial", r.tab.font, L"Arial", -16, 400, 255},
-        {"selected tab font: upright Arial, weight 698", r.tab.selectedFont, L"Arial", -16, 698, 0},
-        {"separator font: bold italic Calibri", r.separator.font, L"Calibri", -13, 700, 255},
-        {"version line font: italic Arial of 10 pixels", r.versionFont, L"Arial", -10, 400, 255},
+        {"tab font: italic Arial", r.tab, L"Arial", -16, 400, 255},
+        {"selected tab font: upright Arial, weight 698", r.selectedTab, L"Arial", -16, 698, 0},
+        {"separator font: bold italic Calibri", r.separator, L"Calibri", -13, 700, 255},
+        {"version line font: italic Arial of 10 pixels", r.version, L"Arial", -10, 400, 255},
     };
     for (const Case& c : cases)
     {
@@ -82,15 +82,21 @@ TEST(DrawingResources, FontsReadBackExactly)
     }
 }
 
-TEST(DrawingResources, FontsAreBuiltAtTheDpiGiven)
+// Two windows on screens of two scales draw at once, each in the fonts of its own DPI.
+TEST(DrawingResources, EachDpiHasFontsOfItsOwn)
 {
-    CDrawingResources& r = CDrawingResources::Instance();
-    ASSERT_EQ(96u, r.GetDpi()) << "the test prefix runs at 96 DPI";
-    const long objects = HandleCounts::Gdi();
+    const CDrawingResources& r = CDrawingResources::Instance();
     const auto height = [](HFONT font) {
         LOGFONTW description{};
         ::GetObjectW(font, sizeof(description), &description);
         return description.lfHeight;
+    };
+    const auto abc = [](HFONT font) {
+        CWindowDC screen(nullptr);
+        CSelectObject select(screen, font);
+        SIZE extent{};
+        ::GetTextExtentPoint32W(screen, L"ABC", 3, &extent);
+        return extent.cy;
     };
     struct Case { UINT dpi; LONG tab, separator, version; } const cases[] = {
         {120, -20, -16, -13},
@@ -100,14 +106,32 @@ TEST(DrawingResources, FontsAreBuiltAtTheDpiGiven)
     };
     for (const Case& c : cases)
     {
-        r.SetDpi(c.dpi);
-        EXPECT_EQ(c.dpi, r.GetDpi());
-        EXPECT_EQ(c.tab, height(r.tab.font)) << c.dpi;
-        EXPECT_EQ(c.tab, height(r.tab.selectedFont)) << c.dpi;
-        EXPECT_EQ(c.separator, height(r.separator.font)) << c.dpi;
-        EXPECT_EQ(c.version, height(r.versionFont)) << c.dpi;
-        EXPECT_EQ(objects, HandleCounts::Gdi()) << c.dpi << ": the fonts of the last DPI are released";
+        const CDrawingResources::Fonts& fonts = r.FontsAt(c.dpi);
+        EXPECT_EQ(c.dpi, fonts.dpi);
+        EXPECT_EQ(c.tab, height(fonts.tab)) << c.dpi;
+        EXPECT_EQ(c.tab, height(fonts.selectedTab)) << c.dpi;
+        EXPECT_EQ(c.separator, height(fonts.separator)) << c.dpi;
+        EXPECT_EQ(c.version, height(fonts.version)) << c.dpi;
+        EXPECT_EQ(abc(fonts.separator), fonts.separatorCaptionHeight) << c.dpi << ": measured in the font of that DPI";
     }
+    // Asked again while another DPI is drawn: the same fonts, not made again.
+    const HFONT at144 = r.FontsAt(144).tab;
+    EXPECT_EQ(-24, height(r.FontsAt(144).tab));
+    r.FontsAt(96);
+    EXPECT_EQ(at144, r.FontsAt(144).tab.Get());
+}
+
+TEST(DrawingResources, FontsOfDpisNoLongerAskedForAreReleased)
+{
+    const CDrawingResources& r = CDrawingResources::Instance();
+    r.FontsAt(kBaseDpi);
+    const long objects = HandleCounts::Gdi();
+    // A window dragged across screens of many scales, and back.
+    for (UINT dpi = 96; dpi <= 480; dpi += 24)
+        r.FontsAt(dpi);
+    r.FontsAt(kBaseDpi);
+    // Four fonts to a DPI: those of three more DPIs than before at most, not of all seventeen.
+    EXPECT_LE(HandleCounts::Gdi() - objects, 3 * 4);
 }
 
 TEST(DrawingResources, InHighContrastEveryColourIsTheSystems)

@@ -6,7 +6,8 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "controls/Separator.h"
+#include "drawing/SeparatorDraw.h"
+#include "framework/Dpi.h"
 #include "tests/config/SlowFileSystem.h"
 #include "tests/icons/IconOf.h"
 #include "tests/views/PageFixture.h"
@@ -17,10 +18,10 @@ namespace
 {
 const COLORREF kPageBack = RGB(251, 251, 252);
 
-// Measured by the first separator ever drawn.
+// A captioned separator's height on a page of the tests' screen, at 96 DPI.
 int CaptionHeight()
 {
-    return CSeparator::HeightFor(true);
+    return SeparatorHeight(true, kBaseDpi);
 }
 
 // The program the buttons that launch start (the tests' shell stands in for the start).
@@ -172,9 +173,11 @@ TEST(View, EverySizeScalesWithTheDpi)
     {
         SCOPED_TRACE(dpi);
         auto px = [dpi](int pixels) { return ::MulDiv(pixels, static_cast<int>(dpi), 96); };
-        PageFixture fixture(MakePage({entry, entry}), 800, 500, dpi);
-        EXPECT_EQ((RECT{px(15), px(5), px(15) + 800 - px(30), px(5) + px(70)}), fixture.view.GetButtonRect(0));
-        EXPECT_EQ(px(5) + px(73), fixture.view.GetButtonRect(1).top);
+        PageFixture fixture(MakePage({CCommandItem::Separator(L"Tools"), entry, entry}), 800, 500, dpi);
+        // Below a separator as high as its caption in the font of that DPI.
+        const int top = px(5) + SeparatorHeight(true, dpi);
+        EXPECT_EQ((RECT{px(15), top, px(15) + 800 - px(30), top + px(70)}), fixture.view.GetButtonRect(0));
+        EXPECT_EQ(top + px(73), fixture.view.GetButtonRect(1).top);
         EXPECT_EQ(px(32), fixture.view.IconSize()) << "icons are asked at the DPI's size";
         // The fonts and the picture grow with the rest.
         const int ink = InkHeight(CPixels::Of(fixture.view), fixture.view.GetButtonRect(0));
