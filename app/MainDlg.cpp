@@ -564,7 +564,7 @@ void CMainDlg::Abandon()
         DestroyWindow();
 }
 
-int Run(CConfig& config, int showCommand)
+int Run(CConfig& config, int showCommand, const std::wstring& title)
 {
     CMessageLoop loop;
     g_module.AddMessageLoop(&loop);
@@ -580,6 +580,7 @@ int Run(CConfig& config, int showCommand)
     CMainDlg dialog(&config);
     if (!dialog.Create(nullptr))
         return 0;
+    dialog.SetWindowText(title.c_str());
     dialog.ShowWindow(showCommand);
 
     try

@@ -144,6 +144,6 @@ private:
     std::function<void()> onCommandExecuted;
 };
 
-// Creates and shows the main dialog and runs the message loop; returns the loop's exit code,
-// or 0 when the dialog cannot be created.
-int Run(CConfig& config, int showCommand);
+// Creates the main dialog with that title, shows it and runs the message loop; returns the
+// loop's exit code, or 0 when the dialog cannot be created.
+int Run(CConfig& config, int showCommand, const std::wstring& title);

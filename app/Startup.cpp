@@ -68,6 +68,14 @@ std::wstring GetPageFile(const std::wstring& configPath)
     return same ? std::wstring() : file;
 }
 
+std::wstring WindowTitle(const std::wstring& pageFile)
+{
+    static const wchar_t kProgram[] = L"Tolvane";
+    if (pageFile.empty())
+        return kProgram;
+    return pageFile.substr(pageFile.find_last_of(L"\\/") + 1) + L" - " + kProgram;
+}
+
 int StartTolvane(HINSTANCE instance, int showCommand)
 {
     CComInit com;
@@ -82,13 +90,14 @@ int StartTolvane(HINSTANCE instance, int showCommand)
         const std::wstring path = GetConfigPath();
         std::unique_ptr<CConfig> config = std::make_unique<CConfig>(path);
         CSettings& settings = GetSettings();
-        settings.SetPageFile(GetPageFile(path));
+        const std::wstring pageFile = GetPageFile(path);
+        settings.SetPageFile(pageFile);
         settings.Load();
         // What the file lost is told before the window opens with the rest.
         const std::wstring warning = config->GetReport().Text(LoadMessages::kOpensWithWhatWasRead);
         if (!warning.empty())
             ::MessageBoxW(nullptr, warning.c_str(), L"Tolvane", MB_ICONWARNING | MB_OK);
-        exitCode = Run(*config, showCommand);
+        exitCode = Run(*config, showCommand, WindowTitle(pageFile));
     }
     catch (const CLoadError& error)
     {

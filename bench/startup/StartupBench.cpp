@@ -66,15 +66,15 @@ LARGE_INTEGER Now()
 
 struct Variant
 {
-    Variant(std::string label, std::wstring program, std::wstring configuration, const wchar_t* title)
-        : label(std::move(label)), program(std::move(program)), configuration(std::move(configuration)), title(title)
+    Variant(std::string label, std::wstring program, std::wstring configuration, std::wstring title)
+        : label(std::move(label)), program(std::move(program)), configuration(std::move(configuration)), title(std::move(title))
     {
     }
 
     std::string label;
     std::wstring program;
     std::wstring configuration;  // empty: no argument
-    const wchar_t* title;
+    std::wstring title;
     std::vector<double> times;
     std::vector<double> paints;
     std::vector<double> switches;  // to the first frame
@@ -192,7 +192,7 @@ void RunOnce(Variant& variant, bool record)
     while (Milliseconds(start, Now()) < kStartTimeoutMs)
     {
         if (!dialog)
-            dialog = process.FindWindow(L"#32770", variant.title);
+            dialog = process.FindWindow(L"#32770", variant.title.c_str());
         if (dialog && PaintedWhole(dialog) && PageComplete(dialog, variant.entriesShown))
         {
             painted = Milliseconds(start, Now());
@@ -209,7 +209,7 @@ void RunOnce(Variant& variant, bool record)
     for (DWORD waited = 0; !dialog && waited < kStartTimeoutMs; ++waited)
     {
         ::Sleep(1);
-        dialog = process.FindWindow(L"#32770", variant.title);
+        dialog = process.FindWindow(L"#32770", variant.title.c_str());
     }
     const LARGE_INTEGER ready = Now();
     // What the program starts once it is painted (its icons, the file's watcher) has its time
@@ -387,12 +387,12 @@ int wmain(int argc, wchar_t** argv)
     std::vector<Variant> variants = {
         {"minimal dialog", folder + L"MinimalDialog.exe", L"", L"Minimal"},
         {"minimal dialog, program's libraries", folder + L"MinimalDialogLibraries.exe", L"", L"Minimal"},
-        {"no page", tolvane, empty, L"Tolvane"},
-        {"1 page x 1 button", tolvane, one, L"Tolvane"},
-        {programsLabel, tolvane, different, L"Tolvane"},
-        {"1 page x 200 documents", tolvane, texts, L"Tolvane"},
-        {"2 pages x 10,000 programs", tolvane, longPages, L"Tolvane"},
-        {"10,000 pages x 1 program", tolvane, manyPages, L"Tolvane"},
+        {"no page", tolvane, empty, L"tolvane-startup-0.xml - Tolvane"},
+        {"1 page x 1 button", tolvane, one, L"tolvane-startup-1x1.xml - Tolvane"},
+        {programsLabel, tolvane, different, L"tolvane-startup-10x20-programs.xml - Tolvane"},
+        {"1 page x 200 documents", tolvane, texts, L"tolvane-startup-1x200-documents.xml - Tolvane"},
+        {"2 pages x 10,000 programs", tolvane, longPages, L"tolvane-startup-2x10000.xml - Tolvane"},
+        {"10,000 pages x 1 program", tolvane, manyPages, L"tolvane-startup-10000x1.xml - Tolvane"},
     };
     enum { kMinimal, kLibraries, kEmpty, kOne, kPrograms, kDocuments, kLong, kManyPages };
     for (int v : {kOne, kPrograms, kDocuments, kLong, kManyPages})

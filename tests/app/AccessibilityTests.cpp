@@ -92,7 +92,7 @@ TEST(Accessibility, AScreenReaderReadsAndSwitchesThePagesFromAnotherProcess)
     ::RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
     CTempConfig config(Config(), L"tolvane-accessible.xml");
     CProcessDriver program(Quote(config.Path()));
-    const HWND window = program.WaitForWindow(L"#32770", L"Tolvane");
+    const HWND window = program.WaitForWindow(L"#32770", L"tolvane-accessible.xml - Tolvane");
     ASSERT_TRUE(window);
     ::WaitForInputIdle(program.ProcessHandle(), kProcessWaitMs);
     const HWND tabs = ::GetDlgItem(window, IDC_TABMENU);
@@ -213,7 +213,7 @@ TEST(Accessibility, AScreenReaderReadsAndPressesAPagesButtonsFromAnotherProcess)
         xml += "<Button name='Tool " + std::to_string(i) + "' cmd='notepad.exe'/>";
     CTempConfig config(xml + "</CommandPage></Tolvane>", L"tolvane-accessible-page.xml");
     CProcessDriver program(Quote(config.Path()));
-    const HWND window = program.WaitForWindow(L"#32770", L"Tolvane");
+    const HWND window = program.WaitForWindow(L"#32770", L"tolvane-accessible-page.xml - Tolvane");
     ASSERT_TRUE(window);
     ::WaitForInputIdle(program.ProcessHandle(), kProcessWaitMs);
     const HWND page = VisiblePage(::GetDlgItem(window, IDC_CONTENTS));

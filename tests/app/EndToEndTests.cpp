@@ -8,6 +8,7 @@
 #include "app/WindowPlacement.h"
 #include "controls/TabAccessible.h"
 #include "framework/Handles.h"
+#include "framework/Window.h"
 #include "res/resource.h"
 #include "tests/app/ProcessDriver.h"
 #include "tests/app/RemoteTabs.h"
@@ -125,15 +126,15 @@ public:
                     const std::wstring& currentFolder = std::wstring())
         : program(arguments, programPath, currentFolder)
     {
-        window = program.WaitForWindow(L"#32770", L"Tolvane");
-        // A file that loads whole shows no warning box (captioned like the window) first.
+        window = program.WaitForWindow(L"#32770", nullptr);
+        // A file that loads whole shows no warning box first.
         if (window && !::GetDlgItem(window, IDC_CONTENTS))
         {
             const std::wstring text = CProcessDriver::MessageBoxText(window);
             ADD_FAILURE() << "warning box: " << std::string(text.begin(), text.end());
             CProcessDriver::CloseMessageBox(window);
             ::Sleep(500);
-            window = program.WaitForWindow(L"#32770", L"Tolvane");
+            window = program.WaitForWindow(L"#32770", nullptr);
         }
         if (window)
             ::WaitForInputIdle(program.ProcessHandle(), kProcessWaitMs);
@@ -520,6 +521,7 @@ TEST_F(EndToEnd, TolvaneDirNamesTheProgramsFolderUnlessInherited)
 
 // Each configuration file opens on the page it was left on, or its first; the file beside the
 // program keeps its page in "LastOpenedPage" as it always has, however its path is spelled.
+// The window of any other file is titled after it.
 TEST_F(EndToEnd, EachFileOpensOnItsOwnLastPage)
 {
     wchar_t temp[MAX_PATH] = {};
@@ -537,18 +539,20 @@ TEST_F(EndToEnd, EachFileOpensOnItsOwnLastPage)
         int choose;  // -1: none
         DWORD besideKept;
         int otherKept;
+        const wchar_t* title;
     } const steps[] = {
-        {"the file beside the program", L"", L"", 0, 2, 2, -1},
-        {"another file opens on its own first page", Quote(other), L"", 0, 1, 2, 1},
-        {"and again on the page it was left on", Quote(other), L"", 1, -1, 2, 1},
-        {"the file beside, named from its folder", L"Tolvane.xml", copy.Folder(), 2, 0, 0, 1},
-        {"the other back on its first page keeps nothing", Quote(other), L"", 1, 0, 0, -1},
+        {"the file beside the program", L"", L"", 0, 2, 2, -1, L"Tolvane"},
+        {"another file opens on its own first page", Quote(other), L"", 0, 1, 2, 1, L"tolvane-e2e.xml - Tolvane"},
+        {"and again on the page it was left on", Quote(other), L"", 1, -1, 2, 1, L"tolvane-e2e.xml - Tolvane"},
+        {"the file beside, named from its folder", L"Tolvane.xml", copy.Folder(), 2, 0, 0, 1, L"Tolvane"},
+        {"the other back on its first page keeps nothing", Quote(other), L"", 1, 0, 0, -1, L"tolvane-e2e.xml - Tolvane"},
     };
     for (const Step& step : steps)
     {
         SCOPED_TRACE(step.name);
         CRunningTolvane tolvane(step.arguments, copy.Program(), step.currentFolder);
         ASSERT_TRUE(tolvane.Window());
+        EXPECT_EQ(step.title, CWindow(tolvane.Window()).GetWindowText());
         CRemoteTabs tabs(tolvane.Window());
         ASSERT_TRUE(tabs.Connected());
         EXPECT_EQ(step.opens, tabs.Selected());

@@ -40,7 +40,7 @@ public:
     explicit CLargeTolvane(const std::string& xml)
         : config(xml, L"tolvane-large.xml"), cleared(ClearSettings()), program(Quote(config.Path()))
     {
-        window = program.WaitForWindow(L"#32770", L"Tolvane", 30000);
+        window = program.WaitForWindow(L"#32770", L"tolvane-large.xml - Tolvane", 30000);
         if (window)
             ::WaitForInputIdle(program.ProcessHandle(), 30000);
     }

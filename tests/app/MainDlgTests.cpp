@@ -438,7 +438,7 @@ TEST(MainDlgRun, ErrorPathsStoreNothing)
         CFailingWindow failing;
         ASSERT_TRUE(failing.Create(nullptr, RECT{0, 0, 10, 10}, L"failing", WS_POPUP, 0, 0));
         failing.PostMessage(WM_APP);
-        EXPECT_THROW(::Run(config, SW_SHOWNORMAL), std::runtime_error);
+        EXPECT_THROW(::Run(config, SW_SHOWNORMAL, L"Tolvane"), std::runtime_error);
         EXPECT_FALSE(KeyExists());
         EXPECT_FALSE(PendingException::Any());
         failing.DestroyWindow();
@@ -449,7 +449,7 @@ TEST(MainDlgRun, ErrorPathsStoreNothing)
         GetSettings().ExitOnCommand = 1;
         CHook hook(&FailDuringInitialisation);
         ASSERT_TRUE(hook.hook);
-        EXPECT_THROW(::Run(config, SW_SHOWNORMAL), std::runtime_error);
+        EXPECT_THROW(::Run(config, SW_SHOWNORMAL, L"Tolvane"), std::runtime_error);
         EXPECT_FALSE(KeyExists());
     }
     {
@@ -457,7 +457,7 @@ TEST(MainDlgRun, ErrorPathsStoreNothing)
         ResetSettings();
         // A module without the dialog's template.
         g_module.Init(::GetModuleHandleW(L"kernel32.dll"));
-        const int exitCode = ::Run(config, SW_SHOWNORMAL);
+        const int exitCode = ::Run(config, SW_SHOWNORMAL, L"Tolvane");
         g_module.Init(::GetModuleHandleW(nullptr));
         EXPECT_EQ(0, exitCode);
         EXPECT_FALSE(KeyExists());
@@ -515,7 +515,7 @@ TEST(MainDlgRun, AnimationIsShutDownBeforeTheRunEndsAlsoDuringASlide)
     ASSERT_TRUE(steps.Create(nullptr, RECT{0, 0, 10, 10}, L"steps", WS_POPUP, 0, 0));
     steps.PostMessage(WM_APP);
 
-    EXPECT_EQ(2, ::Run(config, SW_SHOWNORMAL));
+    EXPECT_EQ(2, ::Run(config, SW_SHOWNORMAL, L"Tolvane"));
     EXPECT_GT(steps.framesDuringTheSlide, 0) << "the slide was under way when the window closed";
     ASSERT_FALSE(animation.record->calls.empty());
     EXPECT_EQ("manager Shutdown", animation.record->calls.back());

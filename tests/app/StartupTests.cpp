@@ -151,7 +151,7 @@ TEST(Startup, AFileThatStopsPartWayWarnsThenOpensWithWhatWasRead)
     HWND window = nullptr;
     for (int i = 0; i < 100 && !window; ++i)
     {
-        HWND found = program.WaitForWindow(L"#32770", L"Tolvane");
+        HWND found = program.WaitForWindow(L"#32770", nullptr);
         window = found && ::GetDlgItem(found, IDC_CONTENTS) ? found : nullptr;
         if (!window)
             ::Sleep(50);
@@ -257,7 +257,7 @@ TEST(Startup, LibrariesOfScreenReadersAndTheShellWaitUntilTheyAreNeeded)
     ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Quenby Works\\Tolvane");
     CTempConfig config("<Tolvane><CommandPage name='Quiet'><Separator name='Nothing to start'/></CommandPage></Tolvane>");
     CProcessDriver program(Quote(config.Path()));
-    const HWND window = program.WaitForWindow(L"#32770", L"Tolvane");
+    const HWND window = program.WaitForWindow(L"#32770", L"tolvane-test.xml - Tolvane");
     ASSERT_TRUE(window);
     ::WaitForInputIdle(program.ProcessHandle(), kProcessWaitMs);
     ::Sleep(200);
