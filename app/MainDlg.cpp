@@ -69,12 +69,8 @@ void DisableDialogDpiScaling(HWND dialog)
 CMainDlg::CMainDlg(CConfig* config)
     : m_config(config),
       // Every page switched to is the last opened one, stored when the window closes.
-      viewContainer(*config, [](unsigned index) { GetSettings().LastOpenedPage = index; }),
-      m_search(viewContainer, *config)
+      viewContainer(*config, [](unsigned index) { GetSettings().LastOpenedPage = index; })
 {
-    // A page that cannot be built keeps the shown one, and its tab stays unselected. Choosing
-    // a tab ends a search.
-    onSelect = [this](unsigned index) { return m_search.SelectPage(index); };
     onCommandExecuted = [this] {
         if (SendDlgItemMessage(IDC_AUTOCLOSE, BM_GETCHECK) != 0)
             PostMessage(WM_COMMAND, IDCANCEL, 0);
@@ -86,19 +82,10 @@ CMainDlg::~CMainDlg() = default;
 BOOL CMainDlg::PreTranslateMessage(MSG* msg)
 {
     const bool ours = msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd);
-    if (ours && m_search.PreTranslate(*msg))
+    if (ours && viewContainer.PreTranslate(*msg))
         return TRUE;
     if (ours && msg->message == WM_KEYDOWN && PreTranslatePageKey(*msg))
         return TRUE;
-    // A click on the selected tab chooses it too, though its page is the one already shown.
-    if (ours && msg->message == WM_LBUTTONDOWN && m_search.IsOn() && tabMenu)
-    {
-        auto& tabs = static_cast<CSimpleTabCtrlVert&>(*tabMenu);  // what CreateVert makes
-        const POINT point{static_cast<short>(LOWORD(msg->lParam)), static_cast<short>(HIWORD(msg->lParam))};
-        const size_t hit = msg->hwnd == tabs.GetHwnd() ? tabs.HitTest(point) : CSimpleTabCtrlVert::kNone;
-        if (hit != CSimpleTabCtrlVert::kNone && hit == tabs.GetSelected())
-            m_search.End();
-    }
     // Shift+F10 asks for the context menu when pressed; Wine then also opens the window menu
     // when F10 is released, which Windows does not.
     if (ours && msg->message == WM_SYSKEYUP && msg->wParam == VK_F10 && ::GetKeyState(VK_SHIFT) < 0)
@@ -191,7 +178,13 @@ LRESULT CMainDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
         loop->AddIdleHandler(this);
     }
 
-    tabMenu = CSimpleTabCtrl::CreateVert(m_hWnd, IDC_TABMENU, onSelect);
+    // A page that cannot be built keeps the shown one and its tab. A tab chosen, also the
+    // selected one, ends a search.
+    TabEvents tabEvents;
+    tabEvents.selectionChanging = [this](unsigned index) { return viewContainer.CanShowPage(index); };
+    tabEvents.selectionChanged = [this](unsigned index) { viewContainer.SelectPage(index); };
+    tabEvents.chosenAgain = [this](unsigned index) { viewContainer.SelectPage(index); };
+    tabMenu = CSimpleTabCtrl::CreateVert(m_hWnd, IDC_TABMENU, std::move(tabEvents));
     CSettings& settings = GetSettings();
     viewContainer.CreateInPlace(*tabMenu, m_hWnd, IDC_CONTENTS, settings.LastOpenedPage);
     connections.Connect(CommandExecuted(), onCommandExecuted);
@@ -260,7 +253,6 @@ LRESULT CMainDlg::OnDpiChanged(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
     if (tabMenu)
         tabMenu->SetDpi(m_dpi);
     viewContainer.SetDpi(m_dpi);
-    m_search.SetDpi(m_dpi);
     LoadIcons();
     ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
     return 0;
@@ -329,7 +321,6 @@ void CMainDlg::Reload()
         return;
     }
     viewContainer.Reload(*fresh, *tabMenu);
-    m_search.SetConfig(*fresh);
     // The pages no longer show the document read before: it goes, and the pictures only it needed.
     m_reloadedConfig.swap(fresh);
     m_config = m_reloadedConfig.get();

@@ -10,7 +10,6 @@
 #include "framework/UpdateUI.h"
 #include "framework/WindowImpl.h"
 #include "res/resource.h"
-#include "views/SearchPage.h"
 #include "views/ViewContainer.h"
 
 class CConfigWatcher;
@@ -96,7 +95,6 @@ public:
     // Read by the tests.
     CSimpleTabCtrl* GetTabMenu() const { return tabMenu.get(); }
     CViewContainer& GetViewContainer() { return viewContainer; }
-    CSearchPage& GetSearch() { return m_search; }
 
 private:
     // The keys that switch pages, ahead of the dialog manager's; true when the key was taken.
@@ -128,7 +126,6 @@ private:
     ULONGLONG m_settleStamp = 0;   // the file's size and time of writing at the last look
     std::unique_ptr<CSimpleTabCtrl> tabMenu;
     CViewContainer viewContainer;
-    CSearchPage m_search;  // over the page area, while what is typed is searched
     EventConnections connections;
     CIconHandle m_bigIcon;
     CIconHandle m_smallIcon;
@@ -140,7 +137,6 @@ private:
 
     bool m_abandoned = false;
 
-    std::function<bool(unsigned)> onSelect;
     std::function<void()> onCommandExecuted;
 };
 

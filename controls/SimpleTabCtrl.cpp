@@ -49,10 +49,9 @@ std::wstring TabItem::Name() const
     return !text.empty() && text.back() == L' ' ? text.substr(0, text.size() - 1) : text;
 }
 
-std::unique_ptr<CSimpleTabCtrl> CSimpleTabCtrl::CreateVert(HWND parent, UINT placeholderId,
-                                                           std::function<bool(unsigned)> onSelect)
+std::unique_ptr<CSimpleTabCtrl> CSimpleTabCtrl::CreateVert(HWND parent, UINT placeholderId, TabEvents events)
 {
-    auto control = std::make_unique<CSimpleTabCtrlVert>(std::move(onSelect));
+    auto control = std::make_unique<CSimpleTabCtrlVert>(std::move(events));
     // Without a placeholder the control has no window; adding and selecting still work.
     HWND placeholder = ::GetDlgItem(parent, static_cast<int>(placeholderId));
     if (placeholder && control->SubclassWindow(placeholder))
@@ -66,8 +65,7 @@ std::unique_ptr<CSimpleTabCtrl> CSimpleTabCtrl::CreateVert(HWND parent, UINT pla
     return control;
 }
 
-CSimpleTabCtrlVert::CSimpleTabCtrlVert(std::function<bool(unsigned)> onSelect)
-    : m_onSelect(std::move(onSelect))
+CSimpleTabCtrlVert::CSimpleTabCtrlVert(TabEvents events) : m_events(std::move(events))
 {
 }
 
@@ -77,7 +75,7 @@ CSimpleTabCtrlVert::~CSimpleTabCtrlVert()
         m_accessible->Disconnect();
 }
 
-void CSimpleTabCtrlVert::AddItem(const wchar_t* text, int value)
+void CSimpleTabCtrlVert::AddItem(const wchar_t* text)
 {
     RECT client{};
     if (m_hWnd)
@@ -87,7 +85,6 @@ void CSimpleTabCtrlVert::AddItem(const wchar_t* text, int value)
     TabItem item;
     item.rect = LayOut(client, n);
     item.text = std::wstring(text ? text : L"") + L' ';
-    item.value = value;
     m_items.push_back(std::move(item));
     if (m_items.size() == 1)
         m_selected = 0;
@@ -119,20 +116,35 @@ void CSimpleTabCtrlVert::ChooseNext(int step)
         return;
     const long long from = m_selected == kNone ? (step > 0 ? -1 : 0) : static_cast<long long>(m_selected);
     const long long n = static_cast<long long>(count);
-    ChooseItem(static_cast<size_t>(((from + step) % n + n) % n));
+    MoveSelection(static_cast<size_t>(((from + step) % n + n) % n));
 }
 
 bool CSimpleTabCtrlVert::ChooseItem(size_t index)
 {
-    if (index >= m_items.size() || index == m_selected)
+    if (index >= m_items.size())
         return false;
-    // An empty callback throws std::bad_function_call before anything changes.
-    if (!m_onSelect(static_cast<unsigned>(index)))
+    const unsigned tab = static_cast<unsigned>(index);
+    if (index == m_selected)
+    {
+        if (m_events.chosenAgain)
+            m_events.chosenAgain(tab);
+        return false;
+    }
+    // An empty one throws std::bad_function_call before anything changes.
+    if (!m_events.selectionChanging(tab))
         return false;
     // A chosen tab is no longer lit, wherever the pointer is.
     m_hot = kNone;
     Select(index);
+    if (m_events.selectionChanged)
+        m_events.selectionChanged(tab);
     return true;
+}
+
+void CSimpleTabCtrlVert::MoveSelection(size_t index)
+{
+    if (index != m_selected)
+        ChooseItem(index);
 }
 
 TabItemState CSimpleTabCtrlVert::StateOf(size_t index) const
@@ -226,21 +238,21 @@ LRESULT CSimpleTabCtrlVert::OnKeyDown(UINT, WPARAM wParam, LPARAM, BOOL& handled
     case VK_UP:
     case VK_LEFT:
         if (selected != kNone && selected > 0)
-            ChooseItem(selected - 1);
+            MoveSelection(selected - 1);
         else if (selected == kNone)
-            ChooseItem(0);
+            MoveSelection(0);
         break;
     case VK_DOWN:
     case VK_RIGHT:
-        ChooseItem(selected == kNone ? 0 : std::min(selected + 1, count - 1));
+        MoveSelection(selected == kNone ? 0 : std::min(selected + 1, count - 1));
         break;
-    case VK_HOME: ChooseItem(0); break;
-    case VK_END: ChooseItem(count - 1); break;
+    case VK_HOME: MoveSelection(0); break;
+    case VK_END: MoveSelection(count - 1); break;
     case VK_PRIOR:
-        ChooseItem(selected == kNone || selected < TabsInView() ? 0 : selected - TabsInView());
+        MoveSelection(selected == kNone || selected < TabsInView() ? 0 : selected - TabsInView());
         break;
     case VK_NEXT:
-        ChooseItem(selected == kNone ? count - 1 : std::min(selected + TabsInView(), count - 1));
+        MoveSelection(selected == kNone ? count - 1 : std::min(selected + TabsInView(), count - 1));
         break;
     default: handled = FALSE; return 0;
     }

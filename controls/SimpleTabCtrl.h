@@ -13,16 +13,28 @@
 
 class CTabAccessible;
 
-// The tab menu as its owner sees it: texts in, a selection callback out.
+// What the tab menu tells its owner of the user's choices: a click, a key or a screen reader.
+struct TabEvents
+{
+    // Asked before the chosen tab becomes the selected one; false keeps the selection as it is.
+    // An empty one fails the choice (std::bad_function_call) before anything changes.
+    std::function<bool(unsigned)> selectionChanging;
+    // The chosen tab is the selected one now.
+    std::function<void(unsigned)> selectionChanged;
+    // The selected tab was chosen again, by a click or a screen reader: nothing changed.
+    std::function<void(unsigned)> chosenAgain;
+};
+
+// The tab menu as its owner sees it: texts in, the user's choices out.
 class CSimpleTabCtrl
 {
 public:
     virtual ~CSimpleTabCtrl();
     // Appends a tab; a null text shows as an empty tab.
-    virtual void AddItem(const wchar_t* text, int value) = 0;
+    virtual void AddItem(const wchar_t* text) = 0;
     // Removes every tab, before the pages of a configuration read again are added.
     virtual void RemoveAll() = 0;
-    // Marks a tab selected without asking the callback.
+    // Marks a tab selected without telling the owner.
     virtual void SelectItem(unsigned index) = 0;
     // Moves the selection `step` tabs on, wrapping at either end, as a click on that tab does.
     virtual void ChooseNext(int step) = 0;
@@ -30,10 +42,8 @@ public:
     // the control has its size at the new DPI.
     virtual void SetDpi(UINT dpi) = 0;
 
-    // Takes over the placeholder child `placeholderId` of `parent` and shows it. `onSelect` is
-    // asked before a clicked tab becomes the selected one.
-    static std::unique_ptr<CSimpleTabCtrl> CreateVert(HWND parent, UINT placeholderId,
-                                                      std::function<bool(unsigned)> onSelect);
+    // Takes over the placeholder child `placeholderId` of `parent` and shows it.
+    static std::unique_ptr<CSimpleTabCtrl> CreateVert(HWND parent, UINT placeholderId, TabEvents events);
 };
 
 enum class TabItemState : int32_t
@@ -47,7 +57,6 @@ struct TabItem
 {
     std::wstring text;  // with one trailing space
     RECT rect;          // fixed when the tab is added
-    int32_t value;      // the owner's, never interpreted
 
     // The text as given, without the space appended for drawing.
     std::wstring Name() const;
@@ -59,17 +68,18 @@ struct TabItem
 class CSimpleTabCtrlVert : public CBufferedPaintWindowImpl<CSimpleTabCtrlVert>, public CSimpleTabCtrl
 {
 public:
-    explicit CSimpleTabCtrlVert(std::function<bool(unsigned)> onSelect);
+    explicit CSimpleTabCtrlVert(TabEvents events);
     ~CSimpleTabCtrlVert() override;
 
-    void AddItem(const wchar_t* text, int value) override;
+    void AddItem(const wchar_t* text) override;
     void RemoveAll() override;
     void SelectItem(unsigned index) override;
     void ChooseNext(int step) override;
     void SetDpi(UINT dpi) override;
     UINT GetDpi() const { return m_dpi; }
 
-    // What a click on tab `index` does: asks the callback, then selects. False when nothing changed.
+    // What a click on tab `index` does: asks the owner, selects, and tells it; the selected tab
+    // is reported chosen again. False when the selection did not change.
     bool ChooseItem(size_t index);
 
     const std::vector<TabItem>& GetItems() const { return m_items; }
@@ -150,7 +160,10 @@ private:
     void ShowWholeNameOf(size_t index);
     void RelayToToolTip(UINT message, WPARAM wParam, LPARAM lParam);
 
-    std::function<bool(unsigned)> m_onSelect;
+    // A key that moves the selection to tab `index`: the selected tab itself is no choice.
+    void MoveSelection(size_t index);
+
+    TabEvents m_events;
     std::vector<TabItem> m_items;
     UINT m_dpi = kBaseDpi;  // its window's at creation, then the owner's
     size_t m_selected = kNone;

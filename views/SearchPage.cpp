@@ -7,7 +7,6 @@
 #include "framework/Dpi.h"
 #include "framework/FillSolid.h"
 #include "framework/NumberText.h"
-#include "views/ViewContainer.h"
 
 namespace
 {
@@ -60,22 +59,22 @@ std::wstring TailThatFits(HDC dc, const std::wstring& text, int width)
 }
 }
 
-CSearchPage::CSearchPage(CViewContainer& container, const CConfig& config) : m_container(container), m_config(&config)
+CSearchPage::CSearchPage(const CConfig& config) : m_config(&config)
 {
 }
 
 CSearchPage::~CSearchPage() = default;
 
-bool CSearchPage::EnsureWindow()
+bool CSearchPage::Make(HWND parent)
 {
     if (m_hWnd)
         return m_results != nullptr;
     RECT area{};
-    ::GetClientRect(m_container, &area);
+    ::GetClientRect(parent, &area);
     if (!m_dpi)
-        m_dpi = GetWindowDpi(m_container);
+        m_dpi = GetWindowDpi(parent);
     MakeFont();
-    if (!CBufferedPaintWindowImpl<CSearchPage>::Create(m_container, area, nullptr, WS_CHILD | WS_CLIPCHILDREN,
+    if (!CBufferedPaintWindowImpl<CSearchPage>::Create(parent, area, nullptr, WS_CHILD | WS_CLIPCHILDREN,
                                                        WS_EX_CONTROLPARENT))
         return false;
     auto results = std::make_unique<CView>(std::wstring(), std::vector<CView::Entry>());
@@ -105,92 +104,41 @@ RECT CSearchPage::HeaderRect() const
     return client;
 }
 
-bool CSearchPage::PreTranslate(const MSG& msg)
+bool CSearchPage::HasKeyboard() const
 {
-    const bool modifiers = ::GetKeyState(VK_CONTROL) < 0 || ::GetKeyState(VK_MENU) < 0;
-    switch (msg.message)
-    {
-    case WM_CHAR:
-    {
-        const wchar_t c = static_cast<wchar_t>(msg.wParam);
-        if (c == L'\b')
-        {
-            if (!m_on)
-                return false;
-            Erase();
-            return true;
-        }
-        // Enter, Tab and the other control characters keep their meaning; Ctrl with a letter
-        // types one of them.
-        if (c < L' ' || c == 0x7F)
-            return false;
-        // A blank alone is the space bar pressing a button, not a search.
-        if (!m_on && IsBlank(c))
-            return false;
-        Type(c);
-        return true;
-    }
-    case WM_KEYDOWN:
-        if (!m_on)
-            return false;
-        if (msg.wParam == VK_ESCAPE)
-        {
-            End();
-            return true;
-        }
-        // The blank is typed: the bar does not press the focused button.
-        if (msg.wParam == VK_SPACE && !modifiers)
-        {
-            ::TranslateMessage(&msg);
-            return true;
-        }
-        return false;
-    default:
-        return false;
-    }
+    const HWND focus = ::GetFocus();
+    return m_hWnd && focus && (focus == m_hWnd || ::IsChild(m_hWnd, focus));
 }
 
-void CSearchPage::Type(wchar_t character)
+bool CSearchPage::Add(wchar_t character)
 {
     if (m_text.size() >= kLongestText)
     {
         ::MessageBeep(MB_OK);
-        return;
-    }
-    m_text += character;
-    if (m_on)
-    {
-        Update();
-        return;
-    }
-    if (!EnsureWindow())
-    {
-        m_text.clear();
-        return;
+        return false;
     }
     if (!m_search)
         m_search = std::make_unique<CCommandSearch>(m_config->GetPages());
-    m_focusBefore = ::GetFocus();
-    m_on = true;
-    // Found before it shows, so that it is drawn once; in front before the pages go, so that
-    // their going leaves nothing behind to draw.
+    m_text += character;
     Update();
-    ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-    HidePages();
-    // The keyboard on the first button found, so that Enter launches it.
-    ::SetFocus(*m_results);
+    return true;
 }
 
-void CSearchPage::Erase()
+void CSearchPage::TakeBack()
 {
+    if (m_text.empty())
+        return;
     size_t length = m_text.size() - 1;
     if (length > 0 && IsLowSurrogate(m_text[length]) && IsHighSurrogate(m_text[length - 1]))
         --length;
     m_text.resize(length);
-    if (m_text.empty())
-        End();
-    else
+    if (!m_text.empty())
         Update();
+}
+
+void CSearchPage::Clear()
+{
+    m_text.clear();
 }
 
 void CSearchPage::Update()
@@ -210,111 +158,19 @@ void CSearchPage::Update()
     ::InvalidateRect(m_hWnd, &header, FALSE);
 }
 
-void CSearchPage::HidePages()
-{
-    // A slide under way goes on out of sight. This window covers the area already: nothing
-    // behind the pages needs drawing.
-    for (unsigned index = 0; index < m_container.GetPageCount(); ++index)
-    {
-        if (CView* view = m_container.GetView(index))
-            if (::IsWindowVisible(*view))
-                ::SetWindowPos(*view, nullptr, 0, 0, 0, 0,
-                               SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
-    }
-}
-
-bool CSearchPage::ShowCurrentPage()
-{
-    CView* current = m_container.GetCurrentView();
-    if (!current)
-        return false;
-    ::SetWindowPos(*current, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    RECT page{};
-    ::GetWindowRect(*current, &page);
-    ::MapWindowPoints(nullptr, m_container, reinterpret_cast<POINT*>(&page), 2);
-    RECT area{};
-    ::GetClientRect(m_container, &area);
-    return ::EqualRect(&page, &area) != FALSE;
-}
-
-void CSearchPage::Leave(bool covered)
-{
-    m_on = false;
-    // Covered by the page come back, it goes without anything to draw behind it.
-    ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
-                   SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | (covered ? SWP_NOREDRAW : 0));
-    m_text.clear();
-}
-
-bool CSearchPage::HasKeyboard() const
-{
-    const HWND focus = ::GetFocus();
-    return m_hWnd && focus && (focus == m_hWnd || ::IsChild(m_hWnd, focus));
-}
-
-void CSearchPage::End()
-{
-    if (!m_on)
-        return;
-    const bool hadKeyboard = HasKeyboard();
-    Leave(ShowCurrentPage());
-    if (!hadKeyboard)
-        return;
-    // Back where the keyboard was, else on the page, else on the control before the page area.
-    const HWND before = m_focusBefore;
-    if (before && ::IsWindow(before) && ::IsWindowVisible(before) && ::IsWindowEnabled(before))
-        ::SetFocus(before);
-    else
-        FocusCurrentPage();
-}
-
-void CSearchPage::FocusCurrentPage()
-{
-    CView* current = m_container.GetCurrentView();
-    if (current && current->TakeFocus())
-        return;
-    // Never left on a window out of sight: the dialog manager would look for mnemonics from it.
-    const HWND root = ::GetAncestor(m_container, GA_ROOT);
-    const HWND before = ::GetNextDlgTabItem(root, m_container, TRUE);
-    ::SetFocus(before ? before : root);
-}
-
-bool CSearchPage::SelectPage(unsigned index)
-{
-    if (!m_on)
-        return m_container.SelectPage(index);
-    const bool hadKeyboard = HasKeyboard();
-    Leave(false);
-    // The chosen page slides in over the area the found buttons leave.
-    const bool selected = m_container.SelectPage(index);
-    ShowCurrentPage();
-    if (hadKeyboard)
-        FocusCurrentPage();
-    return selected;
-}
-
 void CSearchPage::SetConfig(const CConfig& config)
 {
     m_config = &config;
     m_search.reset();
-    if (!m_on)
+    if (m_text.empty())
     {
         // The buttons last found point into the document that goes.
         if (m_results)
             m_results->SetEntries(std::wstring(), {});
         return;
     }
-    // The pages were made again, over this window, and the keyboard may have gone to one.
-    const HWND focus = ::GetFocus();
-    const bool onPage = focus && ::IsChild(m_container, focus) && !HasKeyboard();
-    if (m_focusBefore && !::IsWindow(m_focusBefore))
-        m_focusBefore = nullptr;
-    HidePages();
-    ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     m_search = std::make_unique<CCommandSearch>(config.GetPages());
     Update();
-    if (onPage)
-        ::SetFocus(*m_results);
 }
 
 void CSearchPage::SetDpi(UINT dpi)

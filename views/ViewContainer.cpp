@@ -1,8 +1,9 @@
 #include "views/ViewContainer.h"
 #include <algorithm>
 #include <map>
-#include "framework/AsciiCase.h"
 #include "controls/SimpleTabCtrl.h"
+#include "framework/AsciiCase.h"
+#include "framework/Characters.h"
 #include "framework/Dpi.h"
 #include "views/View.h"
 
@@ -13,7 +14,7 @@ constexpr unsigned kNoTab = 0xFFFFFFFF;
 }
 
 CViewContainer::CViewContainer(CConfig& configuration, std::function<void(unsigned)> onSwitch)
-    : m_configuration(&configuration), m_onSwitch(std::move(onSwitch))
+    : m_configuration(&configuration), m_onSwitch(std::move(onSwitch)), m_search(configuration)
 {
 }
 
@@ -35,6 +36,7 @@ bool CViewContainer::CreateInPlace(CSimpleTabCtrl& tabs, HWND parent, UINT place
         return false;
     ::SetWindowPos(m_hWnd, before ? before : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     m_dpi = GetWindowDpi(m_hWnd);
+    m_search.SetDpi(m_dpi);
 
     ShowPages(tabs, start);
     return true;
@@ -45,11 +47,12 @@ void CViewContainer::ShowPages(CSimpleTabCtrl& tabs, unsigned start)
     const CNamedList<CCommandPage>& list = m_configuration->GetPages();
     m_pages.resize(list.size());  // with the states already kept
     for (const CCommandPage& page : list)
-        tabs.AddItem(page.m_name.c_str(), 0);
+        tabs.AddItem(page.m_name.c_str());
 
     const unsigned count = static_cast<unsigned>(m_pages.size());
     m_current = m_previous = start < count ? start : 0;
     CView* view = m_current < count ? Build(m_current) : nullptr;
+    m_currentShown = view != nullptr;
     if (view)
         ::ShowWindow(*view, SW_SHOW);
     // A start page that cannot be built leaves the area empty, and no tab shows it selected.
@@ -99,10 +102,23 @@ void CViewContainer::Reload(CConfig& newConfiguration, CSimpleTabCtrl& tabs)
     if (m_onSwitch && GetView(m_current))
         m_onSwitch(m_current);
     if (hadFocus)
+        FocusPage(GetView(m_current));
+    if (!IsSearching())
     {
-        if (CView* view = GetView(m_current))
-            FocusPage(*view);
+        // The buttons last found point into the document that goes.
+        m_search.SetConfig(newConfiguration);
+        return;
     }
+    // The search stays in front of the pages made again, and the keyboard on what it finds.
+    const HWND focusNow = ::GetFocus();
+    const bool onPage = focusNow && ::IsChild(m_hWnd, focusNow) && !m_search.HasKeyboard();
+    if (m_focusBeforeSearch && !::IsWindow(m_focusBeforeSearch))
+        m_focusBeforeSearch = nullptr;
+    HidePages();
+    ::SetWindowPos(m_search, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    m_search.SetConfig(newConfiguration);
+    if (onPage)
+        ::SetFocus(*m_search.GetResults());
 }
 
 CView* CViewContainer::GetView(unsigned index) const
@@ -128,13 +144,30 @@ CView* CViewContainer::Build(unsigned index)
     return page.view.get();
 }
 
+bool CViewContainer::CanShowPage(unsigned index)
+{
+    return index < m_pages.size() && Build(index) != nullptr;
+}
+
 bool CViewContainer::SelectPage(unsigned index)
+{
+    if (!IsSearching())
+        return SwitchTo(index);
+    const bool hadKeyboard = m_search.HasKeyboard();
+    LeaveSearch(false);
+    // The chosen page slides in over the area the found buttons leave.
+    const bool selected = SwitchTo(index);
+    ShowCurrentPage();
+    if (hadKeyboard)
+        FocusPage(GetCurrentView());
+    return selected;
+}
+
+bool CViewContainer::SwitchTo(unsigned index)
 {
     if (index >= m_pages.size())
         return false;
-    // Taken before the incoming page is built: a start page that could not be built is shown
-    // by choosing it again.
-    CView* outgoing = GetView(m_current);
+    CView* outgoing = m_currentShown ? GetView(m_current) : nullptr;
     if (index == m_current && outgoing)
         return true;
     CView* incoming = Build(index);
@@ -144,6 +177,7 @@ bool CViewContainer::SelectPage(unsigned index)
         m_onSwitch(index);
     m_previous = m_current;
     m_current = index;
+    m_currentShown = true;
     // The keyboard follows the page: focus left on the outgoing page would end up hidden.
     const HWND focus = ::GetFocus();
     const bool hadFocus = outgoing && focus && (focus == *outgoing || ::IsChild(*outgoing, focus));
@@ -153,18 +187,19 @@ bool CViewContainer::SelectPage(unsigned index)
     else
         ::ShowWindow(*incoming, SW_SHOW);
     if (hadFocus)
-        FocusPage(*incoming);
+        FocusPage(incoming);
     // The outgoing page takes no input while it slides away, and Tab skips it.
     if (outgoing)
         ::EnableWindow(*outgoing, FALSE);
     return true;
 }
 
-void CViewContainer::FocusPage(CView& view)
+void CViewContainer::FocusPage(CView* view)
 {
-    if (view.TakeFocus())
+    if (view && view->TakeFocus())
         return;
-    // Nothing to press on the page: the control before the page area (the tab menu) takes it.
+    // Nothing to press on the page: the control before the page area (the tab menu) takes it,
+    // never a window out of sight, from which the dialog manager would look for mnemonics.
     HWND before = ::GetWindow(m_hWnd, GW_HWNDPREV);
     while (before && (!(::GetWindowLongPtrW(before, GWL_STYLE) & WS_TABSTOP) || !::IsWindowVisible(before) ||
                       !::IsWindowEnabled(before)))
@@ -172,12 +207,142 @@ void CViewContainer::FocusPage(CView& view)
     ::SetFocus(before ? before : m_hWnd);
 }
 
+bool CViewContainer::PreTranslate(const MSG& msg)
+{
+    const bool modifiers = ::GetKeyState(VK_CONTROL) < 0 || ::GetKeyState(VK_MENU) < 0;
+    switch (msg.message)
+    {
+    case WM_CHAR:
+    {
+        const wchar_t c = static_cast<wchar_t>(msg.wParam);
+        if (c == L'\b')
+        {
+            if (!IsSearching())
+                return false;
+            TakeBackFromSearch();
+            return true;
+        }
+        // Enter, Tab and the other control characters keep their meaning; Ctrl with a letter
+        // types one of them.
+        if (c < L' ' || c == 0x7F)
+            return false;
+        // A blank alone is the space bar pressing a button, not a search.
+        if (!IsSearching() && IsBlank(c))
+            return false;
+        if (IsSearching())
+            m_search.Add(c);
+        else
+            StartSearch(c);
+        return true;
+    }
+    case WM_KEYDOWN:
+        if (!IsSearching())
+            return false;
+        if (msg.wParam == VK_ESCAPE)
+        {
+            EndSearch();
+            return true;
+        }
+        // The blank is typed: the bar does not press the focused button.
+        if (msg.wParam == VK_SPACE && !modifiers)
+        {
+            ::TranslateMessage(&msg);
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+void CViewContainer::StartSearch(wchar_t character)
+{
+    if (!m_search.Make(m_hWnd))
+        return;
+    // Found before it shows, so that it is drawn once; in front before the pages go, so that
+    // their going leaves nothing behind to draw.
+    if (!m_search.Add(character))
+        return;
+    m_searching = true;
+    m_focusBeforeSearch = ::GetFocus();
+    ::SetWindowPos(m_search, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    HidePages();
+    // The keyboard on the first button found, so that Enter launches it.
+    ::SetFocus(*m_search.GetResults());
+}
+
+void CViewContainer::TakeBackFromSearch()
+{
+    m_search.TakeBack();
+    // Past the first character the search ends, as Escape ends it.
+    if (m_search.GetText().empty())
+        EndSearch();
+}
+
+void CViewContainer::EndSearch()
+{
+    if (!IsSearching())
+        return;
+    const bool hadKeyboard = m_search.HasKeyboard();
+    LeaveSearch(ShowCurrentPage());
+    if (!hadKeyboard)
+        return;
+    // Back where the keyboard was, else on the page, else on the control before the page area.
+    const HWND before = m_focusBeforeSearch;
+    if (before && ::IsWindow(before) && ::IsWindowVisible(before) && ::IsWindowEnabled(before))
+        ::SetFocus(before);
+    else
+        FocusPage(GetCurrentView());
+}
+
+void CViewContainer::HidePages()
+{
+    // A slide under way goes on out of sight. The search covers the area already: nothing
+    // behind the pages needs drawing.
+    for (const Page& page : m_pages)
+    {
+        if (page.view && ::IsWindowVisible(*page.view))
+            ::SetWindowPos(*page.view, nullptr, 0, 0, 0, 0,
+                           SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    }
+}
+
+bool CViewContainer::ShowCurrentPage()
+{
+    CView* current = m_currentShown ? GetCurrentView() : nullptr;
+    if (!current)
+        return false;
+    ::SetWindowPos(*current, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    RECT page{};
+    ::GetWindowRect(*current, &page);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&page), 2);
+    RECT area{};
+    GetClientRect(&area);
+    return ::EqualRect(&page, &area) != FALSE;
+}
+
+void CViewContainer::LeaveSearch(bool covered)
+{
+    m_searching = false;
+    // Covered by the page come back, it goes without anything to draw behind it.
+    ::SetWindowPos(m_search, nullptr, 0, 0, 0, 0,
+                   SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | (covered ? SWP_NOREDRAW : 0));
+    m_search.Clear();
+}
+
 LRESULT CViewContainer::OnFocusOnPageAway(UINT, WPARAM, LPARAM, BOOL&)
 {
-    CView* shown = GetView(m_current);
     const HWND focus = ::GetFocus();
+    if (IsSearching())
+    {
+        // Under the search the buttons found are the ones to press.
+        if (focus && ::IsChild(m_hWnd, focus) && !m_search.HasKeyboard())
+            ::SetFocus(*m_search.GetResults());
+        return 0;
+    }
+    CView* shown = GetView(m_current);
     if (shown && focus && ::IsChild(m_hWnd, focus) && focus != *shown)
-        FocusPage(*shown);
+        FocusPage(shown);
     return 0;
 }
 
@@ -187,6 +352,7 @@ void CViewContainer::SetDpi(UINT newDpi)
     for (const Page& page : m_pages)
         if (page.view)
             page.view->SetDpi(newDpi);
+    m_search.SetDpi(newDpi);
 }
 
 CView* CViewContainer::GetCurrentView() const

@@ -4,6 +4,7 @@
 #include <vector>
 #include "config/Config.h"
 #include "framework/WindowImpl.h"
+#include "views/SearchPage.h"
 #include "views/View.h"
 #include "views/WindowAnimate.h"
 
@@ -11,7 +12,9 @@ class CSimpleTabCtrl;
 
 // The page area: one tab per command page, the page's view built when it is first shown, and
 // the slide between them. A page is one window, so built pages stay built: each comes back as
-// the user left it.
+// the user left it. Find by typing is a mode of the area: characters typed anywhere in the main
+// window search the buttons of every page, built or not, and the buttons found cover the pages
+// until Escape, Backspace past the first character or a tab chosen ends it.
 class CViewContainer : public CWindowImpl<CViewContainer>
 {
 public:
@@ -24,19 +27,34 @@ public:
     // page `start`, or the first when there is no such page. False when there is no placeholder
     // or the window cannot be created.
     bool CreateInPlace(CSimpleTabCtrl& tabs, HWND parent, UINT placeholderId, unsigned start);
-    // Switches to a page, building its view on the first visit. False, with the shown page
+    // Whether page `index` can be shown, its view built on the first visit: what the tab menu
+    // asks before its tab is selected.
+    bool CanShowPage(unsigned index);
+    // Switches to a page, building its view on the first visit; a search under way ends, and the
+    // page chosen comes in its place, also when it is the page shown. False, with the shown page
     // kept, when the page cannot be built.
     bool SelectPage(unsigned index);
+
+    // A message on its way to the main window or one of its controls, before the dialog manager
+    // sees it: typed characters go to the search, and while it is on, Backspace edits it, Escape
+    // ends it and the space bar types a blank. True when the message was taken.
+    bool PreTranslate(const MSG& msg);
+    bool IsSearching() const { return m_searching; }
+    // Ends the search: the page that was shown comes back, and the keyboard goes back where it
+    // was. Nothing happens when no search is on.
+    void EndSearch();
+    const CSearchPage& GetSearch() const { return m_search; }
     // Makes ready what the first slide needs; called once the window has been painted, so that
     // the first switch does not wait for it.
     void PrepareSlide() noexcept { m_transition.Prepare(); }
-    // The DPI of every page from now on, built or built later; the main window passes its own
-    // when it changes.
+    // The DPI of every page from now on, built or built later, and of the search; the main
+    // window passes its own when it changes.
     void SetDpi(UINT dpi);
     // Shows the pages of `configuration` (the file read again) in place of the ones shown, and
     // their tabs in `tabs`: the page shown stays shown when a page of that name is still there
     // (else the first), and every page comes back as the user left it, scrolled and focused, when
-    // it is built again. The old configuration may go once this returns.
+    // it is built again. A search under way is made again in the new file and stays in front.
+    // The old configuration may go once this returns.
     void Reload(CConfig& configuration, CSimpleTabCtrl& tabs);
 
     BEGIN_MSG_MAP(CViewContainer)
@@ -56,7 +74,18 @@ public:
 
 private:
     // The focus onto the page's focused button, else the control before the area.
-    void FocusPage(CView& view);
+    void FocusPage(CView* view);
+    // The switch itself, with no search on.
+    bool SwitchTo(unsigned index);
+
+    void StartSearch(wchar_t character);
+    void TakeBackFromSearch();
+    // The pages out of sight under the search, or the current one back in front: true when it
+    // fills the area.
+    void HidePages();
+    bool ShowCurrentPage();
+    // The search out of sight; `covered`: a page in front fills the area already.
+    void LeaveSearch(bool covered);
 
     // The view of the page, built over the whole area when it has none; null when it cannot be.
     CView* Build(unsigned index);
@@ -75,8 +104,15 @@ private:
     std::function<void(unsigned)> m_onSwitch;
     UINT m_dpi = 0;  // the pages'; the container's own when it is made
     unsigned m_current = 0;
+    // The current page is in the area (under a search or not): a start page that could not be
+    // built is current but shown by choosing it again.
+    bool m_currentShown = false;
     unsigned m_previous = 0;
     std::vector<Page> m_pages;
     SIZE m_areaSize{-1, -1};  // the client size the views were last fitted to
     CWindowAnimate m_transition;
+    CSearchPage m_search;
+    bool m_searching = false;
+    // Where the keyboard was when the search started.
+    HWND m_focusBeforeSearch = nullptr;
 };

@@ -266,7 +266,7 @@ int wmain(int argc, wchar_t** argv)
                     if (timed)
                         windowTimes[t].push_back(Milliseconds(start));
                 }
-                dialog.GetSearch().End();
+                dialog.GetViewContainer().EndSearch();
                 Pump(dialog);
             }
         }

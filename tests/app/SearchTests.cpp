@@ -134,7 +134,7 @@ protected:
         const HWND focus = ::GetFocus();
         if (focus && ::IsChild(*dialog, focus))
             return focus;
-        if (Search().IsOn())
+        if (Container().IsSearching())
             return *Search().GetResults();
         CView* page = Container().GetCurrentView();
         return page ? page->m_hWnd : dialog->m_hWnd;
@@ -164,7 +164,7 @@ protected:
     void Press(WORD vk, bool control = false, bool shift = false)
     {
         // Keys that may end a search, which gives the keyboard back.
-        if (Search().IsOn() && (vk == VK_ESCAPE || vk == VK_BACK || control))
+        if (Container().IsSearching() && (vk == VK_ESCAPE || vk == VK_BACK || control))
             TakeActivationBack();
         BYTE keys[256] = {};
         ::GetKeyboardState(keys);
@@ -185,7 +185,7 @@ protected:
     {
         for (wchar_t c : text)
         {
-            if (!Search().IsOn())
+            if (!Container().IsSearching())
                 TakeActivationBack();
             const SHORT key = ::VkKeyScanW(c);
             if (key != -1 && HIBYTE(key) == 0)
@@ -200,7 +200,7 @@ protected:
         }
     }
 
-    CSearchPage& Search() { return dialog->GetSearch(); }
+    const CSearchPage& Search() { return dialog->GetViewContainer().GetSearch(); }
     CViewContainer& Container() { return dialog->GetViewContainer(); }
     CSimpleTabCtrlVert& Tabs() { return static_cast<CSimpleTabCtrlVert&>(*dialog->GetTabMenu()); }
 
@@ -209,7 +209,7 @@ protected:
     {
         std::wstring found;
         const CView* results = Search().GetResults();
-        for (size_t i = 0; results && Search().IsOn() && i < results->GetButtonCount(); ++i)
+        for (size_t i = 0; results && Container().IsSearching() && i < results->GetButtonCount(); ++i)
         {
             if (!found.empty())
                 found += L", ";
@@ -277,7 +277,7 @@ TEST_F(SearchTest, TypingFindsButtonsOfEveryPageOnAPageOfTheirOwn)
     const CShellExecuteScope shell(&RecordStart);
     ASSERT_EQ(nullptr, Container().GetView(1)) << "pages not shown yet are not built";
     Type(L"ed");
-    EXPECT_TRUE(Search().IsOn());
+    EXPECT_TRUE(Container().IsSearching());
     EXPECT_EQ(L"Registry Editor (System), Editor of the day (Editors)", Found());
     EXPECT_EQ(L"search ", InSight());
     EXPECT_EQ(nullptr, Container().GetView(1)) << "found without building the page";
@@ -331,7 +331,7 @@ TEST_F(SearchTest, EnterLaunchesTheFirstFoundAndAutoCloseAppliesAsToAClick)
     Press(VK_RETURN);
     ASSERT_EQ(1u, g_started.size());
     EXPECT_EQ(L"C:\\windows\\notepad.exe", g_started[0]) << "the second found: Down moved the focus";
-    EXPECT_TRUE(Search().IsOn()) << "without Auto Close the window and the search stay";
+    EXPECT_TRUE(Container().IsSearching()) << "without Auto Close the window and the search stay";
     Pump(50);
     EXPECT_EQ(-1, exitCode);
 
@@ -379,7 +379,7 @@ TEST_F(SearchTest, EscapeBackspaceAndTabsEndTheSearchAndBringThePageBack)
         Type(step.typed);
         if (step.key)
             Press(step.key, step.control);
-        EXPECT_EQ(step.text != nullptr, Search().IsOn()) << step.name;
+        EXPECT_EQ(step.text != nullptr, Container().IsSearching()) << step.name;
         EXPECT_EQ(step.text ? step.text : L"", Search().GetText()) << step.name;
         EXPECT_EQ(step.page, Container().GetCurrent()) << step.name;
         EXPECT_EQ(step.page, Tabs().GetSelected()) << step.name;
@@ -405,11 +405,11 @@ TEST_F(SearchTest, EscapeBackspaceAndTabsEndTheSearchAndBringThePageBack)
     // A click on the tab of the page shown ends the search too, and one on another tab shows it.
     Type(L"e");
     ClickTab(0);
-    EXPECT_FALSE(Search().IsOn());
+    EXPECT_FALSE(Container().IsSearching());
     EXPECT_EQ(L"page 0 ", InSight());
     Type(L"e");
     ClickTab(2);
-    EXPECT_FALSE(Search().IsOn());
+    EXPECT_FALSE(Container().IsSearching());
     EXPECT_EQ(2u, Container().GetCurrent());
     EXPECT_TRUE(PumpUntil([&] { return SlideOver(); }));
     EXPECT_EQ(L"page 2 ", InSight());
@@ -453,7 +453,7 @@ TEST_F(SearchTest, NothingFoundLeavesEnterHarmless)
 {
     const CShellExecuteScope shell(&RecordStart);
     Type(L"\u2603qz");
-    EXPECT_TRUE(Search().IsOn());
+    EXPECT_TRUE(Container().IsSearching());
     EXPECT_EQ(L"", Found());
     TakeActivationBack();
     EXPECT_EQ(Search().GetResults()->m_hWnd, ::GetFocus()) << "not a page out of sight";
@@ -525,7 +525,7 @@ TEST_F(SearchTest, KeysWhileALaunchErrorBoxIsOpenGoToTheBox)
     EXPECT_TRUE(s_sawBox);
     EXPECT_EQ(1u, g_started.size());
     EXPECT_TRUE(dialog->IsWindow()) << "the window stays after a failure";
-    EXPECT_TRUE(Search().IsOn());
+    EXPECT_TRUE(Container().IsSearching());
     EXPECT_EQ(L"notepad", Search().GetText()) << "nothing typed into the box reached the search";
     EXPECT_EQ(found, Found());
 
@@ -533,7 +533,7 @@ TEST_F(SearchTest, KeysWhileALaunchErrorBoxIsOpenGoToTheBox)
     Type(L" hosts");
     EXPECT_EQ(L"Hosts (Editors)", Found());
     Press(VK_ESCAPE);
-    EXPECT_FALSE(Search().IsOn());
+    EXPECT_FALSE(Container().IsSearching());
     Pump(50);
     EXPECT_EQ(-1, exitCode) << "Escape ended the search, not the window";
 }
@@ -575,7 +575,7 @@ TEST_F(SearchTest, AFileReadAgainIsSearchedAgainAndTheSearchStays)
            "<Button name='Notepad++' cmd='https://example.org/notepad'/></CommandPage></Tolvane>";
     Press(VK_F5);
     dialog->OnIdle();  // as the loop does once its queue is empty
-    EXPECT_TRUE(Search().IsOn());
+    EXPECT_TRUE(Container().IsSearching());
     EXPECT_EQ(L"notepad", Search().GetText());
     EXPECT_EQ(L"Notepad++ (Other)", Found()) << "found in the file read again";
     EXPECT_EQ(L"search ", InSight()) << "in front of the pages made again";

@@ -41,22 +41,29 @@ struct Host
     ~Host() { window.DestroyWindow(); }
 };
 
-// The control over a host, with a callback that records its calls and answers `answer`.
+// The control over a host, whose owner records what it is told: the changes it is asked for
+// (answering `answer`), those made, and the selected tab chosen again.
 struct Tabs
 {
     Host host;
     std::vector<unsigned> calls;
+    std::vector<unsigned> changed;
+    std::vector<unsigned> again;
     bool answer = true;
     std::unique_ptr<CSimpleTabCtrl> control;
 
     explicit Tabs(std::vector<const wchar_t*> texts = {L"Alpha", L"Beta", L"Gamma"})
-        : control(CSimpleTabCtrl::CreateVert(host.window, kPlaceholderId, [this](unsigned index) {
-              calls.push_back(index);
-              return answer;
-          }))
     {
+        TabEvents events;
+        events.selectionChanging = [this](unsigned index) {
+            calls.push_back(index);
+            return answer;
+        };
+        events.selectionChanged = [this](unsigned index) { changed.push_back(index); };
+        events.chosenAgain = [this](unsigned index) { again.push_back(index); };
+        control = CSimpleTabCtrl::CreateVert(host.window, kPlaceholderId, std::move(events));
         for (const wchar_t* text : texts)
-            control->AddItem(text, 7);
+            control->AddItem(text);
     }
     CSimpleTabCtrlVert& Vert() { return static_cast<CSimpleTabCtrlVert&>(*control); }
     HWND Window() { return Vert().GetHwnd(); }
@@ -130,7 +137,6 @@ TEST(TabCtrl, TabsAreStackedFromTheTopAndTheFirstIsSelected)
             const LONG top = 10 + 40 * static_cast<LONG>(k);
             EXPECT_TRUE(SameRect(RECT{5, top, kControlWidth, top + 40}, items[k].rect)) << c.name << " tab " << k;
             EXPECT_EQ(k == 0 ? TabItemState::Selected : TabItemState::Normal, tabs.Vert().StateOf(k)) << c.name;
-            EXPECT_EQ(7, items[k].value) << c.name;
         }
     }
 }
@@ -145,7 +151,7 @@ TEST(TabCtrl, TextsGetOneTrailingSpace)
     for (const Case& c : cases)
     {
         Tabs tabs(std::vector<const wchar_t*>{});
-        tabs.control->AddItem(c.text, 0);
+        tabs.control->AddItem(c.text);
         EXPECT_EQ(c.expected, tabs.Vert().GetItems().at(0).text) << c.name;
     }
 }
@@ -154,7 +160,7 @@ TEST(TabCtrl, RectanglesStayAsAddedWhenTheControlIsResized)
 {
     Tabs tabs({L"Alpha"});
     ::MoveWindow(tabs.Window(), 0, 0, 90, 400, TRUE);
-    tabs.control->AddItem(L"Beta", 0);
+    tabs.control->AddItem(L"Beta");
     const std::vector<TabItem>& items = tabs.Vert().GetItems();
     EXPECT_TRUE(SameRect(RECT{5, 10, kControlWidth, 50}, items[0].rect));
     EXPECT_TRUE(SameRect(RECT{5, 50, 90, 90}, items[1].rect));
@@ -186,30 +192,34 @@ TEST(TabCtrl, HitTestIncludesTopAndLeftEdgesOnly)
 TEST(TabCtrl, MouseSequenceTracksHotTabCaptureAndSelection)
 {
     enum Action { Move, Click };
-    struct Step { const char* name; Action action; int x, y; bool answer; std::vector<unsigned> calls; const char* states; bool capture; } steps[] = {
-        {"over tab 1: hot, capture taken", Move, 20, 70, true, {}, "SHN", true},
-        {"over tab 2: hot moves", Move, 20, 110, true, {}, "SNH", true},
-        {"outside, negative coordinates: nothing hot, capture released", Move, -10, -20, true, {}, "SNN", false},
-        {"over the selected tab: nothing hot", Move, 20, 30, true, {}, "SNN", false},
-        {"click on the selected tab: no callback", Click, 20, 30, true, {}, "SNN", false},
-        {"click on the strip: no callback", Click, 2, 70, true, {}, "SNN", false},
-        {"click below the last tab: no callback", Click, 20, 200, true, {}, "SNN", false},
-        {"back over tab 1", Move, 20, 70, true, {}, "SHN", true},
-        {"click refused: nothing changes", Click, 20, 70, false, {1}, "SHN", true},
-        {"click accepted: tab 1 selected, hot cleared, capture released", Click, 20, 70, true, {1}, "NSN", false},
-        {"over the old selected tab: hot again", Move, 20, 30, true, {}, "HSN", true},
-        {"click accepted on tab 0", Click, 20, 30, true, {0}, "SNN", false},
+    struct Step { const char* name; Action action; int x, y; bool answer; std::vector<unsigned> calls; const char* states; bool capture; std::vector<unsigned> again; } steps[] = {
+        {"over tab 1: hot, capture taken", Move, 20, 70, true, {}, "SHN", true, {}},
+        {"over tab 2: hot moves", Move, 20, 110, true, {}, "SNH", true, {}},
+        {"outside, negative coordinates: nothing hot, capture released", Move, -10, -20, true, {}, "SNN", false, {}},
+        {"over the selected tab: nothing hot", Move, 20, 30, true, {}, "SNN", false, {}},
+        {"click on the selected tab: no callback, chosen again", Click, 20, 30, true, {}, "SNN", false, {0}},
+        {"click on the strip: no callback", Click, 2, 70, true, {}, "SNN", false, {}},
+        {"click below the last tab: no callback", Click, 20, 200, true, {}, "SNN", false, {}},
+        {"back over tab 1", Move, 20, 70, true, {}, "SHN", true, {}},
+        {"click refused: nothing changes", Click, 20, 70, false, {1}, "SHN", true, {}},
+        {"click accepted: tab 1 selected, hot cleared, capture released", Click, 20, 70, true, {1}, "NSN", false, {}},
+        {"over the old selected tab: hot again", Move, 20, 30, true, {}, "HSN", true, {}},
+        {"click accepted on tab 0", Click, 20, 30, true, {0}, "SNN", false, {}},
     };
     Tabs tabs;
     for (const Step& s : steps)
     {
         tabs.calls.clear();
+        tabs.changed.clear();
+        tabs.again.clear();
         tabs.answer = s.answer;
         if (s.action == Move)
             tabs.Move(s.x, s.y);
         else
             tabs.Click(s.x, s.y);
         EXPECT_EQ(s.calls, tabs.calls) << s.name;
+        EXPECT_EQ(s.answer ? s.calls : std::vector<unsigned>{}, tabs.changed) << s.name << ": told once it is made";
+        EXPECT_EQ(s.again, tabs.again) << s.name;
         EXPECT_EQ(s.states, tabs.States()) << s.name;
         EXPECT_EQ(s.capture, tabs.HasCapture()) << s.name;
     }
@@ -237,9 +247,9 @@ TEST(TabCtrl, SelectItemDoesNotAskTheCallback)
 TEST(TabCtrl, EmptyCallbackFailsTheClickWithoutChangingState)
 {
     Host host;
-    auto control = CSimpleTabCtrl::CreateVert(host.window, kPlaceholderId, nullptr);
-    control->AddItem(L"Alpha", 0);
-    control->AddItem(L"Beta", 0);
+    auto control = CSimpleTabCtrl::CreateVert(host.window, kPlaceholderId, TabEvents{});
+    control->AddItem(L"Alpha");
+    control->AddItem(L"Beta");
     auto& vert = static_cast<CSimpleTabCtrlVert&>(*control);
     ::SendMessageW(vert.GetHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 70));
     EXPECT_THROW(PendingException::RethrowIfAny(), std::bad_function_call);
@@ -256,10 +266,12 @@ TEST(TabCtrl, WithoutPlaceholderThereIsNoWindowAndNothingFails)
     for (const Case& c : cases)
     {
         Host host(false);
+        TabEvents events;
+        events.selectionChanging = [](unsigned) { return true; };
         auto control = CSimpleTabCtrl::CreateVert(c.hostWindow ? host.window.m_hWnd : nullptr, kPlaceholderId,
-                                                  [](unsigned) { return true; });
-        control->AddItem(L"Alpha", 0);
-        control->AddItem(L"Beta", 0);
+                                                  std::move(events));
+        control->AddItem(L"Alpha");
+        control->AddItem(L"Beta");
         control->SelectItem(1);
         auto& vert = static_cast<CSimpleTabCtrlVert&>(*control);
         EXPECT_EQ(nullptr, vert.GetHwnd()) << c.name;
@@ -465,6 +477,7 @@ TEST(TabCtrl, KeysAndChooseNextSelectThroughTheCallback)
         EXPECT_EQ(s.calls, tabs.calls) << s.name;
         EXPECT_EQ(s.states, tabs.States()) << s.name;
     }
+    EXPECT_TRUE(tabs.again.empty()) << "a key that stays on the selected tab chooses nothing";
 }
 
 TEST(TabCtrl, FocusShowsAMarkOnTheSelectedTab)

@@ -90,9 +90,10 @@ protected:
         ::CreateWindowExW(0, L"STATIC", L"{Contents}", WS_CHILD | SS_NOTIFY, 160, 0, 500, 450, parent,
                           reinterpret_cast<HMENU>(IDC_CONTENTS), nullptr, nullptr);
         ::ShowWindow(parent, SW_SHOWNORMAL);
-        tabs = CSimpleTabCtrl::CreateVert(parent, IDC_TABMENU, [this](unsigned index) {
-            return container->SelectPage(index);
-        });
+        TabEvents events;
+        events.selectionChanging = [this](unsigned index) { return container->CanShowPage(index); };
+        events.selectionChanged = [this](unsigned index) { container->SelectPage(index); };
+        tabs = CSimpleTabCtrl::CreateVert(parent, IDC_TABMENU, std::move(events));
         switches.clear();
         container = std::make_unique<CViewContainer>(*config, [this](unsigned index) {
             // Told before the slide starts: the page is not in sight yet.
