@@ -173,7 +173,7 @@ STDMETHODIMP CAccessibleList::get_accState(VARIANT child, VARIANT* state)
     size_t item = 0;
     if (const HRESULT failure = Resolve(child, item); FAILED(failure))
         return failure;
-    SetChild(state, STATE_SYSTEM_FOCUSABLE | StateOf(item));
+    SetChild(state, (item == kSelf || IsFocusable(item) ? STATE_SYSTEM_FOCUSABLE : 0) | StateOf(item));
     return S_OK;
 }
 
@@ -251,6 +251,9 @@ STDMETHODIMP CAccessibleList::accSelect(long flags, VARIANT child)
     size_t item = 0;
     if (const HRESULT failure = Resolve(child, item); FAILED(failure))
         return failure;
+    // A label is neither focused nor selected.
+    if (item != kSelf && !IsFocusable(item))
+        return DISP_E_MEMBERNOTFOUND;
     Select(item, flags);
     return S_OK;
 }

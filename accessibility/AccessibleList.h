@@ -69,6 +69,8 @@ protected:
     virtual LONG RoleOf(size_t item) const = 0;
     // The states beyond focusable.
     virtual LONG StateOf(size_t item) const = 0;
+    // Whether an item takes the keyboard (a label in the list does not); the list itself does.
+    virtual bool IsFocusable(size_t) const { return true; }
     // An item's rectangle in client coordinates.
     virtual RECT RectOf(size_t item) const = 0;
     // The item at a client point, or kNoItem.

@@ -1,5 +1,4 @@
 #include "views/PageAccessible.h"
-#include "icons/IconCache.h"
 #include "config/CommandItem.h"
 #include "views/View.h"
 
@@ -7,19 +6,34 @@ CPageAccessible::CPageAccessible(CView* page) : CAccessibleList(page->m_hWnd), m
 {
 }
 
+size_t CPageAccessible::ButtonOf(size_t item) const
+{
+    return m_page->GetButtonOfEntry(item);
+}
+
 size_t CPageAccessible::Count() const
 {
-    return m_page->GetButtonCount();
+    return m_page->GetEntryCount();
 }
 
 std::wstring CPageAccessible::NameOf(size_t item) const
 {
-    return item == kSelf ? m_page->GetName() : m_page->GetButtonItem(item).m_name;
+    return item == kSelf ? m_page->GetName() : m_page->GetEntryItem(item).m_name;
 }
 
 LONG CPageAccessible::RoleOf(size_t item) const
 {
-    return item == kSelf ? ROLE_SYSTEM_LIST : ROLE_SYSTEM_PUSHBUTTON;
+    if (item == kSelf)
+        return ROLE_SYSTEM_LIST;
+    if (ButtonOf(item) != CView::kNone)
+        return ROLE_SYSTEM_PUSHBUTTON;
+    // A caption is read as the title of the group below it; a bare line only marks a break.
+    return m_page->GetEntryItem(item).m_name.empty() ? ROLE_SYSTEM_SEPARATOR : ROLE_SYSTEM_STATICTEXT;
+}
+
+bool CPageAccessible::IsFocusable(size_t item) const
+{
+    return ButtonOf(item) != CView::kNone;
 }
 
 LONG CPageAccessible::StateOf(size_t item) const
@@ -31,71 +45,70 @@ LONG CPageAccessible::StateOf(size_t item) const
         LONG flags = ::IsWindowVisible(Window()) ? 0 : STATE_SYSTEM_INVISIBLE;
         return flags | (focused && focusedButton == CView::kNone ? STATE_SYSTEM_FOCUSED : 0);
     }
-    LONG flags = 0;
-    if (focused && focusedButton == item)
+    const LONG sight = OutOfSight(item) ? STATE_SYSTEM_OFFSCREEN : 0;
+    const size_t button = ButtonOf(item);
+    if (button == CView::kNone)
+        return sight | STATE_SYSTEM_READONLY;
+    LONG flags = sight;
+    if (focused && focusedButton == button)
         flags |= STATE_SYSTEM_FOCUSED;
-    if (m_page->IsHot(item))
+    if (m_page->IsHot(button))
         flags |= STATE_SYSTEM_HOTTRACKED;
-    if (m_page->IsPressed(item))
+    if (m_page->IsPressed(button))
         flags |= STATE_SYSTEM_PRESSED;
-    if (OutOfSight(item))
-        flags |= STATE_SYSTEM_OFFSCREEN;
-    // A target that is not there, once its picture's fetch has looked: the red cross.
-    std::wstring target;
-    const CCommandItem& entry = m_page->GetButtonItem(item);
-    if (!entry.IsAddress() && IconCache::KnownTarget(entry, &target) && target.empty())
+    if (m_page->IsKnownMissing(button))
         flags |= STATE_SYSTEM_UNAVAILABLE;
     return flags;
 }
 
 RECT CPageAccessible::RectOf(size_t item) const
 {
-    return m_page->GetButtonRect(item);
+    return m_page->GetEntryRect(item);
 }
 
 size_t CPageAccessible::ItemAt(POINT point) const
 {
-    const size_t button = m_page->ButtonAt(point);
-    return button == CView::kNone ? kNoItem : button;
+    const size_t entry = m_page->EntryAt(point);
+    return entry == CView::kNone ? kNoItem : entry;
 }
 
 size_t CPageAccessible::FocusedItem() const
 {
     const size_t button = m_page->GetFocusedButton();
-    return button == CView::kNone ? kSelf : button;
+    return button == CView::kNone ? kSelf : m_page->GetEntryOfButton(button);
 }
 
 std::wstring CPageAccessible::DescriptionOf(size_t item) const
 {
-    if (item == kSelf)
+    if (item == kSelf || ButtonOf(item) == CView::kNone)
         return std::wstring();
     // The command as the button's note shows it.
-    const CCommandItem& entry = m_page->GetButtonItem(item);
+    const CCommandItem& entry = m_page->GetEntryItem(item);
     return entry.m_command.empty() ? entry.m_program : entry.m_command;
 }
 
 std::wstring CPageAccessible::HelpOf(size_t item) const
 {
-    const std::wstring* origin = item == kSelf ? nullptr : m_page->GetButtonOrigin(item);
+    const std::wstring* origin = item == kSelf ? nullptr : m_page->GetEntryOrigin(item);
     return origin ? *origin : std::wstring();
 }
 
-std::wstring CPageAccessible::DefaultActionOf(size_t) const
+std::wstring CPageAccessible::DefaultActionOf(size_t item) const
 {
-    return L"Press";
+    return ButtonOf(item) == CView::kNone ? std::wstring() : L"Press";
 }
 
 void CPageAccessible::DoDefaultAction(size_t item)
 {
     // As a click on the button, once the reader's call has returned: an error box must not
     // keep the reader waiting.
-    ::PostMessageW(Window(), CView::kPress, item, 0);
+    ::PostMessageW(Window(), CView::kPress, ButtonOf(item), 0);
 }
 
 void CPageAccessible::Select(size_t item, long flags)
 {
     if (item != kSelf && (flags & (SELFLAG_TAKEFOCUS | SELFLAG_TAKESELECTION)))
-        m_page->SetFocusedButton(item);
+        m_page->SetFocusedButton(ButtonOf(item));
     if (flags & SELFLAG_TAKEFOCUS)
         ::SetFocus(Window());
 }

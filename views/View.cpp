@@ -109,6 +109,7 @@ void CView::SetEntries(std::wstring name, std::vector<Entry> entries)
     m_pressed = kNone;
     m_pressedByKey = false;
     m_focused = kNone;
+    m_targetsAwaited.clear();
     Layout();
     m_column.ScrollTo(0);
     m_tooltip.Hide();
@@ -122,7 +123,7 @@ void CView::SetEntries(std::wstring name, std::vector<Entry> entries)
     ::NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, m_hWnd, OBJID_CLIENT, CHILDID_SELF);
     ::NotifyWinEvent(EVENT_OBJECT_REORDER, m_hWnd, OBJID_CLIENT, CHILDID_SELF);
     if (HasFocus() && m_focused != kNone)
-        ::NotifyWinEvent(EVENT_OBJECT_FOCUS, m_hWnd, OBJID_CLIENT, CPageAccessible::ChildId(m_focused));
+        ::NotifyWinEvent(EVENT_OBJECT_FOCUS, m_hWnd, OBJID_CLIENT, AccessibleId(m_focused));
 }
 
 void CView::Layout()
@@ -147,6 +148,16 @@ const std::wstring* CView::GetButtonOrigin(size_t button) const
     return m_entries[m_layout.EntryOf(button)].origin;
 }
 
+RECT CView::GetEntryRect(size_t entry) const
+{
+    return m_layout.EntryRect(entry, m_width, m_column.Position());
+}
+
+size_t CView::EntryAt(POINT point) const
+{
+    return m_layout.EntryAt(point, m_width, m_column.Position());
+}
+
 RECT CView::GetButtonRect(size_t button) const
 {
     return m_layout.ButtonRect(button, m_width, m_column.Position());
@@ -160,6 +171,18 @@ size_t CView::ButtonAt(POINT point) const
 bool CView::IsPressed(size_t button) const
 {
     return button != kNone && button == m_pressed && (m_pressedByKey || m_pointerOnPressed);
+}
+
+bool CView::IsKnownMissing(size_t button) const
+{
+    std::wstring target;
+    const CCommandItem& item = GetButtonItem(button);
+    return !item.IsAddress() && IconCache::KnownTarget(item, &target) && target.empty();
+}
+
+LONG CView::AccessibleId(size_t button) const
+{
+    return CPageAccessible::ChildId(m_layout.EntryOf(button));
 }
 
 bool CView::HasFocus() const
@@ -189,6 +212,9 @@ LinkContent CView::ContentOf(size_t button)
     HICON icon = nullptr;
     // Asked for what is in sight, while painting; drawn in the paint that finds it.
     const bool known = IconCache::Find(*entry.item, m_painter.IconSize(), m_hWnd, kIconKnown, &icon);
+    std::wstring target;
+    if (!IconCache::KnownTarget(*entry.item, &target))
+        m_targetsAwaited.insert(button);
     const LinkContent::Picture picture = !known ? LinkContent::Waiting : icon ? LinkContent::Icon : LinkContent::Glyph;
     return LinkContent{entry.item->m_name, NoteOf(*entry.item), entry.origin, picture, icon};
 }
@@ -220,7 +246,30 @@ void CView::DoPaint(HDC dc, const RECT& rect)
 LRESULT CView::OnIconKnown(UINT, WPARAM, LPARAM, BOOL&)
 {
     Invalidate(FALSE);
+    AnnounceTargetsFound();
     return 0;
+}
+
+void CView::AnnounceTargetsFound()
+{
+    for (auto awaited = m_targetsAwaited.begin(); awaited != m_targetsAwaited.end();)
+    {
+        std::wstring target;
+        const size_t button = *awaited;
+        if (button >= m_layout.ButtonCount())
+        {
+            awaited = m_targetsAwaited.erase(awaited);
+            continue;
+        }
+        if (!IconCache::KnownTarget(GetButtonItem(button), &target))
+        {
+            ++awaited;
+            continue;
+        }
+        awaited = m_targetsAwaited.erase(awaited);
+        if (IsKnownMissing(button))
+            ::NotifyWinEvent(EVENT_OBJECT_STATECHANGE, m_hWnd, OBJID_CLIENT, AccessibleId(button));
+    }
 }
 
 void CView::InvalidateButton(size_t button)
@@ -607,7 +656,7 @@ void CView::SetFocusedButton(size_t button, bool scroll)
     if (scroll)
         ScrollButtonIntoView(button);
     if (HasFocus())
-        ::NotifyWinEvent(EVENT_OBJECT_FOCUS, m_hWnd, OBJID_CLIENT, CPageAccessible::ChildId(button));
+        ::NotifyWinEvent(EVENT_OBJECT_FOCUS, m_hWnd, OBJID_CLIENT, AccessibleId(button));
 }
 
 bool CView::TakeFocus()
@@ -625,7 +674,7 @@ LRESULT CView::OnSetFocus(UINT, WPARAM, LPARAM, BOOL&)
         InvalidateButton(m_focused);
         if (!m_focusByPointer)
             ScrollButtonIntoView(m_focused);
-        ::NotifyWinEvent(EVENT_OBJECT_FOCUS, m_hWnd, OBJID_CLIENT, CPageAccessible::ChildId(m_focused));
+        ::NotifyWinEvent(EVENT_OBJECT_FOCUS, m_hWnd, OBJID_CLIENT, AccessibleId(m_focused));
     }
     // A page sliding away or gone is disabled; the dialog may hand it the focus back when the
     // window is activated again.

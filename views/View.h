@@ -1,5 +1,6 @@
 #pragma once
 #include <windows.h>
+#include <set>
 #include <string>
 #include <vector>
 #include "config/CommandPage.h"
@@ -50,6 +51,17 @@ public:
     // The square size the buttons' icons are drawn at.
     int IconSize() const { return m_painter.IconSize(); }
 
+    // The entries, buttons and separators, in page order: what screen readers are told of.
+    size_t GetEntryCount() const { return m_layout.EntryCount(); }
+    const CCommandItem& GetEntryItem(size_t entry) const { return *m_entries.at(entry).item; }
+    const std::wstring* GetEntryOrigin(size_t entry) const { return m_entries.at(entry).origin; }
+    RECT GetEntryRect(size_t entry) const;
+    // The entry at a client point, or kNone.
+    size_t EntryAt(POINT point) const;
+    // The button an entry is, or kNone for a separator; and the entry a button is.
+    size_t GetButtonOfEntry(size_t entry) const { return m_layout.ButtonOf(entry); }
+    size_t GetEntryOfButton(size_t button) const { return m_layout.EntryOf(button); }
+
     // The buttons, in page order (separators are not counted).
     size_t GetButtonCount() const { return m_layout.ButtonCount(); }
     const CCommandItem& GetButtonItem(size_t button) const;
@@ -60,6 +72,8 @@ public:
     size_t ButtonAt(POINT point) const;
     bool IsHot(size_t button) const { return button == m_hot && button != kNone; }
     bool IsPressed(size_t button) const;
+    // Whether the button's target has been looked for and is not there (its red cross).
+    bool IsKnownMissing(size_t button) const;
     bool HasFocus() const;
     // The button that has the focus when the page has it, and gets it when Tab comes back;
     // kNone without buttons.
@@ -153,6 +167,11 @@ private:
     // Page Up (-1) and Page Down (1): the focus moves by the window's height.
     void PageFocus(int direction);
     void Launch(size_t button) const;
+    // A button as screen readers know it: its place among the entries.
+    LONG AccessibleId(size_t button) const;
+    // Tells screen readers of buttons drawn before their target was known that turned out
+    // missing.
+    void AnnounceTargetsFound();
     // The tooltip shows the whole name and command of a button whose text is cut.
     void UpdateTooltip(size_t button);
     void RelayToTooltip(UINT message, WPARAM wParam, LPARAM lParam);
@@ -175,6 +194,9 @@ private:
 
     CTextTip m_tooltip;
     size_t m_tooltipButton = kNone;  // the button whose whole text the tip shows
+    // Buttons drawn while their target was still being looked for: a missing one changes the
+    // state readers are told. Only buttons in sight are drawn, so the set stays small.
+    std::set<size_t> m_targetsAwaited;
     // Handed out to screen readers, made on their first request; cut off from the page when it
     // goes, as readers may hold it longer.
     CComPtr<CPageAccessible> m_accessible;

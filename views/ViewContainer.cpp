@@ -99,6 +99,8 @@ void CViewContainer::Reload(CConfig& newConfiguration, CSimpleTabCtrl& tabs)
             m_pages[i] = std::move(kept->second);
     }
     ShowPages(tabs, start);
+    // Screen readers read the area's pages again: the windows they knew have gone.
+    ::NotifyWinEvent(EVENT_OBJECT_REORDER, m_hWnd, OBJID_CLIENT, CHILDID_SELF);
     if (m_onSwitch && GetView(m_current))
         m_onSwitch(m_current);
     if (hadFocus)

@@ -4,6 +4,7 @@
 #include <oleacc.h>
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 #include "controls/TabAccessible.h"
@@ -205,13 +206,20 @@ TEST(Accessibility, AScreenReaderReadsAndPressesAPagesButtonsFromAnotherProcess)
     ::DeleteFileW(record.c_str());
     ::SetEnvironmentVariableW(L"RECORD_ARGS_OUTPUT", record.c_str());
     const std::wstring helper = CProcessDriver::TestFolder() + L"record_args.exe";
-    // Buttons around a separator, one whose target is missing, and more than fit in sight.
+    // Buttons around a separator and a space, one whose target is missing, and more than fit in
+    // sight: 30 buttons and 2 separators, the last button the 32nd entry.
     std::string xml = "<Tolvane><Config><Setting key='RemoveMissing' value='0'/></Config><CommandPage name='Tools'>"
                       "<Button name='R&amp;D notes' cmd='" + std::string(helper.begin(), helper.end()) + " pressed'/>"
-                      "<Separator name='More'/><Button name='Gone' cmd='C:/windows/no-such-tool.exe -q'/>";
-    for (int i = 3; i <= 30; ++i)
+                      "<Separator name='More'/><Button name='Gone' cmd='C:/windows/no-such-tool.exe -q'/>"
+                      "<Button name='Tool 3' cmd='notepad.exe'/><Space/>";
+    for (int i = 4; i <= 30; ++i)
         xml += "<Button name='Tool " + std::to_string(i) + "' cmd='notepad.exe'/>";
     CTempConfig config(xml + "</CommandPage></Tolvane>", L"tolvane-accessible-page.xml");
+    // Readers are told when the missing target is found, which is after the first paint.
+    g_events.clear();
+    const HWINEVENTHOOK stateHook = ::SetWinEventHook(EVENT_OBJECT_STATECHANGE, EVENT_OBJECT_STATECHANGE, nullptr,
+                                                      OnWinEvent, 0, 0, WINEVENT_OUTOFCONTEXT);
+    ASSERT_TRUE(stateHook);
     CProcessDriver program(Quote(config.Path()));
     const HWND window = program.WaitForWindow(L"#32770", L"tolvane-accessible-page.xml - Tolvane");
     ASSERT_TRUE(window);
@@ -233,22 +241,43 @@ TEST(Accessibility, AScreenReaderReadsAndPressesAPagesButtonsFromAnotherProcess)
     EXPECT_EQ(L"Tools", name(CHILDID_SELF));
     long count = 0;
     EXPECT_EQ(S_OK, list->get_accChildCount(&count));
-    EXPECT_EQ(30, count) << "the buttons; the separator is none";
+    EXPECT_EQ(32, count) << "the buttons and the separators";
 
-    // A button: named as written, the command as its description, pressed by its default action.
-    EXPECT_EQ(L"R&D notes", name(1));
-    EXPECT_EQ(ROLE_SYSTEM_PUSHBUTTON, IntOf(list->get_accRole(Child(1), &value), value));
-    list->get_accDescription(Child(2), &text);
+    // The entries in page order: a button named as written, the command as its description,
+    // pressed by its default action; a separator a label of its caption, or a bare line.
+    struct Entry { LONG id; const wchar_t* name; LONG role; const wchar_t* action; } entries[] = {
+        {1, L"R&D notes", ROLE_SYSTEM_PUSHBUTTON, L"Press"},
+        {2, L"More", ROLE_SYSTEM_STATICTEXT, L"<none>"},
+        {3, L"Gone", ROLE_SYSTEM_PUSHBUTTON, L"Press"},
+        {5, L"", ROLE_SYSTEM_SEPARATOR, L"<none>"},
+        {32, L"Tool 30", ROLE_SYSTEM_PUSHBUTTON, L"Press"},
+    };
+    for (const Entry& entry : entries)
+    {
+        EXPECT_EQ(entry.name, name(entry.id)) << entry.id;
+        EXPECT_EQ(entry.role, IntOf(list->get_accRole(Child(entry.id), &value), value)) << entry.id;
+        list->get_accDefaultAction(Child(entry.id), &text);
+        EXPECT_EQ(entry.action, Take(text)) << entry.id;
+    }
+    list->get_accDescription(Child(3), &text);
     EXPECT_EQ(L"C:\\windows\\no-such-tool.exe -q", Take(text));
-    list->get_accDefaultAction(Child(1), &text);
-    EXPECT_EQ(L"Press", Take(text));
-    EXPECT_EQ(E_INVALIDARG, list->get_accName(Child(31), &text)) << "no 31st button";
+    list->get_accDescription(Child(2), &text);
+    EXPECT_EQ(L"<none>", Take(text)) << "a separator has no command";
+    EXPECT_EQ(E_INVALIDARG, list->get_accName(Child(33), &text)) << "no 33rd entry";
+    // The missing target is found once the page has been painted, and readers hear of it.
+    EXPECT_TRUE(PumpUntil([&] { return Seen(EVENT_OBJECT_STATECHANGE, page, 3); }, kProcessWaitMs))
+        << "no state change for the button whose target is missing";
+    EXPECT_FALSE(Seen(EVENT_OBJECT_STATECHANGE, page, 4)) << "a target that is there changes no state";
+    ::UnhookWinEvent(stateHook);
 
     struct Row { const char* name; LONG id; LONG set; LONG clear; } rows[] = {
         {"the first button has the keyboard as the window opens", 1,
          STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_FOCUSED, STATE_SYSTEM_OFFSCREEN | STATE_SYSTEM_UNAVAILABLE},
-        {"a missing target", 2, STATE_SYSTEM_UNAVAILABLE, STATE_SYSTEM_FOCUSED},
-        {"the last button lies below the page's bottom", 30, STATE_SYSTEM_OFFSCREEN, STATE_SYSTEM_FOCUSED},
+        {"a missing target", 3, STATE_SYSTEM_UNAVAILABLE, STATE_SYSTEM_FOCUSED},
+        {"a caption is read, not pressed or focused", 2, STATE_SYSTEM_READONLY,
+         STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_FOCUSED | STATE_SYSTEM_UNAVAILABLE},
+        {"a bare line neither", 5, STATE_SYSTEM_READONLY, STATE_SYSTEM_FOCUSABLE},
+        {"the last button lies below the page's bottom", 32, STATE_SYSTEM_OFFSCREEN, STATE_SYSTEM_FOCUSED},
     };
     for (const Row& row : rows)
     {
@@ -266,14 +295,20 @@ TEST(Accessibility, AScreenReaderReadsAndPressesAPagesButtonsFromAnotherProcess)
     EXPECT_EQ(origin.y + 5, top);
     EXPECT_EQ(70, height);
     EXPECT_EQ(S_OK, list->accLocation(&left, &top, &width, &height, Child(2)));
-    EXPECT_GT(top, origin.y + 78) << "below the separator";
+    EXPECT_EQ(origin.y + 78, top) << "the separator, right below the first button";
+    EXPECT_GT(height, 5) << "as high as its caption";
+    const long captionHeight = height;
+    EXPECT_EQ(S_OK, list->accLocation(&left, &top, &width, &height, Child(3)));
+    EXPECT_EQ(origin.y + 78 + captionHeight, top) << "below the separator";
     VARIANT hit;
     ::VariantInit(&hit);
-    EXPECT_EQ(2, IntOf(list->accHitTest(left + 10, top + 10, &hit), hit));
-    EXPECT_EQ(CHILDID_SELF, IntOf(list->accHitTest(left + 10, top - 2, &hit), hit)) << "on the separator";
+    EXPECT_EQ(3, IntOf(list->accHitTest(left + 10, top + 10, &hit), hit));
+    EXPECT_EQ(2, IntOf(list->accHitTest(left + 10, top - 2, &hit), hit)) << "on the separator";
+    EXPECT_EQ(CHILDID_SELF, IntOf(list->accHitTest(left + 10, origin.y + 76, &hit), hit)) << "between entries";
+    // A reader walks the entries in page order, separators included.
     struct Move { LONG direction; LONG from; LONG to; } moves[] = {
-        {NAVDIR_NEXT, 1, 2}, {NAVDIR_DOWN, 2, 3}, {NAVDIR_PREVIOUS, 2, 1}, {NAVDIR_FIRSTCHILD, CHILDID_SELF, 1},
-        {NAVDIR_LASTCHILD, CHILDID_SELF, 30}};
+        {NAVDIR_NEXT, 1, 2}, {NAVDIR_DOWN, 2, 3}, {NAVDIR_NEXT, 4, 5}, {NAVDIR_PREVIOUS, 3, 2},
+        {NAVDIR_FIRSTCHILD, CHILDID_SELF, 1}, {NAVDIR_LASTCHILD, CHILDID_SELF, 32}};
     for (const Move& m : moves)
         EXPECT_EQ(m.to, IntOf(list->accNavigate(m.direction, Child(m.from), &hit), hit)) << m.direction;
 
@@ -282,28 +317,36 @@ TEST(Accessibility, AScreenReaderReadsAndPressesAPagesButtonsFromAnotherProcess)
                                                  program.ProcessId(), 0, WINEVENT_OUTOFCONTEXT);
     ASSERT_TRUE(hook);
     g_events.clear();
-    EXPECT_EQ(S_OK, list->accSelect(SELFLAG_TAKEFOCUS, Child(30)));
-    PumpUntil([&] { return Seen(EVENT_OBJECT_FOCUS, page, 30); });
-    EXPECT_TRUE(Seen(EVENT_OBJECT_FOCUS, page, 30)) << "the focus event names the button";
-    EXPECT_TRUE(state(30) & STATE_SYSTEM_FOCUSED);
-    EXPECT_FALSE(state(30) & STATE_SYSTEM_OFFSCREEN) << "scrolled into sight";
+    EXPECT_EQ(DISP_E_MEMBERNOTFOUND, list->accSelect(SELFLAG_TAKEFOCUS, Child(2))) << "a caption takes no focus";
+    EXPECT_EQ(1, IntOf(list->get_accFocus(&value), value)) << "the focus stays where it was";
+    EXPECT_EQ(S_OK, list->accSelect(SELFLAG_TAKEFOCUS, Child(32)));
+    PumpUntil([&] { return Seen(EVENT_OBJECT_FOCUS, page, 32); });
+    EXPECT_TRUE(Seen(EVENT_OBJECT_FOCUS, page, 32)) << "the focus event names the button's entry";
+    EXPECT_TRUE(state(32) & STATE_SYSTEM_FOCUSED);
+    EXPECT_FALSE(state(32) & STATE_SYSTEM_OFFSCREEN) << "scrolled into sight";
     EXPECT_FALSE(state(1) & STATE_SYSTEM_FOCUSED);
-    EXPECT_EQ(30, IntOf(list->get_accFocus(&value), value));
+    EXPECT_EQ(32, IntOf(list->get_accFocus(&value), value));
     g_events.clear();
     ::PostMessageW(page, WM_KEYDOWN, VK_UP, 1);
-    EXPECT_TRUE(PumpUntil([&] { return Seen(EVENT_OBJECT_FOCUS, page, 29); }))
+    EXPECT_TRUE(PumpUntil([&] { return Seen(EVENT_OBJECT_FOCUS, page, 31); }))
         << "Up moves the focus, and readers hear of it";
+    // The keyboard passes the separators by.
+    EXPECT_EQ(S_OK, list->accSelect(SELFLAG_TAKEFOCUS, Child(1)));
+    g_events.clear();
+    ::PostMessageW(page, WM_KEYDOWN, VK_DOWN, 1);
+    EXPECT_TRUE(PumpUntil([&] { return Seen(EVENT_OBJECT_FOCUS, page, 3); })) << "Down goes past the caption";
+    EXPECT_FALSE(Seen(EVENT_OBJECT_FOCUS, page, 2));
     ::UnhookWinEvent(hook);
 
     // Under the pointer: hot; held by the mouse: pressed, until it is let go elsewhere.
-    EXPECT_EQ(S_OK, list->accLocation(&left, &top, &width, &height, Child(29)));
+    EXPECT_EQ(S_OK, list->accLocation(&left, &top, &width, &height, Child(3)));
     POINT at{left + 20 - origin.x, top + 20 - origin.y};
     ::PostMessageW(page, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
-    EXPECT_TRUE(PumpUntil([&] { return (state(29) & STATE_SYSTEM_HOTTRACKED) != 0; })) << "never hot";
+    EXPECT_TRUE(PumpUntil([&] { return (state(3) & STATE_SYSTEM_HOTTRACKED) != 0; })) << "never hot";
     ::PostMessageW(page, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
-    EXPECT_TRUE(PumpUntil([&] { return (state(29) & STATE_SYSTEM_PRESSED) != 0; })) << "never pressed";
-    ::PostMessageW(page, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y - 40));
-    EXPECT_TRUE(PumpUntil([&] { return (state(29) & STATE_SYSTEM_PRESSED) == 0; })) << "still pressed once let go";
+    EXPECT_TRUE(PumpUntil([&] { return (state(3) & STATE_SYSTEM_PRESSED) != 0; })) << "never pressed";
+    ::PostMessageW(page, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y + 80));
+    EXPECT_TRUE(PumpUntil([&] { return (state(3) & STATE_SYSTEM_PRESSED) == 0; })) << "still pressed once let go";
 
     // "Press" launches the button as a click does.
     EXPECT_EQ(S_OK, list->accDoDefaultAction(Child(1)));
@@ -316,5 +359,55 @@ TEST(Accessibility, AScreenReaderReadsAndPressesAPagesButtonsFromAnotherProcess)
     EXPECT_TRUE(FAILED(list->get_accChildCount(&count))) << "the object outlives the program safely";
     ::SetEnvironmentVariableW(L"RECORD_ARGS_OUTPUT", nullptr);
     ::DeleteFileW(record.c_str());
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
+}
+
+TEST(Accessibility, AScreenReaderHearsThatAReloadChangedThePage)
+{
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
+    const char* before = "<Tolvane><CommandPage name='Tools'><Separator name='Editors'/>"
+                         "<Button name='Notepad' cmd='notepad.exe'/></CommandPage></Tolvane>";
+    CTempConfig config(before, L"tolvane-accessible-reload.xml");
+    CProcessDriver program(Quote(config.Path()));
+    const HWND window = program.WaitForWindow(L"#32770", L"tolvane-accessible-reload.xml - Tolvane");
+    ASSERT_TRUE(window);
+    ::WaitForInputIdle(program.ProcessHandle(), kProcessWaitMs);
+    const HWND container = ::GetDlgItem(window, IDC_CONTENTS);
+    const HWINEVENTHOOK hook = ::SetWinEventHook(EVENT_OBJECT_REORDER, EVENT_OBJECT_REORDER, nullptr, OnWinEvent,
+                                                 program.ProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    ASSERT_TRUE(hook);
+    g_events.clear();
+
+    // The same page with a group more, read again on F5.
+    std::ofstream(config.Path().c_str(), std::ios::binary | std::ios::trunc)
+        << "<Tolvane><CommandPage name='Tools'><Separator name='Editors'/><Button name='Notepad' cmd='notepad.exe'/>"
+           "<Separator name='Tools'/><Button name='Notes' cmd='notepad.exe'/></CommandPage></Tolvane>";
+    ::PostMessageW(window, WM_KEYDOWN, VK_F5, 1);
+    auto entries = [&] {
+        std::vector<std::wstring> names;
+        CComPtr<IAccessible> list;
+        const HWND page = VisiblePage(container);
+        long count = 0;
+        if (!page || FAILED(::AccessibleObjectFromWindow(page, OBJID_CLIENT, kIID_IAccessible,
+                                                         reinterpret_cast<void**>(&list))) ||
+            FAILED(list->get_accChildCount(&count)))
+            return names;
+        for (LONG id = 1; id <= count; ++id)
+        {
+            BSTR text = nullptr;
+            list->get_accName(Child(id), &text);
+            names.push_back(Take(text));
+        }
+        return names;
+    };
+    const std::vector<std::wstring> expected = {L"Editors", L"Notepad", L"Tools", L"Notes"};
+    EXPECT_TRUE(PumpUntil([&] { return entries() == expected; }, kProcessWaitMs))
+        << "the new page never came: " << ::testing::PrintToString(entries());
+    EXPECT_TRUE(PumpUntil([&] { return Seen(EVENT_OBJECT_REORDER, container, CHILDID_SELF); }))
+        << "readers were not told that the page area holds other pages";
+    ::UnhookWinEvent(hook);
+
+    ::PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(2u, program.WaitForExit());
     ::RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
 }
