@@ -224,7 +224,7 @@ std::wstring PictureOf(CIconState& state, const std::wstring& key, TMake make)
 std::wstring ProgramPicture(CIconState& state, const std::wstring& path, int size)
 {
     return PictureOf(state, L"p" + AsciiCase::ToLower(path) + L"|" + std::to_wstring(size), [&path, size] {
-        return IsSoundProgramImage(path) ? Owned(IconFiles::FromProgram(path, size)) : MissingTarget(size);
+        return IsIntactProgramImage(path) ? Owned(IconFiles::FromProgram(path, size)) : MissingTarget(size);
     });
 }
 

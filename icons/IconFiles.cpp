@@ -113,7 +113,7 @@ HICON IconFiles::FromLocation(const std::wstring& path, int index, int size)
     case FileKind::ProgramImage:
     {
         HICON icon = nullptr;
-        if (!IsSoundProgramImage(path) ||
+        if (!IsIntactProgramImage(path) ||
             ::SHDefExtractIconW(path.c_str(), index, 0, &icon, nullptr, static_cast<UINT>(size)) != S_OK)
             return nullptr;
         return AtSize(icon, size);

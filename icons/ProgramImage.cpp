@@ -152,7 +152,7 @@ private:
 
 }  // namespace
 
-bool IsSoundProgramImage(const std::wstring& path)
+bool IsIntactProgramImage(const std::wstring& path)
 {
     const CBoundedFile file(path);
     IMAGE_DOS_HEADER dos{};

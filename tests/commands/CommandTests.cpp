@@ -1130,7 +1130,7 @@ TEST(CommandIcon, DamagedProgramFilesGetTheRedCross)
     {
         const char* name;
         std::string bytes;
-        bool sound;
+        bool intact;
     } const rows[] = {
         {"whole program", notepad, true},
         {"cut to its first 4 KB", notepad.substr(0, 4096), false},
@@ -1147,9 +1147,9 @@ TEST(CommandIcon, DamagedProgramFilesGetTheRedCross)
         SCOPED_TRACE(row.name);
         const std::wstring path = InTestFolder(L"{dir}\\damaged-" + std::to_wstring(++index) + L".exe");
         std::ofstream(std::filesystem::path(path), std::ios::binary) << row.bytes;
-        EXPECT_EQ(IsSoundProgramImage(path), row.sound);
+        EXPECT_EQ(IsIntactProgramImage(path), row.intact);
         const HICON icon = IconOf(CCommandItem(L"b", path));
-        if (row.sound)
+        if (row.intact)
             EXPECT_TRUE(icon != nullptr && icon != missingIcon);
         else
             EXPECT_EQ(icon, missingIcon);

@@ -281,7 +281,7 @@ TEST(IconAttribute, TheNamedPictureOrTheTargetsOwn)
         if (row.written)
             std::ofstream(std::filesystem::path(file), std::ios::binary) << row.bytes;
         const bool program = std::wstring(row.extension) == L".exe";
-        EXPECT_EQ(program ? IsSoundProgramImage(file) : CIconFileImage().Load(file), row.sound);
+        EXPECT_EQ(program ? IsIntactProgramImage(file) : CIconFileImage().Load(file), row.sound);
         CCommandItem item(L"b", row.command);
         item.m_icon = CIconLocation::Parse(file + row.suffix);
         const HICON icon = IconOf(item, row.size);
