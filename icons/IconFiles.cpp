@@ -46,13 +46,16 @@ enum class FileKind
     IconFile,
 };
 
+// Only a file on disk is read: a pipe or a device (\\.\pipe\x, COM1) may never answer, and
+// would hold the icon worker with every page's icons behind it.
 FileKind KindOf(const std::wstring& path)
 {
     const CHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     BYTE start[4] = {};
     DWORD read = 0;
-    if (!file || !::ReadFile(file.Get(), start, sizeof(start), &read, nullptr) || read != sizeof(start))
+    if (!file || ::GetFileType(file.Get()) != FILE_TYPE_DISK ||
+        !::ReadFile(file.Get(), start, sizeof(start), &read, nullptr) || read != sizeof(start))
         return FileKind::Other;
     static const BYTE kProgram[] = {'M', 'Z'};
     static const BYTE kIcons[] = {0, 0, 1, 0};  // reserved, then the type of an icon file

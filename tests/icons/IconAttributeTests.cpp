@@ -324,3 +324,20 @@ TEST(IconAttribute, AResourceIdentifierNamesThePicture)
         EXPECT_NE(Pixels(icon, size), Pixels(IconOf(CCommandItem(L"b", L"C:\\windows\\regedit.exe"), size), size));
     }
 }
+
+// An icon attribute naming a pipe that never writes gets the target's own icon at once: the
+// worker reads only files on disk, so no read can hold it and every page's pictures behind it.
+TEST(IconAttribute, APipeIsNotRead)
+{
+    const std::wstring pipe = L"\\\\.\\pipe\\tolvane-icon-test-" + std::to_wstring(::GetCurrentProcessId());
+    CHandle server(::CreateNamedPipeW(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 0, 0, nullptr));
+    ASSERT_TRUE(server);
+    const std::wstring target = L"C:\\windows\\regedit.exe";
+    CCommandItem item(L"b", target);
+    item.m_icon = CIconLocation::Parse(pipe);
+    const HICON icon = IconOf(item);
+    // A worker held in a read of the pipe is let go, for the tests that follow.
+    server.Reset();
+    ASSERT_NE(icon, nullptr) << "the worker was held by the pipe";
+    EXPECT_EQ(icon, IconOf(CCommandItem(L"b", target)));
+}
