@@ -232,17 +232,22 @@ bool ShellLaunch(const wchar_t* verb, const std::wstring& file, const wchar_t* p
 bool Start(const CCommandItem& item, const wchar_t* verb, HWND window)
 {
     const HWND owner = TopLevel(window);
-    std::wstring file;
-    std::wstring found;  // a program: where it is
+    std::wstring file;     // what the boxes name
+    std::wstring written;  // what the shell is given, when not the file
+    std::wstring found;    // a program: where it is
     const wchar_t* parameters = nullptr;
     std::size_t commandLength = 0;
     switch (item.m_kind)
     {
     case ProgramItem:
-        // A program named without a folder runs from where it was found (App Paths or the
-        // search path): that is the path the command line holds, and what the page shows.
+        // A program named without a folder is counted, and named in the boxes, at the path it
+        // was found at (App Paths or the search path): the longest the command line may hold,
+        // and what the page shows. The shell is given the name as written, so that it adds the
+        // folders of an App Paths registration's Path value, where such programs find their
+        // libraries.
         found = item.TargetPath();
         file = found.empty() ? item.m_program : found;
+        written = item.m_program;
         parameters = item.m_operand.c_str();
         commandLength = file.size() + item.m_operand.size() + kProgramQuotingCharacters;
         break;
@@ -282,7 +287,7 @@ bool Start(const CCommandItem& item, const wchar_t* verb, HWND window)
     }
 
     DWORD error = ERROR_SUCCESS;
-    if (!ShellLaunch(verb, file, parameters, item.m_folder, owner, error))
+    if (!ShellLaunch(verb, written.empty() ? file : written, parameters, item.m_folder, owner, error))
     {
         ReportLaunchError(error, item, file, owner);
         return false;

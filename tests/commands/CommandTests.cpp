@@ -155,6 +155,7 @@ struct CRecorded
 {
     std::string commandLine;
     std::string folder;
+    std::string searchPath;  // its PATH
 };
 
 // Points the recorder at a fresh file for its lifetime.
@@ -177,8 +178,12 @@ public:
         CRecorded recorded;
         const std::size_t first = text.find('\n');
         recorded.commandLine = text.substr(0, first);
-        if (first != std::string::npos)
-            recorded.folder = text.substr(first + 1, text.find('\n', first + 1) - first - 1);
+        if (first == std::string::npos)
+            return recorded;
+        const std::size_t second = text.find('\n', first + 1);
+        recorded.folder = text.substr(first + 1, second - first - 1);
+        if (second != std::string::npos)
+            recorded.searchPath = text.substr(second + 1, text.find('\n', second + 1) - second - 1);
         return recorded;
     }
 
@@ -601,6 +606,8 @@ TEST(Launch, WhatReachesTheShell)
          L" /A b", L"(null)"},
         {"program as administrator", L"<B name='b' cmd='C:/windows/notepad.exe /A b'/>", true, L"runas",
          L"C:\\windows\\notepad.exe", L" /A b", L"(null)"},
+        {"bare program, as written", L"<B name='b' cmd='notepad.exe /A b'/>", false, L"(null)", L"notepad.exe",
+         L" /A b", L"(null)"},
         {"address", L"<B name='b' cmd='https://example.org/A?b=C'/>", false, L"open", L"https://example.org/A?b=C",
          L"(null)", L"(null)"},
         {"document in a start folder", L"<B name='b' cmd='C:/windows/win.ini' dir='" + folder + L"'/>", false, L"open",
@@ -812,31 +819,49 @@ TEST(Launch, ALongCommandWithinTheLimitArrivesWhole)
     EXPECT_EQ(recorded.substr(recorded.size() - tail.size()), tail);
 }
 
-// A program registered under App Paths for the tests, with the value as given.
+// A program registered under App Paths for the tests, with the value as given, and the folders
+// of its libraries (the key's Path value) when given. Per user, where Tolvane looks first, and
+// for the machine, the only place Wine's shell looks.
 class CAppPath
 {
 public:
-    CAppPath(const std::wstring& name, const std::wstring& value)
+    CAppPath(const std::wstring& name, const std::wstring& value, const std::wstring& libraries = std::wstring())
         : m_key(L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" + name)
     {
-        CRegKey key;
-        if (key.Create(HKEY_CURRENT_USER, m_key.c_str(), KEY_WRITE) == ERROR_SUCCESS)
-            ::RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                             static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+        for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
+        {
+            CRegKey key;
+            if (key.Create(root, m_key.c_str(), KEY_WRITE) != ERROR_SUCCESS)
+                continue;
+            SetText(key, nullptr, value);
+            if (!libraries.empty())
+                SetText(key, L"Path", libraries);
+        }
     }
-    ~CAppPath() { ::RegDeleteTreeW(HKEY_CURRENT_USER, m_key.c_str()); }
+    ~CAppPath()
+    {
+        for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
+            ::RegDeleteTreeW(root, m_key.c_str());
+    }
 
 private:
+    static void SetText(HKEY key, const wchar_t* name, const std::wstring& value)
+    {
+        ::RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                         static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    }
+
     std::wstring m_key;
 };
 
-// The limit counts the command line as the system gets it: the path the program is found at,
-// in quotes, a blank, then the arguments. A program named bare is found under App Paths or on
-// the search path, and its path may be far longer than its name.
+// The limit counts the command line as the system may get it: the path the program is found
+// at, in quotes, a blank, then the arguments. A program named bare is found under App Paths or
+// on the search path, and its path may be far longer than its name; the shell, given the name
+// as written, puts the one or the other on the command line.
 TEST(Launch, TheLengthLimitCountsThePathTheProgramRunsFrom)
 {
     const std::wstring helper = InTestFolder(L"{dir}\\record_args.exe");
-    const CAppPath registered(L"tolvane-long.exe", L"\"" + helper + L"\"");
+    const CAppPath registered(L"tolvane-long.exe", helper);
     const std::size_t kMost = 32766;  // the system's limit, its terminating null left out
     struct
     {
@@ -857,8 +882,9 @@ TEST(Launch, TheLengthLimitCountsThePathTheProgramRunsFrom)
             if (length <= kMost)
             {
                 const std::string recorded = LaunchRecorded(item).commandLine;
-                EXPECT_EQ(recorded.size(), length);
-                const std::string tail = ToUtf8(arguments);
+                const std::string tail = "\" " + ToUtf8(arguments);
+                EXPECT_TRUE(recorded.size() == length || recorded == "\"" + ToUtf8(program.program) + tail)
+                    << recorded.size();
                 ASSERT_GE(recorded.size(), tail.size());
                 EXPECT_EQ(recorded.substr(recorded.size() - tail.size()), tail);
                 continue;
@@ -876,8 +902,10 @@ TEST(Launch, TheLengthLimitCountsThePathTheProgramRunsFrom)
         }
 }
 
-// App Paths values as installers leave them: in quotes, or empty. A quoted one runs the program
-// it names; an empty one names none, so the button is missing and says so when clicked.
+// App Paths values as installers leave them: in quotes, or empty. A quoted one names the
+// program, whose icon the button shows, and the shell is handed the name as written, to read
+// the registration itself (Wine's shell takes no quotes there, so no real start is made here);
+// an empty one names none, so the button is missing and says so when clicked.
 TEST(Launch, AppPathsValuesInQuotesOrEmpty)
 {
     const std::wstring helper = InTestFolder(L"{dir}\\record_args.exe");
@@ -900,21 +928,38 @@ TEST(Launch, AppPathsValuesInQuotesOrEmpty)
         SCOPED_TRACE(row.name);
         const CCommandItem item = LoadButton(row.cmd);
         EXPECT_EQ(item.Exists(), row.runs);
+        EXPECT_EQ(AsciiCase::Equal(item.TargetPath(), helper), row.runs);
         EXPECT_EQ(IconOf(item) == missingIcon, !row.runs);
-        if (row.runs)
-        {
-            EXPECT_EQ(LaunchRecorded(item).commandLine, "\"" + ToUtf8(helper) + "\"  -x");
-            continue;
-        }
         CFakeShell shell;
         CExecutedCounter executed;
         CErrorBoxWatcher boxes;
         item.Launch();
-        EXPECT_EQ(boxes.Stop(), std::vector<std::wstring>{L"The specified file (tolvane-empty.exe) was not found.\n"
-                                                          L"The button \"b\" starts it."});
+        const std::vector<std::wstring> shown = boxes.Stop();
+        if (row.runs)
+        {
+            EXPECT_TRUE(shown.empty());
+            ASSERT_EQ(shell.calls.size(), 1u);
+            EXPECT_EQ(shell.calls[0].file, item.m_program);
+            EXPECT_EQ(executed.count, 1);
+            continue;
+        }
+        EXPECT_EQ(shown, std::vector<std::wstring>{L"The specified file (tolvane-empty.exe) was not found.\n"
+                                                   L"The button \"b\" starts it."});
         EXPECT_TRUE(shell.calls.empty());
         EXPECT_EQ(executed.count, 0);
     }
+}
+
+// A program named bare and registered under App Paths starts as the shell starts it: with the
+// folders of the key's Path value on its search path, where such programs find their libraries.
+TEST(Launch, AProgramUnderAppPathsGetsItsLibraryFolders)
+{
+    const std::wstring helper = InTestFolder(L"{dir}\\record_args.exe");
+    const std::wstring libraries = configtest::TempFolder() + L"tolvane-libraries";
+    const CAppPath registered(L"tolvane-libraries.exe", helper, libraries);
+    const CRecorded recorded = LaunchRecorded(LoadButton(L"tolvane-libraries.exe -x"));
+    EXPECT_NE((";" + recorded.searchPath + ";").find(";" + ToUtf8(libraries) + ";"), std::string::npos)
+        << recorded.searchPath;
 }
 
 // A folder made through the long-path form, since the plain one stops short of these lengths.

@@ -1,6 +1,6 @@
-// Records its own command line, whole, and its current folder, as two UTF-8 lines (each ended
-// by "\n") in the file named by RECORD_ARGS_OUTPUT, or in "<its own path>.txt" when that is
-// unset, then exits with 0.
+// Records its own command line, whole, its current folder and its search path (PATH), as three
+// UTF-8 lines (each ended by "\n") in the file named by RECORD_ARGS_OUTPUT, or in
+// "<its own path>.txt" when that is unset, then exits with 0.
 #include <windows.h>
 #include <filesystem>
 #include <fstream>
@@ -11,17 +11,24 @@
 namespace
 {
 
-std::wstring OutputPath()
+std::wstring Variable(const wchar_t* name)
 {
-    const wchar_t* kVariable = L"RECORD_ARGS_OUTPUT";
-    const DWORD size = ::GetEnvironmentVariableW(kVariable, nullptr, 0);
+    const DWORD size = ::GetEnvironmentVariableW(name, nullptr, 0);
     if (size > 0)
     {
         std::vector<wchar_t> value(size);
-        const DWORD length = ::GetEnvironmentVariableW(kVariable, value.data(), size);
+        const DWORD length = ::GetEnvironmentVariableW(name, value.data(), size);
         if (length > 0 && length < size)
             return std::wstring(value.data(), length);
     }
+    return std::wstring();
+}
+
+std::wstring OutputPath()
+{
+    const std::wstring named = Variable(L"RECORD_ARGS_OUTPUT");
+    if (!named.empty())
+        return named;
     std::vector<wchar_t> self(MAX_PATH);
     for (;;)
     {
@@ -44,7 +51,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         std::ofstream out(std::filesystem::path(partial), std::ios::binary | std::ios::trunc);
         std::vector<wchar_t> folder(::GetCurrentDirectoryW(0, nullptr) + 1);
         folder.resize(::GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data()));
-        out << ToUtf8(::GetCommandLineW()) << '\n' << ToUtf8(std::wstring(folder.begin(), folder.end())) << '\n';
+        out << ToUtf8(::GetCommandLineW()) << '\n' << ToUtf8(std::wstring(folder.begin(), folder.end())) << '\n'
+            << ToUtf8(Variable(L"PATH")) << '\n';
     }
     // A test polling for the record holds the last one open for a moment, and the system
     // refuses to replace an open file: tried again until it gives way, for ten seconds at most.
