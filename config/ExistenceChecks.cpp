@@ -1,16 +1,14 @@
 #include "config/ExistenceChecks.h"
-#include <process.h>
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <memory>
-#include <new>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 #include "framework/AsciiCase.h"
-#include "framework/Handles.h"
+#include "framework/SystemThread.h"
 
 namespace
 {
@@ -85,35 +83,6 @@ void AskVolume(const std::shared_ptr<CChecks>& checks, size_t volume)
     }
 }
 
-struct CVolumeAsk
-{
-    std::shared_ptr<CChecks> checks;
-    size_t volume;
-};
-
-unsigned __stdcall AskVolumeThread(void* parameter)
-{
-    const std::unique_ptr<CVolumeAsk> ask(static_cast<CVolumeAsk*>(parameter));
-    AskVolume(ask->checks, ask->volume);
-    return 0;
-}
-
-// Starts a thread that nobody waits for. Not a detached std::thread: MinGW's thread library
-// recycles the record of a detached thread that ends while it is detached, and a thread made
-// next can then start without its work, or be joined as another and never return. A thread of
-// the system's own keeps no such record.
-bool StartAskingVolume(const std::shared_ptr<CChecks>& checks, size_t volume)
-{
-    std::unique_ptr<CVolumeAsk> ask(new (std::nothrow) CVolumeAsk{checks, volume});
-    if (!ask)
-        return false;
-    const CHandle thread(reinterpret_cast<HANDLE>(::_beginthreadex(nullptr, 0, &AskVolumeThread, ask.get(), 0, nullptr)));
-    if (!thread)
-        return false;
-    ask.release();  // the thread's now
-    return true;
-}
-
 // The answers to the entries, each asked once, by `until` at the latest.
 std::vector<bool> Ask(std::vector<CCommandItem> items, std::chrono::steady_clock::time_point until)
 {
@@ -145,8 +114,8 @@ std::vector<bool> Ask(std::vector<CCommandItem> items, std::chrono::steady_clock
         const size_t threads = std::min(kThreadsPerVolume, (entries + kEntriesPerThread - 1) / kEntriesPerThread);
         for (size_t thread = 0; thread < threads; ++thread)
         {
-            // No thread to be had: what is not asked counts as existing.
-            if (!StartAskingVolume(checks, volume))
+            // Nobody waits for the thread. None to be had: what is not asked counts as existing.
+            if (!StartSystemThread([checks, volume] { AskVolume(checks, volume); }))
                 break;
         }
     }

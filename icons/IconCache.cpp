@@ -3,17 +3,14 @@
 #include <shellapi.h>
 #include <shlwapi.h>
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <iterator>
-#include <condition_variable>
 #include <list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 #include "icons/IconFiles.h"
@@ -23,14 +20,16 @@
 #include "framework/AppModule.h"
 #include "framework/AsciiCase.h"
 #include "framework/Handles.h"
+#include "framework/SystemThread.h"
 #include "res/resource.h"
 
 namespace
 {
 
-// How long the end of the worker waits for a fetch in progress (a share that does not answer
-// may hold it far longer: it is then left to end on its own).
-constexpr auto kWorkerEndWait = std::chrono::milliseconds(500);
+// How long the end of the worker waits for it to go, in milliseconds: an idle worker goes at
+// once; one held in a fetch by a share that does not answer is left to end on its own, so that
+// closing the window never waits on the network.
+constexpr DWORD kWorkerEndWait = 200;
 
 // The program that opens an address's scheme, or empty. Web addresses without a handler of
 // their own fall back on the web page's.
@@ -126,10 +125,8 @@ struct Request
 struct CIconState
 {
     std::mutex lock;
-    std::condition_variable wake;
-    std::condition_variable ended;
+    CHandle wake{::CreateEventW(nullptr, FALSE, FALSE, nullptr)};  // a request, or the end
     bool stop = false;
-    bool workerEnded = false;
     // Request keys, the most recently asked first.
     std::list<std::wstring> queue;
     std::map<std::wstring, Request> requests;
@@ -290,60 +287,93 @@ std::wstring Fetch(CIconState& state, const CCommandItem& item, const std::wstri
     return item.m_kind == ProgramItem ? ProgramPicture(state, target, size) : ShellPicture(state, target, size);
 }
 
-// Fetches what the pages ask for, the most recently asked first, on a thread of its own (with
-// its own apartment, as the shell's icon calls want), and tells each page that waits.
-void Work(std::shared_ptr<CIconState> state)
+// Handles what was sent or posted to the worker's thread: an icon handler or COM may make a
+// window on it, and a broadcast to every window (a changed setting, DDE at a launch) would
+// otherwise wait on that window for as long as the worker does.
+void DispatchWaitingMessages()
 {
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
     {
-        const CComInit com;
-        std::unique_lock<std::mutex> lock(state->lock);
-        for (;;)
-        {
-            state->wake.wait(lock, [&] { return state->stop || !state->queue.empty(); });
-            if (state->stop)
-                break;
-            const std::wstring key = state->queue.front();
-            state->queue.pop_front();
-            Request& asked = state->requests.at(key);
-            asked.queued = false;
-            asked.fetching = true;
-            const CCommandItem item = asked.item;
-            const std::wstring entry = asked.entry;
-            const int size = asked.size;
-            lock.unlock();
-            const std::wstring pictureKey = Fetch(*state, item, entry, size);
-            lock.lock();
-            auto request = state->requests.find(key);
-            if (request == state->requests.end())
-                continue;  // no page needs it any more
-            request->second.fetching = false;
-            auto picture = state->pictures.find(pictureKey);
-            if (!pictureKey.empty() && picture == state->pictures.end())
-            {
-                // Released meanwhile: fetched again, next.
-                request->second.place = state->queue.insert(state->queue.begin(), key);
-                request->second.queued = true;
-                continue;
-            }
-            request->second.known = true;
-            request->second.picture = pictureKey;
-            if (!pictureKey.empty())
-            {
-                request->second.icon = picture->second.Get();
-                picture->second.users.push_back(key);
-            }
-            const std::vector<Waiter> waiters = std::move(request->second.waiters);
-            request->second.waiters.clear();
-            lock.unlock();
-            // A window that has gone since it asked takes no message; nothing else is touched.
-            for (const Waiter& waiter : waiters)
-                ::PostMessageW(waiter.window, waiter.message, 0, 0);
-            lock.lock();
-        }
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
     }
-    std::lock_guard<std::mutex> lock(state->lock);
-    state->workerEnded = true;
-    state->ended.notify_all();
+}
+
+// The next request to fetch, taken from the queue; empty when there is none.
+std::wstring TakeNext(CIconState& state)
+{
+    if (state.queue.empty())
+        return std::wstring();
+    std::wstring key = state.queue.front();
+    state.queue.pop_front();
+    Request& asked = state.requests.at(key);
+    asked.queued = false;
+    asked.fetching = true;
+    return key;
+}
+
+// Under the lock: the fetched picture goes to its request, whose waiting pages are answered.
+// Empty when no page needs it any more, or when the picture was released meanwhile (it is then
+// fetched again, next).
+std::vector<Waiter> Answer(CIconState& state, const std::wstring& key, const std::wstring& pictureKey)
+{
+    auto request = state.requests.find(key);
+    if (request == state.requests.end())
+        return {};
+    request->second.fetching = false;
+    auto picture = state.pictures.find(pictureKey);
+    if (!pictureKey.empty() && picture == state.pictures.end())
+    {
+        request->second.place = state.queue.insert(state.queue.begin(), key);
+        request->second.queued = true;
+        return {};
+    }
+    request->second.known = true;
+    request->second.picture = pictureKey;
+    if (!pictureKey.empty())
+    {
+        request->second.icon = picture->second.Get();
+        picture->second.users.push_back(key);
+    }
+    std::vector<Waiter> waiters = std::move(request->second.waiters);
+    request->second.waiters.clear();
+    return waiters;
+}
+
+// Fetches what the pages ask for, the most recently asked first, on a thread of its own (with
+// its own apartment, as the shell's icon calls want), and tells each page that waits. Between
+// fetches, and while it waits for work, it handles its thread's messages.
+void Work(const std::shared_ptr<CIconState>& state)
+{
+    const CComInit com;
+    for (;;)
+    {
+        DispatchWaitingMessages();
+        std::unique_lock<std::mutex> lock(state->lock);
+        if (state->stop)
+            return;
+        const std::wstring key = TakeNext(*state);
+        if (key.empty())
+        {
+            lock.unlock();
+            const HANDLE wake = state->wake.Get();
+            ::MsgWaitForMultipleObjectsEx(1, &wake, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+            continue;
+        }
+        const Request& asked = state->requests.at(key);
+        const CCommandItem item = asked.item;
+        const std::wstring entry = asked.entry;
+        const int size = asked.size;
+        lock.unlock();
+        const std::wstring pictureKey = Fetch(*state, item, entry, size);
+        lock.lock();
+        const std::vector<Waiter> waiters = Answer(*state, key, pictureKey);
+        lock.unlock();
+        // A window that has gone since it asked takes no message; nothing else is touched.
+        for (const Waiter& waiter : waiters)
+            ::PostMessageW(waiter.window, waiter.message, 0, 0);
+    }
 }
 
 class CIconCache
@@ -381,9 +411,9 @@ public:
         else
             asked.place = state.queue.insert(state.queue.begin(), key);
         asked.queued = true;
-        if (!m_worker.joinable() && !m_held)
-            m_worker = std::thread(Work, m_state);
-        state.wake.notify_one();
+        if (!m_worker && !m_held)
+            StartWorker();
+        ::SetEvent(state.wake.Get());
         return false;
     }
 
@@ -391,11 +421,11 @@ public:
     {
         std::lock_guard<std::mutex> lifetime(m_lifetime);
         m_held = hold;
-        if (hold || m_worker.joinable())
+        if (hold || m_worker)
             return;
         std::lock_guard<std::mutex> lock(m_state->lock);
         if (!m_state->queue.empty())
-            m_worker = std::thread(Work, m_state);
+            StartWorker();
     }
 
     bool KnownTarget(const CCommandItem& item, std::wstring* path)
@@ -453,19 +483,17 @@ public:
     void Shutdown()
     {
         std::lock_guard<std::mutex> lifetime(m_lifetime);
-        if (m_worker.joinable())
+        if (m_worker)
         {
-            CIconState& state = *m_state;
-            std::unique_lock<std::mutex> lock(state.lock);
-            state.stop = true;
-            state.queue.clear();
-            state.wake.notify_all();
-            const bool ended = state.ended.wait_for(lock, kWorkerEndWait, [&] { return state.workerEnded; });
-            lock.unlock();
-            if (ended)
-                m_worker.join();
-            else
-                m_worker.detach();  // it ends when the file system answers, and takes its state along
+            {
+                std::lock_guard<std::mutex> lock(m_state->lock);
+                m_state->stop = true;
+                m_state->queue.clear();
+            }
+            ::SetEvent(m_state->wake.Get());
+            // Held by a share, it ends when the share answers, and takes its state along.
+            ::WaitForSingleObject(m_worker.Get(), kWorkerEndWait);
+            m_worker.Reset();
         }
         // The icons go with the last owner of the state: here, or the worker left running.
         m_state = std::make_shared<CIconState>();
@@ -474,8 +502,15 @@ public:
 private:
     // Guards the state's place and the worker's thread object.
     std::mutex m_lifetime;
+    // Under the lifetime's lock: the worker for the state now, with its own share of it. Without
+    // a thread to be had, requests wait, and the next one tries again.
+    void StartWorker()
+    {
+        m_worker = StartSystemThread([state = m_state] { Work(state); });
+    }
+
     std::shared_ptr<CIconState> m_state = std::make_shared<CIconState>();
-    std::thread m_worker;
+    CHandle m_worker;
     bool m_held = false;  // requests wait, and no worker starts
 };
 

@@ -452,3 +452,61 @@ TEST(IconCache, PicturesComeAtTheSizeAsked)
     }
     IconCache::Shutdown();
 }
+
+// Stands in for the file system and, on the first call from a thread other than the test's,
+// makes a window there, as an icon handler or COM may make one on the icon worker.
+class CWindowOnTheWorker
+{
+public:
+    CWindowOnTheWorker() : m_scope(&Attributes)
+    {
+        TestThread() = ::GetCurrentThreadId();
+        Made() = nullptr;
+    }
+    static HWND Window() { return Made(); }
+
+private:
+    static DWORD WINAPI Attributes(LPCWSTR path)
+    {
+        if (::GetCurrentThreadId() != TestThread() && !Made())
+            Made() = ::CreateWindowExW(0, L"STATIC", L"made on the worker", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                       ::GetModuleHandleW(nullptr), nullptr);
+        return ::GetFileAttributesW(path);
+    }
+    static DWORD& TestThread()
+    {
+        static DWORD thread = 0;
+        return thread;
+    }
+    static HWND& Made()
+    {
+        static HWND made = nullptr;
+        return made;
+    }
+
+    CFileAttributesScope m_scope;
+};
+
+// A window made on the worker answers what is sent to it, as every window must for a broadcast
+// (a changed setting, DDE at a launch) to return: the worker handles its thread's messages
+// while it waits for work and between fetches.
+TEST(IconCache, AWindowOnTheWorkerAnswersWhatIsSentToIt)
+{
+    IconCache::Shutdown();
+    const CWindowOnTheWorker seam;
+    Wait(CCommandItem(L"b", L"C:\\windows\\win.ini"));
+    const HWND window = CWindowOnTheWorker::Window();
+    ASSERT_NE(window, nullptr);
+    for (const wchar_t* entry : {L"", L"C:\\windows\\notepad.exe"})
+    {
+        SCOPED_TRACE(::testing::PrintToString(std::wstring(entry)));
+        if (*entry)
+            Wait(CCommandItem(L"b", entry));  // a fetch between, then waiting again
+        DWORD_PTR result = 0;
+        EXPECT_NE(::SendMessageTimeoutW(window, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"Environment"),
+                                        SMTO_NORMAL, 5000, &result),
+                  0)
+            << "the worker's window did not answer";
+    }
+    IconCache::Shutdown();
+}
