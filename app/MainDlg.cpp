@@ -1,10 +1,8 @@
 #include "app/MainDlg.h"
 #include <algorithm>
 #include "animation/AnimationService.h"
-#include "app/ConfigWatcher.h"
 #include "app/EditConfiguration.h"
 #include "app/LeftOutDialog.h"
-#include "app/LoadMessages.h"
 #include "app/ModuleVersion.h"
 #include "app/Settings.h"
 #include "app/WindowPlacement.h"
@@ -20,32 +18,6 @@
 
 namespace
 {
-// How long the file must be left alone before it is read again: an editor's save (a file of
-// its own, renamed over the old one) and a burst of saves are over by then.
-constexpr UINT kSettleMs = 300;
-// A writer that still holds the file is waited for this many times more before it is read.
-constexpr int kBusyChecks = 30;
-
-// The file's size and time of writing: a save changes one of them. Zero when there is no file.
-ULONGLONG FileStamp(const std::wstring& path)
-{
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
-        return 0;
-    const ULONGLONG written = (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-                              data.ftLastWriteTime.dwLowDateTime;
-    const ULONGLONG size = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    return written ^ (size * 0x9E3779B97F4A7C15ULL) ^ data.dwFileAttributes;
-}
-
-// Whether another program still has the file open for writing.
-bool HeldByWriter(const std::wstring& path)
-{
-    CHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
-    return !file && ::GetLastError() == ERROR_SHARING_VIOLATION;
-}
-
 const int kVersionMarginRight = 6;
 const int kVersionMarginBottom = 1;
 
@@ -66,10 +38,10 @@ void DisableDialogDpiScaling(HWND dialog)
 }
 }
 
-CMainDlg::CMainDlg(CConfig* config)
-    : m_config(config),
+CMainDlg::CMainDlg(CConfigSource& document)
+    : m_document(document),
       // Every page switched to is the last opened one, stored when the window closes.
-      viewContainer(*config, [](unsigned index) { GetSettings().LastOpenedPage = index; })
+      viewContainer(document.Get(), [](unsigned index) { GetSettings().LastOpenedPage = index; })
 {
     onCommandExecuted = [this] {
         if (SendDlgItemMessage(IDC_AUTOCLOSE, BM_GETCHECK) != 0)
@@ -122,15 +94,14 @@ bool CMainDlg::PreTranslatePageKey(const MSG& msg)
     }
     if (msg.wParam == VK_F5 && !control && !shift && !alt)
     {
-        RequestReload();
+        m_document.RequestReload();
         return true;
     }
     // The page takes its own keys: arrows, Home, End, the page keys, Enter and Space.
     return false;
 }
 
-// Changes nothing while the update table is empty; kept so a bound command is updated. Reads
-// the file again when asked to.
+// Changes nothing while the update table is empty; kept so a bound command is updated.
 BOOL CMainDlg::OnIdle()
 {
     UIUpdateChildWindows();
@@ -141,14 +112,6 @@ BOOL CMainDlg::OnIdle()
         m_paintedOnce = true;
         IconCache::HoldWorker(false);
         viewContainer.PrepareSlide();
-    }
-    if (m_reloadRequested)
-    {
-        m_reloadRequested = false;
-        Reload();
-        // Asked again while a box of the reload was open: its loop took the wake-up message.
-        if (m_reloadRequested)
-            PostMessage(kReloadRequested);
     }
     return FALSE;
 }
@@ -192,7 +155,8 @@ LRESULT CMainDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
     SendDlgItemMessage(IDC_AUTOCLOSE, BM_SETCHECK, settings.ExitOnCommand ? BST_CHECKED : BST_UNCHECKED);
     UIAddChildWindowContainer(m_hWnd);
     AddWindowMenuItems();
-    m_watcher = std::make_unique<CConfigWatcher>(m_config->GetReport().file, m_hWnd, kConfigChanged);
+    connections.Connect(m_document.changed, [this] { ShowDocument(); });
+    m_document.Watch(m_hWnd);
     // A place kept on a screen of another scale moves the window to that DPI, and the window
     // takes the size the system suggests for it there: the place is applied again at that DPI,
     // so that it keeps the size it had.
@@ -219,8 +183,7 @@ LRESULT CMainDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
 
 LRESULT CMainDlg::OnDestroy(UINT, WPARAM, LPARAM, BOOL&)
 {
-    m_watcher.reset();
-    ::KillTimer(m_hWnd, kSettleTimer);
+    m_document.StopWatching();
     if (!m_abandoned)
     {
         CSettings& settings = GetSettings();
@@ -258,77 +221,9 @@ LRESULT CMainDlg::OnDpiChanged(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
     return 0;
 }
 
-LRESULT CMainDlg::OnConfigChanged(UINT, WPARAM, LPARAM, BOOL&)
+void CMainDlg::ShowDocument()
 {
-    m_busyChecks = 0;
-    m_settleStamp = FileStamp(m_config->GetReport().file);
-    ::SetTimer(m_hWnd, kSettleTimer, kSettleMs, nullptr);
-    return 0;
-}
-
-LRESULT CMainDlg::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled)
-{
-    if (wParam != kSettleTimer)
-    {
-        handled = FALSE;
-        return 0;
-    }
-    // Still being written, or changed since the last look: wait for the writer, but not for ever.
-    const std::wstring& path = m_config->GetReport().file;
-    const ULONGLONG stamp = FileStamp(path);
-    const bool settled = stamp == m_settleStamp && !HeldByWriter(path);
-    m_settleStamp = stamp;
-    if (!settled && ++m_busyChecks < kBusyChecks)
-        return 0;
-    // The writer has just let go: the report of its last write may still be on its way, and
-    // would read the file a second time. It is read once that has settled too.
-    if (m_busyChecks > 0 && m_busyChecks < kBusyChecks)
-    {
-        m_busyChecks = 0;
-        return 0;
-    }
-    ::KillTimer(m_hWnd, kSettleTimer);
-    RequestReload();
-    return 0;
-}
-
-void CMainDlg::RequestReload()
-{
-    m_reloadRequested = true;
-    PostMessage(kReloadRequested);
-}
-
-void CMainDlg::Reload()
-{
-    const std::wstring path = m_config->GetReport().file;
-    std::unique_ptr<CConfig> fresh;
-    try
-    {
-        fresh = std::make_unique<CConfig>(path);
-    }
-    catch (const std::exception& error)
-    {
-        const std::wstring text = LoadMessages::FailureText(error) + L"\n\n" + LoadMessages::kKeepsThePagesShown;
-        ::MessageBoxW(m_hWnd, text.c_str(), L"Error", MB_ICONERROR | MB_OK);
-        return;
-    }
-    // A file that stops part way (an editor still writing it, or a mistake) would lose pages.
-    const CLoadReport& report = fresh->GetReport();
-    if (report.StoppedEarly() && !report.afterDocument)
-    {
-        ::MessageBoxW(m_hWnd, report.Text(LoadMessages::kKeepsThePagesShown).c_str(), L"Tolvane",
-                      MB_ICONWARNING | MB_OK);
-        return;
-    }
-    viewContainer.Reload(*fresh, *tabMenu);
-    // The pages no longer show the document read before: it goes, and the pictures only it needed.
-    m_reloadedConfig.swap(fresh);
-    m_config = m_reloadedConfig.get();
-    fresh.reset();
-    IconCache::KeepOnly(*m_config);
-    reloaded.Fire();
-    if (!report.Empty())
-        ::MessageBoxW(m_hWnd, report.Text(LoadMessages::kShowsWhatWasRead).c_str(), L"Tolvane", MB_ICONWARNING | MB_OK);
+    viewContainer.Reload(m_document.Get(), *tabMenu);
 }
 
 void CMainDlg::AddWindowMenuItems()
@@ -347,14 +242,14 @@ LRESULT CMainDlg::OnSysCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
     switch (wParam & 0xFFF0)
     {
     case IDM_EDITCONFIG:
-        EditConfiguration(m_hWnd, m_config->GetReport().file);
+        EditConfiguration(m_hWnd, m_document.GetPath());
         return 0;
     case IDM_RELOAD:
-        RequestReload();
+        m_document.RequestReload();
         return 0;
     case IDM_LEFTOUT:
     {
-        CLeftOutDialog leftOut(*m_config);
+        CLeftOutDialog leftOut(m_document.Get());
         leftOut.DoModal(m_hWnd);
         return 0;
     }
@@ -555,7 +450,7 @@ void CMainDlg::Abandon()
         DestroyWindow();
 }
 
-int Run(CConfig& config, int showCommand, const std::wstring& title)
+int Run(CConfigSource& document, int showCommand, const std::wstring& title)
 {
     CMessageLoop loop;
     g_module.AddMessageLoop(&loop);
@@ -568,7 +463,7 @@ int Run(CConfig& config, int showCommand, const std::wstring& title)
     IconCache::HoldWorker(true);
     const auto releaseIcons = ScopeExit([] { IconCache::HoldWorker(false); });
 
-    CMainDlg dialog(&config);
+    CMainDlg dialog(document);
     if (!dialog.Create(nullptr))
         return 0;
     dialog.SetWindowText(title.c_str());

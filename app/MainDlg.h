@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
-#include "config/Config.h"
+#include "app/ConfigSource.h"
 #include "events/Event.h"
 #include "framework/DialogResize.h"
 #include "framework/Dpi.h"
@@ -12,7 +12,6 @@
 #include "res/resource.h"
 #include "views/ViewContainer.h"
 
-class CConfigWatcher;
 class CSimpleTabCtrl;
 
 // The one top-level window: the tab menu and its buttons on the left, the pages on the right.
@@ -25,8 +24,8 @@ class CMainDlg : public CDialogImpl<CMainDlg>,
 public:
     enum { IDD = IDD_MAINDLG };
 
-    // `config` is not owned and outlives the dialog.
-    explicit CMainDlg(CConfig* config);
+    // `document` is not owned and outlives the dialog.
+    explicit CMainDlg(CConfigSource& document);
     ~CMainDlg() override;
 
     BOOL PreTranslateMessage(MSG* msg) override;
@@ -56,9 +55,6 @@ public:
         MESSAGE_HANDLER(WM_THEMECHANGED, OnSystemChange)
         MESSAGE_HANDLER(WM_DPICHANGED, OnDpiChanged)
         MESSAGE_HANDLER(WM_SYSCOMMAND, OnSysCommand)
-        MESSAGE_HANDLER(kConfigChanged, OnConfigChanged)
-        MESSAGE_HANDLER(kReloadRequested, OnReloadRequested)
-        MESSAGE_HANDLER(WM_TIMER, OnTimer)
         MESSAGE_HANDLER(WM_GETMINMAXINFO, OnGetMinMaxInfo)
         CHAIN_MSG_MAP(CDialogResize<CMainDlg>)
     END_MSG_MAP()
@@ -75,19 +71,6 @@ public:
     LRESULT OnGetMinMaxInfo(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     // The window menu's own commands; the system's go on to the system.
     LRESULT OnSysCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled);
-    // The file's folder reported a change of the file: it is read again once the changes settle.
-    LRESULT OnConfigChanged(UINT, WPARAM, LPARAM, BOOL&);
-    // Wakes the loop, whose idle pass reads the file again.
-    LRESULT OnReloadRequested(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
-    LRESULT OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled);
-
-    // Reads the file again at the next idle pass of the window's own loop: never inside a box,
-    // a menu or a dialog that runs a loop of its own, where something may still use the pages.
-    void RequestReload();
-
-    // Fired after the file was read again and its pages are shown.
-    Event<> reloaded;
-
     void CloseDialog(int exitCode);
     // Destroys the window after a failure; only closing the window saves the settings.
     void Abandon();
@@ -99,13 +82,8 @@ public:
 private:
     // The keys that switch pages, ahead of the dialog manager's; true when the key was taken.
     bool PreTranslatePageKey(const MSG& msg);
-    static constexpr UINT kConfigChanged = WM_APP + 20;
-    static constexpr UINT kReloadRequested = WM_APP + 21;
-    static constexpr UINT_PTR kSettleTimer = 1;
-
-    // Reads the file again and shows its pages; a file that cannot be read, or is read only in
-    // part (an editor still writing it), keeps the pages shown, and a box says why.
-    void Reload();
+    // The file was read again: its pages in place of the ones shown.
+    void ShowDocument();
     // The window menu's items of Tolvane's own, after the system's.
     void AddWindowMenuItems();
     // The client size the template's controls are placed for, at the window's DPI.
@@ -117,13 +95,8 @@ private:
     // The window's icons at the sizes its DPI asks for.
     void LoadIcons();
 
-    CConfig* m_config;                          // the one shown: start-up's, or m_reloadedConfig
-    std::unique_ptr<CConfig> m_reloadedConfig;  // the file as read again, once it was
-    std::unique_ptr<CConfigWatcher> m_watcher;  // while the window is open
-    bool m_reloadRequested = false;
-    bool m_paintedOnce = false;    // and what waits for the first paint has started
-    int m_busyChecks = 0;          // times the file was found still being written
-    ULONGLONG m_settleStamp = 0;   // the file's size and time of writing at the last look
+    CConfigSource& m_document;
+    bool m_paintedOnce = false;  // and what waits for the first paint has started
     std::unique_ptr<CSimpleTabCtrl> tabMenu;
     CViewContainer viewContainer;
     EventConnections connections;
@@ -142,4 +115,4 @@ private:
 
 // Creates the main dialog with that title, shows it and runs the message loop; returns the
 // loop's exit code, or 0 when the dialog cannot be created.
-int Run(CConfig& config, int showCommand, const std::wstring& title);
+int Run(CConfigSource& document, int showCommand, const std::wstring& title);

@@ -3,6 +3,7 @@
 #include <shlwapi.h>
 #include <cstdlib>
 #include <stdexcept>
+#include "app/ConfigSource.h"
 #include "framework/FullPath.h"
 #include "app/LoadMessages.h"
 #include "app/MainDlg.h"
@@ -88,16 +89,16 @@ int StartTolvane(HINSTANCE instance, int showCommand)
     {
         SetTolvaneDir();
         const std::wstring path = GetConfigPath();
-        std::unique_ptr<CConfig> config = std::make_unique<CConfig>(path);
+        CConfigSource document(path);
         CSettings& settings = GetSettings();
         const std::wstring pageFile = GetPageFile(path);
         settings.SetPageFile(pageFile);
         settings.Load();
         // What the file lost is told before the window opens with the rest.
-        const std::wstring warning = config->GetReport().Text(LoadMessages::kOpensWithWhatWasRead);
+        const std::wstring warning = document.Get().GetReport().Text(LoadMessages::kOpensWithWhatWasRead);
         if (!warning.empty())
             ::MessageBoxW(nullptr, warning.c_str(), L"Tolvane", MB_ICONWARNING | MB_OK);
-        exitCode = Run(*config, showCommand, WindowTitle(pageFile));
+        exitCode = Run(document, showCommand, WindowTitle(pageFile));
     }
     catch (const CLoadError& error)
     {

@@ -13,7 +13,7 @@ namespace
 constexpr unsigned kNoTab = 0xFFFFFFFF;
 }
 
-CViewContainer::CViewContainer(CConfig& configuration, std::function<void(unsigned)> onSwitch)
+CViewContainer::CViewContainer(const CConfig& configuration, std::function<void(unsigned)> onSwitch)
     : m_configuration(&configuration), m_onSwitch(std::move(onSwitch)), m_search(configuration)
 {
 }
@@ -59,7 +59,7 @@ void CViewContainer::ShowPages(CSimpleTabCtrl& tabs, unsigned start)
     tabs.SelectItem(view || !count ? m_current : kNoTab);
 }
 
-void CViewContainer::Reload(CConfig& newConfiguration, CSimpleTabCtrl& tabs)
+void CViewContainer::Reload(const CConfig& newConfiguration, CSimpleTabCtrl& tabs)
 {
     // Where the user left each page, by name.
     const CNamedList<CCommandPage>& old = m_configuration->GetPages();

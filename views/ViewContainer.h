@@ -20,7 +20,7 @@ class CViewContainer : public CWindowImpl<CViewContainer>
 public:
     // `configuration` is not owned and outlives the container. `onSwitch` is told of every page
     // switched to, before its slide starts.
-    CViewContainer(CConfig& configuration, std::function<void(unsigned)> onSwitch);
+    CViewContainer(const CConfig& configuration, std::function<void(unsigned)> onSwitch);
     ~CViewContainer() override;
 
     // Replaces the placeholder control by the container, adds a tab for every page and shows
@@ -55,7 +55,7 @@ public:
     // (else the first), and every page comes back as the user left it, scrolled and focused, when
     // it is built again. A search under way is made again in the new file and stays in front.
     // The old configuration may go once this returns.
-    void Reload(CConfig& configuration, CSimpleTabCtrl& tabs);
+    void Reload(const CConfig& configuration, CSimpleTabCtrl& tabs);
 
     BEGIN_MSG_MAP(CViewContainer)
         MESSAGE_HANDLER(WM_SIZE, OnSize)
@@ -100,7 +100,7 @@ private:
         size_t focusedButton = CView::kNone;
     };
 
-    CConfig* m_configuration;  // not owned
+    const CConfig* m_configuration;  // not owned
     std::function<void(unsigned)> m_onSwitch;
     UINT m_dpi = 0;  // the pages'; the container's own when it is made
     unsigned m_current = 0;

@@ -71,10 +71,10 @@ std::string ConfigurationText()
 class CDialogUnderTest
 {
 public:
-    explicit CDialogUnderTest(CConfig& config)
+    explicit CDialogUnderTest(CConfigSource& document)
     {
         g_module.AddMessageLoop(&m_loop);
-        m_dialog = std::make_unique<CMainDlg>(&config);
+        m_dialog = std::make_unique<CMainDlg>(document);
         if (!m_dialog->Create(nullptr))
             throw std::runtime_error("the main dialog could not be created");
         m_dialog->ShowWindow(SW_SHOWNORMAL);
@@ -307,15 +307,15 @@ int wmain(int argc, wchar_t** argv)
     try
     {
         const configtest::CTempFile file(ConfigurationText());
-        CConfig config(file.Path());
-        std::printf("%zu pages; a warm-up cycle of %d switches before each round\n", config.GetPages().size(),
+        CConfigSource document(file.Path());
+        std::printf("%zu pages; a warm-up cycle of %d switches before each round\n", document.Get().GetPages().size(),
                     kPages);
 
         const ResourceSnapshot start = ResourceSnapshot::Take();
         if (timed > 0)
         {
             // The process's own animation service, on the real timer.
-            CDialogUnderTest dialog(config);
+            CDialogUnderTest dialog(document);
             std::vector<double> durations;
             TimedSwitches(dialog, kPages, durations);
             const ResourceSnapshot warm = ResourceSnapshot::Take();
@@ -340,7 +340,7 @@ int wmain(int argc, wchar_t** argv)
             CAnimationServiceRegistry::CScope scope(registry);
             double clock = 0.0;
 
-            CDialogUnderTest dialog(config);
+            CDialogUnderTest dialog(document);
             SteppedSwitches(dialog, *frames, clock, kPages);
             const ResourceSnapshot warm = ResourceSnapshot::Take();
             const LARGE_INTEGER begin = Now();

@@ -202,12 +202,12 @@ int wmain(int argc, wchar_t** argv)
 
     // The whole key on the real window: from the character's arrival to the window painted.
     const configtest::CTempFile file(ConfigurationText(buttons));
-    CConfig config(file.Path());
+    CConfigSource document(file.Path());
     CMessageLoop loop;
     g_module.AddMessageLoop(&loop);
     double windowWorst = 0;
     {
-        CMainDlg dialog(&config);
+        CMainDlg dialog(document);
         if (!dialog.Create(nullptr))
         {
             std::printf("the main window could not be made\n");

@@ -1,6 +1,6 @@
 #pragma once
-// The main dialog of a test and what drives it: made on a configuration with a message loop of
-// its own, registered for the thread while it lives, and shown.
+// The main dialog of a test and what drives it: made on a configuration's document with a
+// message loop of its own, registered for the thread while it lives, and shown.
 #include <windows.h>
 #include <functional>
 #include <string>
@@ -11,7 +11,7 @@
 
 struct CDialogRun
 {
-    explicit CDialogRun(CConfig& config) : dialog(&config)
+    explicit CDialogRun(CConfigSource& document) : dialog(document)
     {
         g_module.AddMessageLoop(&loop);
         created = dialog.Create(nullptr) != nullptr;

@@ -179,12 +179,12 @@ protected:
         GetSettings().WindowPlacement.clear();
         GetSettings().LastOpenedPage = 0;
         file = std::make_unique<CTempConfig>(kConfig, L"tolvane-dpi.xml");
-        config = std::make_unique<CConfig>(file->Path());
+        document = std::make_unique<CConfigSource>(file->Path());
     }
     void TearDown() override { ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Quenby Works\\Tolvane"); }
 
     std::unique_ptr<CTempConfig> file;
-    std::unique_ptr<CConfig> config;
+    std::unique_ptr<CConfigSource> document;
 };
 }
 
@@ -192,7 +192,7 @@ TEST_F(DpiTest, TheWindowIsLaidOutForItsScreensDpi)
 {
     const UINT dpi = RunDpi();
     ASSERT_EQ(dpi, GetSystemDpi()) << "the prefix's screen is at the DPI it was made with";
-    CDialogRun run(*config);
+    CDialogRun run(*document);
     ASSERT_TRUE(run.created);
     CMainDlg& dialog = run.dialog;
 
@@ -243,7 +243,7 @@ TEST_F(DpiTest, TheWindowIsLaidOutForItsScreensDpi)
 TEST_F(DpiTest, AChangeOfDpiReachesEverythingThatDraws)
 {
     const UINT dpi = RunDpi();
-    CDialogRun run(*config);
+    CDialogRun run(*document);
     ASSERT_TRUE(run.created);
     CMainDlg& dialog = run.dialog;
     RECT window{};
@@ -369,7 +369,7 @@ TEST_F(DpiTest, AStoredPlaceOnAScreenOfAnotherScaleKeepsItsSize)
                                     std::to_wstring(stored.right) + L"," + std::to_wstring(stored.top) + L"," +
                                     std::to_wstring(stored.bottom);
     CPlacementOnAnotherScreen screen(POINT{stored.left, stored.top}, dpi, other);
-    CDialogRun run(*config);
+    CDialogRun run(*document);
     ASSERT_TRUE(run.created);
     ASSERT_TRUE(screen.sent) << "the stored place was applied";
     RECT now{};
@@ -391,7 +391,7 @@ TEST_F(DpiTest, APlaceStoredAtASmallerScaleStaysOnTheScreen)
 {
     const RECT stored{224, 154, 1056, 871};
     GetSettings().WindowPlacement = L"1,0,-1,-1,-1,-1,224,1056,154,871";
-    CDialogRun run(*config);
+    CDialogRun run(*document);
     ASSERT_TRUE(run.created);
     run.dialog.ShowWindow(SW_SHOWNORMAL);
     RECT now{};

@@ -79,8 +79,8 @@ protected:
     {
         ResetSettings();
         file = std::make_unique<CTempConfig>(Xml(), L"tolvane-maindlg.xml");
-        config = std::make_unique<CConfig>(file->Path());
-        run = std::make_unique<CDialogRun>(*config);
+        document = std::make_unique<CConfigSource>(file->Path());
+        run = std::make_unique<CDialogRun>(*document);
         ASSERT_TRUE(run->created);
         dialog = &run->dialog;
     }
@@ -91,7 +91,7 @@ protected:
     }
 
     std::unique_ptr<CTempConfig> file;
-    std::unique_ptr<CConfig> config;
+    std::unique_ptr<CConfigSource> document;
     std::unique_ptr<CDialogRun> run;
     CMainDlg* dialog = nullptr;
 };
@@ -320,7 +320,7 @@ TEST_F(MainDlgTest, EveryClosePathSavesTheSettingsAndEndsWithTwo)
     {
         ResetSettings();
         GetSettings().ExitOnCommand = 1 - c.stored; // what the box showed at the start
-        CDialogRun open(*config);
+        CDialogRun open(*document);
         ASSERT_TRUE(open.created) << c.name;
         ::SendDlgItemMessageW(open.dialog, IDC_AUTOCLOSE, BM_SETCHECK, c.check, 0);
         c.close(open.dialog);
@@ -352,7 +352,7 @@ TEST_F(MainDlgTest, AutoCloseIsReadWhenALaunchSucceeds)
     {
         ResetSettings();
         GetSettings().ExitOnCommand = c.stored;
-        CDialogRun open(*config);
+        CDialogRun open(*document);
         ASSERT_TRUE(open.created) << c.name;
         ::SendDlgItemMessageW(open.dialog, IDC_AUTOCLOSE, BM_SETCHECK, c.atLaunch, 0);
         CommandExecuted().Fire();
@@ -428,7 +428,7 @@ struct CHook
 TEST(MainDlgRun, ErrorPathsStoreNothing)
 {
     CTempConfig file(kTwoPages, L"tolvane-maindlg-errors.xml");
-    CConfig config(file.Path());
+    CConfigSource document(file.Path());
     FakeSystemAnimation::Scope animation;  // a run shuts its thread's animation down: not the process's
 
     {
@@ -438,7 +438,7 @@ TEST(MainDlgRun, ErrorPathsStoreNothing)
         CFailingWindow failing;
         ASSERT_TRUE(failing.Create(nullptr, RECT{0, 0, 10, 10}, L"failing", WS_POPUP, 0, 0));
         failing.PostMessage(WM_APP);
-        EXPECT_THROW(::Run(config, SW_SHOWNORMAL, L"Tolvane"), std::runtime_error);
+        EXPECT_THROW(::Run(document, SW_SHOWNORMAL, L"Tolvane"), std::runtime_error);
         EXPECT_FALSE(KeyExists());
         EXPECT_FALSE(PendingException::Any());
         failing.DestroyWindow();
@@ -449,7 +449,7 @@ TEST(MainDlgRun, ErrorPathsStoreNothing)
         GetSettings().ExitOnCommand = 1;
         CHook hook(&FailDuringInitialisation);
         ASSERT_TRUE(hook.hook);
-        EXPECT_THROW(::Run(config, SW_SHOWNORMAL, L"Tolvane"), std::runtime_error);
+        EXPECT_THROW(::Run(document, SW_SHOWNORMAL, L"Tolvane"), std::runtime_error);
         EXPECT_FALSE(KeyExists());
     }
     {
@@ -457,7 +457,7 @@ TEST(MainDlgRun, ErrorPathsStoreNothing)
         ResetSettings();
         // A module without the dialog's template.
         g_module.Init(::GetModuleHandleW(L"kernel32.dll"));
-        const int exitCode = ::Run(config, SW_SHOWNORMAL, L"Tolvane");
+        const int exitCode = ::Run(document, SW_SHOWNORMAL, L"Tolvane");
         g_module.Init(::GetModuleHandleW(nullptr));
         EXPECT_EQ(0, exitCode);
         EXPECT_FALSE(KeyExists());
@@ -509,13 +509,13 @@ TEST(MainDlgRun, AnimationIsShutDownBeforeTheRunEndsAlsoDuringASlide)
 {
     ResetSettings();
     CTempConfig file(kTwoPages, L"tolvane-maindlg-slide.xml");
-    CConfig config(file.Path());
+    CConfigSource document(file.Path());
     FakeSystemAnimation::Scope animation;
     CSlideThenClose steps(animation);
     ASSERT_TRUE(steps.Create(nullptr, RECT{0, 0, 10, 10}, L"steps", WS_POPUP, 0, 0));
     steps.PostMessage(WM_APP);
 
-    EXPECT_EQ(2, ::Run(config, SW_SHOWNORMAL, L"Tolvane"));
+    EXPECT_EQ(2, ::Run(document, SW_SHOWNORMAL, L"Tolvane"));
     EXPECT_GT(steps.framesDuringTheSlide, 0) << "the slide was under way when the window closed";
     ASSERT_FALSE(animation.record->calls.empty());
     EXPECT_EQ("manager Shutdown", animation.record->calls.back());
@@ -694,7 +694,7 @@ TEST_F(KeyboardTest, TheWindowOpensWithTheKeyboardOnTheShownPage)
         {
             run.reset();
             GetSettings().LastOpenedPage = lastOpened;
-            run = std::make_unique<CDialogRun>(*config);
+            run = std::make_unique<CDialogRun>(*document);
             dialog = &run->dialog;
             if (run->created && ::GetActiveWindow() == *dialog)
                 return Focus(false);

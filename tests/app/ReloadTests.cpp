@@ -51,10 +51,18 @@ protected:
         GetSettings().WindowPlacement.clear();
         GetSettings().LastOpenedPage = 0;
         file = std::make_unique<CTempConfig>(Pages({"One", "Two", "Three"}), L"tolvane-reload.xml");
-        config = std::make_unique<CConfig>(file->Path());
-        run = std::make_unique<CDialogRun>(*config);
+        Open(file->Path());
         ASSERT_TRUE(run->created);
-        connections.Connect(run->dialog.reloaded, [this] { ++reloads; });
+    }
+    // The window on the file at `path`, in place of the one open.
+    void Open(const std::wstring& path)
+    {
+        run.reset();
+        document = std::make_unique<CConfigSource>(path);
+        run = std::make_unique<CDialogRun>(*document);
+        reloads = 0;
+        // After the window's own: the pages show the new document when it is called.
+        connections.Connect(document->changed, [this] { ++reloads; });
     }
     void TearDown() override
     {
@@ -113,7 +121,7 @@ protected:
     }
 
     std::unique_ptr<CTempConfig> file;
-    std::unique_ptr<CConfig> config;
+    std::unique_ptr<CConfigSource> document;
     std::unique_ptr<CDialogRun> run;
     EventConnections connections;
     int reloads = 0;
@@ -261,7 +269,7 @@ TEST_F(ReloadTest, AReloadDuringASlideEndsItOnTheShownPage)
 {
     // The slide takes 0.4 s: the reload comes while it runs.
     static_cast<CSimpleTabCtrlVert&>(*Dialog().GetTabMenu()).ChooseItem(2);
-    Dialog().RequestReload();
+    document->RequestReload();
     ASSERT_TRUE(RunUntilReloads(1));
     EXPECT_EQ(L"Three", Shown());
     // One page left in sight, over the whole area.

@@ -72,9 +72,9 @@ protected:
         g_started.clear();
         g_failStarts = false;
         file = std::make_unique<CTempConfig>(kXml, L"tolvane-search.xml");
-        config = std::make_unique<CConfig>(file->Path());
+        document = std::make_unique<CConfigSource>(file->Path());
         g_module.AddMessageLoop(&loop);
-        dialog = std::make_unique<CMainDlg>(config.get());
+        dialog = std::make_unique<CMainDlg>(*document);
         ASSERT_TRUE(dialog->Create(nullptr));
         dialog->ShowWindow(SW_SHOWNORMAL);
         ::UpdateWindow(*dialog);
@@ -254,7 +254,7 @@ protected:
     CMessageLoop loop;
     int exitCode = -1;  // none yet
     std::unique_ptr<CTempConfig> file;
-    std::unique_ptr<CConfig> config;
+    std::unique_ptr<CConfigSource> document;
     std::unique_ptr<CMainDlg> dialog;
 };
 
@@ -574,7 +574,7 @@ TEST_F(SearchTest, AFileReadAgainIsSearchedAgainAndTheSearchStays)
         << "<Tolvane><CommandPage name='Other'>"
            "<Button name='Notepad++' cmd='https://example.org/notepad'/></CommandPage></Tolvane>";
     Press(VK_F5);
-    dialog->OnIdle();  // as the loop does once its queue is empty
+    document->OnIdle();  // as the loop does once its queue is empty
     EXPECT_TRUE(Container().IsSearching());
     EXPECT_EQ(L"notepad", Search().GetText());
     EXPECT_EQ(L"Notepad++ (Other)", Found()) << "found in the file read again";
@@ -596,7 +596,7 @@ TEST_F(SearchTest, AFileReadAgainWhoseShownPageHasNoButtonsLeavesTheKeyboardOnTh
            "<CommandPage name='System'><Separator name='Nothing yet'/></CommandPage>"
            "<CommandPage name='Editors'><Button name='Notepad' cmd='C:/windows/notepad.exe'/></CommandPage></Tolvane>";
     Press(VK_F5);
-    dialog->OnIdle();
+    document->OnIdle();
     ASSERT_EQ(L"Notepad (Editors)", Found());
     TakeActivationBack();
     EXPECT_EQ(Search().GetResults()->m_hWnd, ::GetFocus());

@@ -29,8 +29,8 @@ protected:
         GetSettings().WindowPlacement.clear();
         GetSettings().LastOpenedPage = 0;
         file = std::make_unique<CTempConfig>(xml, name);
-        config = std::make_unique<CConfig>(file->Path());
-        run = std::make_unique<CDialogRun>(*config);
+        document = std::make_unique<CConfigSource>(file->Path());
+        run = std::make_unique<CDialogRun>(*document);
         ASSERT_TRUE(run->created);
     }
     void TearDown() override
@@ -61,7 +61,7 @@ protected:
     }
 
     std::unique_ptr<CTempConfig> file;
-    std::unique_ptr<CConfig> config;
+    std::unique_ptr<CConfigSource> document;
     std::unique_ptr<CDialogRun> run;
 };
 }
@@ -78,8 +78,8 @@ TEST_F(WindowMenuTest, WhatWasLeftOutListsEveryElementNoPageShowsWithItsLine)
     const auto [summary, list] = LeftOut();
     EXPECT_NE(std::wstring::npos, summary.find(L"2 elements of " + file->Path() + L" are not shown"))
         << std::string(summary.begin(), summary.end());
-    ASSERT_EQ(2u, config->GetLeftOutElements().size());
-    EXPECT_EQ(config->GetLeftOutElements()[0].Text() + L"\r\n" + config->GetLeftOutElements()[1].Text() + L"\r\n",
+    ASSERT_EQ(2u, document->Get().GetLeftOutElements().size());
+    EXPECT_EQ(document->Get().GetLeftOutElements()[0].Text() + L"\r\n" + document->Get().GetLeftOutElements()[1].Text() + L"\r\n",
               list);
     EXPECT_NE(std::wstring::npos, list.find(L"line 3")) << "the missing program's line";
     EXPECT_NE(std::wstring::npos, list.find(L"line 6")) << "the button outside every page";
