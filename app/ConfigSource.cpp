@@ -31,11 +31,13 @@ ULONGLONG FileStamp(const std::wstring& path)
     return written ^ (size * 0x9E3779B97F4A7C15ULL) ^ data.dwFileAttributes;
 }
 
-// Whether another program still has the file open for writing.
+// Whether another program still has the file open for writing and keeps readers out. The look
+// shares everything, so that an editor saving or renaming over the file at that moment is not
+// refused; one that lets readers in is seen only by the file still changing.
 bool HeldByWriter(const std::wstring& path)
 {
-    CHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    CHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     return !file && ::GetLastError() == ERROR_SHARING_VIOLATION;
 }
 }

@@ -189,8 +189,9 @@ TEST_F(ReloadTest, AFileStillBeingWrittenIsReadOnceItsWriterIsDone)
     const std::string whole = Pages({"Written", "Whole"});
     const size_t half = whole.size() / 2;
     {
-        // The writer holds the file while half of it is there, longer than a save settles.
-        CHandle writer(::CreateFileW(file->Path().c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+        // The writer holds the file while half of it is there, longer than a save settles, and
+        // keeps readers out meanwhile.
+        CHandle writer(::CreateFileW(file->Path().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                      FILE_ATTRIBUTE_NORMAL, nullptr));
         ASSERT_TRUE(writer);
         DWORD written = 0;
@@ -212,6 +213,27 @@ TEST_F(ReloadTest, AFileStillBeingWrittenIsReadOnceItsWriterIsDone)
     }
     ASSERT_TRUE(RunUntilReloads(1));
     EXPECT_EQ((std::vector<std::wstring>{L"Written", L"Whole"}), Tabs());
+}
+
+// An editor that keeps the file open while it is edited, letting everyone else in: the look at
+// whether a writer still holds it must not be refused by it, nor refuse it a save.
+TEST_F(ReloadTest, AnEditorThatKeepsTheFileOpenSharingItIsNotWaitedFor)
+{
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    CHandle editor(::CreateFileW(file->Path().c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(editor);
+    {
+        CHandle save(::CreateFileW(file->Path().c_str(), GENERIC_WRITE, kShareAll, nullptr, TRUNCATE_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(save);
+        const std::string saved = Pages({"Saved", "Open"});
+        DWORD written = 0;
+        ASSERT_TRUE(::WriteFile(save, saved.data(), static_cast<DWORD>(saved.size()), &written, nullptr));
+    }
+    // Read once the save settles, long before a writer keeping readers out stops being waited for.
+    EXPECT_TRUE(RunLoopUntil(*run, [&] { return reloads == 1; }, 4000));
+    EXPECT_EQ((std::vector<std::wstring>{L"Saved", L"Open"}), Tabs());
 }
 
 // What cannot be read, or only in part, never takes the window or its pages: a box says why, as
