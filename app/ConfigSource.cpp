@@ -163,6 +163,12 @@ void CConfigSource::Reload()
         ShowBox(report.Text(LoadMessages::kKeepsThePagesShown), L"Tolvane", MB_ICONWARNING);
         return;
     }
+    // Nor is a launcher emptied by a save: the window already says so when it had no pages.
+    if (fresh->GetPages().empty() && !m_document->GetPages().empty())
+    {
+        ShowBox(LoadMessages::NoPagesText(report), L"Tolvane", MB_ICONWARNING);
+        return;
+    }
     std::unique_ptr<CConfig> shown = std::exchange(m_document, std::move(fresh));
     changed.Fire();
     // The pages no longer show the document read before: it goes, and the pictures only it needed.

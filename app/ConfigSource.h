@@ -12,7 +12,7 @@ class CMessageWindow;
 // The one owner of the configuration shown, and of its file. While a window shows it, it
 // watches the file, waits until a save has settled (the editor done writing), reads the file
 // again and announces the new document; the one before then goes. A file that cannot be read,
-// or is read only in part, keeps the document shown, and a box says why.
+// is read only in part or now has no pages keeps the document shown, and a box says why.
 class CConfigSource : public CIdleHandler
 {
 public:

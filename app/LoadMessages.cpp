@@ -25,4 +25,12 @@ std::wstring FailureText(const std::exception& error)
         ::MultiByteToWideChar(CP_ACP, 0, text, length, &wide[0], size);
     return wide;
 }
+
+std::wstring NoPagesText(const CLoadReport& report)
+{
+    const std::wstring noPages =
+        L"File '" + report.file + L"' now has no pages. A page is written inside <Tolvane>, for example:\n"
+        L"<CommandPage name=\"Tools\"><Button name=\"Notepad\" cmd=\"notepad.exe\"/></CommandPage>\n\n";
+    return noPages + (report.Empty() ? std::wstring(kKeepsThePagesShown) : report.Text(kKeepsThePagesShown));
+}
 }

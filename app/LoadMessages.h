@@ -2,6 +2,7 @@
 // What the boxes of a load say, when Tolvane starts and when it reads the file again.
 #include <exception>
 #include <string>
+#include "config/LoadReport.h"
 
 namespace LoadMessages
 {
@@ -14,4 +15,8 @@ extern const wchar_t kKeepsThePagesShown[];
 // A refused load as the error box tells it: the message and, for a file that holds something
 // refused, where, on a line of its own.
 std::wstring FailureText(const std::exception& error);
+
+// The box of a reload that found no page in the file, which keeps the pages shown: how to
+// write one, and what else the load has to tell.
+std::wstring NoPagesText(const CLoadReport& report);
 }

@@ -236,6 +236,32 @@ TEST_F(ReloadTest, AnEditorThatKeepsTheFileOpenSharingItIsNotWaitedFor)
     EXPECT_EQ((std::vector<std::wstring>{L"Saved", L"Open"}), Tabs());
 }
 
+// A save that leaves no page (an editor's empty buffer, a page cut to the clipboard) would
+// leave a launcher with nothing to press: the pages stay, and a box says why.
+TEST_F(ReloadTest, AFileWithNoPagesKeepsThePagesShownAndABoxSaysSo)
+{
+    struct Case { const char* name; std::string text; } cases[] = {
+        {"no bytes", ""},
+        {"a declaration alone", "<?xml version='1.0' encoding='utf-8'?>\n"},
+        {"a byte order mark alone", "\xEF\xBB\xBF"},
+        {"sections only", "<Tolvane><Config><Setting key='RemoveMissing' value='0'/></Config><Defines/></Tolvane>"},
+    };
+    int expected = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteInPlace(file->Path(), c.text);
+        const auto [caption, text] = RunUntilBox();
+        EXPECT_EQ(L"Tolvane", caption);
+        EXPECT_NE(std::wstring::npos, text.find(L"now has no pages")) << std::string(text.begin(), text.end());
+        EXPECT_NE(std::wstring::npos, text.find(L"The pages shown stay as they were.")) << std::string(text.begin(), text.end());
+        ExpectPagesKept({L"One", L"Two", L"Three"});
+        EXPECT_EQ(expected, reloads);
+        SaveAsEditorsDo(file->Path(), Pages({"One", "Two", "Three"}));
+        ASSERT_TRUE(RunUntilReloads(++expected));
+    }
+}
+
 // What cannot be read, or only in part, never takes the window or its pages: a box says why, as
 // at start, and the next save that mends it is read.
 TEST_F(ReloadTest, AFileThatCannotBeReadKeepsThePagesShownAndABoxSaysWhy)
