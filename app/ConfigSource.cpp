@@ -103,6 +103,10 @@ bool CConfigSource::OnMessage(UINT message, WPARAM wParam)
     switch (message)
     {
     case kFileChanged:
+        // Watching again after the folder could not be watched: what was saved meanwhile went
+        // unreported, and the file is read if it is not as it was.
+        if (wParam == CConfigWatcher::kWatching && FileStamp(m_path) == m_readStamp)
+            return true;
         StartSettling();
         return true;
     case WM_TIMER:

@@ -262,6 +262,39 @@ TEST_F(ReloadTest, AFileWithNoPagesKeepsThePagesShownAndABoxSaysSo)
     }
 }
 
+// The folder deleted to the recycle bin (a rename: the watch went with it) and made again, as a
+// network folder that drops comes back: a save there is read.
+TEST_F(ReloadTest, ASaveIsReadAgainOnceTheFoldersBack)
+{
+    wchar_t temporary[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temporary);
+    const std::wstring folder = std::wstring(temporary) + L"tolvane-reload-folder";
+    const std::wstring binned = folder + L"-binned";
+    const std::wstring path = folder + L"\\Tolvane.xml";
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    WriteInPlace(path, Pages({"Before"}));
+    const auto remove = ScopeExit([&] {
+        run.reset();
+        for (const std::wstring& f : {folder, binned})
+        {
+            ::DeleteFileW((f + L"\\Tolvane.xml").c_str());
+            ::RemoveDirectoryW(f.c_str());
+        }
+    });
+    Open(path);
+    ASSERT_TRUE(run->created);
+
+    ASSERT_TRUE(::MoveFileW(folder.c_str(), binned.c_str()));
+    ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+    SaveAsEditorsDo(path, Pages({"Back"}));
+    ASSERT_TRUE(RunUntilReloads(1));
+    EXPECT_EQ((std::vector<std::wstring>{L"Back"}), Tabs());
+    // And watched there from then on.
+    SaveAsEditorsDo(path, Pages({"Again"}));
+    ASSERT_TRUE(RunUntilReloads(2));
+    EXPECT_EQ((std::vector<std::wstring>{L"Again"}), Tabs());
+}
+
 // What cannot be read, or only in part, never takes the window or its pages: a box says why, as
 // at start, and the next save that mends it is read.
 TEST_F(ReloadTest, AFileThatCannotBeReadKeepsThePagesShownAndABoxSaysWhy)
