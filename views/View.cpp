@@ -472,10 +472,10 @@ LRESULT CView::OnLButtonDown(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
     }
     // The click's button takes the focus where it stands: scrolling it would move it away
     // from the pointer before the button is released.
-    m_focusByPointer = true;
+    m_focusKeepsPlace = true;
     SetFocusedButton(button, false);
     ::SetFocus(m_hWnd);
-    m_focusByPointer = false;
+    m_focusKeepsPlace = false;
     m_pressed = button;
     m_pressedByKey = false;
     m_pointerOnPressed = true;
@@ -659,11 +659,13 @@ void CView::SetFocusedButton(size_t button, bool scroll)
         ::NotifyWinEvent(EVENT_OBJECT_FOCUS, m_hWnd, OBJID_CLIENT, AccessibleId(button));
 }
 
-bool CView::TakeFocus()
+bool CView::TakeFocus(bool keepPlace)
 {
     if (m_layout.ButtonCount() == 0 || !m_hWnd)
         return false;
+    m_focusKeepsPlace = keepPlace;
     ::SetFocus(m_hWnd);
+    m_focusKeepsPlace = false;
     return true;
 }
 
@@ -672,7 +674,7 @@ LRESULT CView::OnSetFocus(UINT, WPARAM, LPARAM, BOOL&)
     if (m_focused != kNone)
     {
         InvalidateButton(m_focused);
-        if (!m_focusByPointer)
+        if (!m_focusKeepsPlace)
             ScrollButtonIntoView(m_focused);
         ::NotifyWinEvent(EVENT_OBJECT_FOCUS, m_hWnd, OBJID_CLIENT, AccessibleId(m_focused));
     }

@@ -83,8 +83,9 @@ public:
     void SetFocusedButton(size_t button, bool scroll = true);
     // What a click on the button does.
     void PressButton(size_t button);
-    // Gives the keyboard to the page, on its focused button; false when it has no button.
-    bool TakeFocus();
+    // Gives the keyboard to the page, on its focused button, scrolled into view unless
+    // `keepPlace` (the keyboard given back where it was); false when it has no button.
+    bool TakeFocus(bool keepPlace = false);
 
     // Pixels of the column scrolled out of sight above the window.
     int GetScrollPosition() const { return m_column.Position(); }
@@ -190,7 +191,7 @@ private:
     bool m_pointerOnPressed = false;
     size_t m_focused = kNone;
     bool m_tracking = false;    // the pointer's leaving is reported
-    bool m_focusByPointer = false;  // the focus comes with a click: nothing scrolls
+    bool m_focusKeepsPlace = false;  // the focus comes with a click, or is given back: nothing scrolls
 
     CTextTip m_tooltip;
     size_t m_tooltipButton = kNone;  // the button whose whole text the tip shows

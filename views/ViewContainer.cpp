@@ -103,8 +103,9 @@ void CViewContainer::Reload(const CConfig& newConfiguration, CSimpleTabCtrl& tab
     ::NotifyWinEvent(EVENT_OBJECT_REORDER, m_hWnd, OBJID_CLIENT, CHILDID_SELF);
     if (m_onSwitch && GetView(m_current))
         m_onSwitch(m_current);
+    // Given back where it was: a page scrolled by the wheel stays scrolled.
     if (hadFocus)
-        FocusPage(GetView(m_current));
+        FocusPage(GetView(m_current), true);
     if (!IsSearching())
     {
         // The buttons last found point into the document that goes.
@@ -196,9 +197,9 @@ bool CViewContainer::SwitchTo(unsigned index)
     return true;
 }
 
-void CViewContainer::FocusPage(CView* view)
+void CViewContainer::FocusPage(CView* view, bool keepPlace)
 {
-    if (view && view->TakeFocus())
+    if (view && view->TakeFocus(keepPlace))
         return;
     // Nothing to press on the page: the control before the page area (the tab menu) takes it,
     // never a window out of sight, from which the dialog manager would look for mnemonics.

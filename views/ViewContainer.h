@@ -73,8 +73,9 @@ public:
     CView* GetView(unsigned index) const;
 
 private:
-    // The focus onto the page's focused button, else the control before the area.
-    void FocusPage(CView* view);
+    // The focus onto the page's focused button, else the control before the area; `keepPlace`:
+    // the page stays scrolled where it is.
+    void FocusPage(CView* view, bool keepPlace = false);
     // The switch itself, with no search on.
     bool SwitchTo(unsigned index);
 

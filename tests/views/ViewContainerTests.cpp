@@ -523,6 +523,30 @@ TEST_F(ContainerTest, AReloadKeepsTheShownPageOfThatNameAsTheUserLeftIt)
     EXPECT_EQ(L"tools", container->GetView(2)->GetName());
 }
 
+TEST_F(ContainerTest, AReloadLeavesAPageScrolledByTheWheelWhereItWasWithTheKeyboardOnIt)
+{
+    NoAnimation none;
+    const std::string xml = "<Tolvane>" + LongPage("Long", 60) + "</Tolvane>";
+    Build(xml, 0);
+    ASSERT_TRUE(created);
+    CView& before = *container->GetView(0);
+    ASSERT_TRUE(before.TakeFocus());
+    ASSERT_EQ(0u, before.GetFocusedButton());
+    // Read on with the wheel, the focused button out of sight above.
+    ::SendMessageW(before, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-5 * WHEEL_DELTA)), 0);
+    const int scrolled = before.GetScrollPosition();
+    ASSERT_LT(before.GetButtonRect(0).bottom, 0);
+
+    auto file2 = std::make_unique<TempConfig>(xml, L"tolvane-container-2.xml");
+    auto config2 = std::make_unique<CConfig>(file2->path);
+    container->Reload(*config2, *tabs);
+    CView* shown = container->GetView(0);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->m_hWnd, ::GetFocus()) << "the keyboard stays on the page";
+    EXPECT_EQ(0u, shown->GetFocusedButton());
+    EXPECT_EQ(scrolled, shown->GetScrollPosition()) << "not scrolled back to the focused button";
+}
+
 TEST_F(ContainerTest, AReloadWithoutTheShownPageShowsTheFirstAndOneWithoutPagesShowsNone)
 {
     Build("<Tolvane>" + LongPage("A", 3) + LongPage("B", 3) + "</Tolvane>", 1);
