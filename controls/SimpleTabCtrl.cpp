@@ -94,6 +94,7 @@ void CSimpleTabCtrlVert::RemoveAll()
 {
     ShowWholeNameOf(kNone);
     m_items.clear();
+    ++m_generation;
     m_selected = m_hot = kNone;
     ReleaseCaptureWhenNothingHot();
     ScrollTo(0);
@@ -139,6 +140,19 @@ bool CSimpleTabCtrlVert::ChooseItem(size_t index)
     if (m_events.selectionChanged)
         m_events.selectionChanged(tab);
     return true;
+}
+
+void CSimpleTabCtrlVert::ChooseItemLater(size_t index)
+{
+    if (m_hWnd)
+        ::PostMessageW(m_hWnd, kChooseLater, index, static_cast<LPARAM>(m_generation));
+}
+
+LRESULT CSimpleTabCtrlVert::OnChooseLater(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
+{
+    if (static_cast<unsigned>(lParam) == m_generation)
+        ChooseItem(static_cast<size_t>(wParam));
+    return 0;
 }
 
 void CSimpleTabCtrlVert::MoveSelection(size_t index)

@@ -81,6 +81,10 @@ public:
     // What a click on tab `index` does: asks the owner, selects, and tells it; the selected tab
     // is reported chosen again. False when the selection did not change.
     bool ChooseItem(size_t index);
+    // The same, once the caller has returned (a screen reader's call): the page switch runs in
+    // the window's own loop, never inside the reader's call. Dropped when the tabs have changed
+    // meanwhile.
+    void ChooseItemLater(size_t index);
 
     const std::vector<TabItem>& GetItems() const { return m_items; }
     HWND GetHwnd() const { return m_hWnd; }
@@ -113,6 +117,7 @@ public:
         MESSAGE_HANDLER(WM_SIZE, OnSize)
         MESSAGE_HANDLER(WM_GETOBJECT, OnGetObject)
         MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+        MESSAGE_HANDLER(kChooseLater, OnChooseLater)
         CHAIN_MSG_MAP(CBufferedPaintWindowImpl<CSimpleTabCtrlVert>)
     END_MSG_MAP()
 
@@ -126,10 +131,14 @@ public:
     LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL& handled);
     LRESULT OnGetObject(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled);
+    LRESULT OnChooseLater(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
 
     void DoPaint(HDC dc, const RECT& rect);
 
 private:
+    // Posted by ChooseItemLater: wParam the tab, lParam the tabs' generation.
+    static constexpr UINT kChooseLater = WM_APP + 1;
+
     // Makes `index` (or kNone) the selected tab, as a click and the owner both end.
     void Select(size_t index);
     // Capture is held only while a tab is hot, so the pointer leaving it is seen.
@@ -165,6 +174,7 @@ private:
 
     TabEvents m_events;
     std::vector<TabItem> m_items;
+    unsigned m_generation = 0;  // counts RemoveAll: a tab chosen later names a tab of its own list
     UINT m_dpi = kBaseDpi;  // its window's at creation, then the owner's
     size_t m_selected = kNone;
     size_t m_hot = kNone;

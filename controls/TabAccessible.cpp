@@ -66,8 +66,8 @@ std::wstring CTabAccessible::DefaultActionOf(size_t) const
 
 void CTabAccessible::DoDefaultAction(size_t item)
 {
-    // As a click on the tab: the page slides in.
-    m_control->ChooseItem(item);
+    // As a click on the tab, once the reader's call has returned: the page slides in.
+    m_control->ChooseItemLater(item);
 }
 
 void CTabAccessible::Select(size_t item, long flags)
@@ -75,5 +75,5 @@ void CTabAccessible::Select(size_t item, long flags)
     if (flags & SELFLAG_TAKEFOCUS)
         ::SetFocus(Window());
     if (item != kSelf && (flags & SELFLAG_TAKESELECTION))
-        m_control->ChooseItem(item);
+        m_control->ChooseItemLater(item);
 }

@@ -826,7 +826,7 @@ TEST_F(KeyboardTest, APageChosenWhileTheWindowIsInactiveHasTheFocusWhenItIsActiv
     ::SetForegroundWindow(other);
     ::SetActiveWindow(other);
     ASSERT_NE(*dialog, ::GetActiveWindow());
-    Tabs().ChooseItem(1);  // as a screen reader's default action does
+    Tabs().ChooseItem(1);  // as a screen reader's default action does once its call has returned
     ::DestroyWindow(other);
     // Windows gives B its focus back, and the page hands it on; Wine's dialog gives it to its
     // first control instead. Never to the page that slid away.

@@ -636,7 +636,7 @@ TEST(TabCtrl, EverySizeFollowsTheDpiItIsGiven)
     }
 }
 
-TEST(TabCtrl, TheAccessibleObjectIsCutOffWhenTheControlGoes)
+TEST(TabCtrl, AReadersChoiceRunsAfterItsCallAndTheObjectIsCutOffWhenTheControlGoes)
 {
     Tabs tabs;
     CComPtr<IAccessible> list;
@@ -645,9 +645,35 @@ TEST(TabCtrl, TheAccessibleObjectIsCutOffWhenTheControlGoes)
     ::VariantInit(&child);
     child.vt = VT_I4;
     child.lVal = 2;
+    // The default action and a selection are a click once the reader's call has returned; a
+    // choice made before the tabs changed is dropped.
+    const auto pump = [] {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            ::DispatchMessageW(&msg);
+    };
     EXPECT_EQ(S_OK, list->accDoDefaultAction(child));
-    EXPECT_EQ((std::vector<unsigned>{1}), tabs.calls) << "the default action asks the callback, as a click";
+    EXPECT_TRUE(tabs.calls.empty()) << "not inside the reader's call";
+    pump();
+    EXPECT_EQ((std::vector<unsigned>{1}), tabs.calls) << "the default action asks the owner, as a click";
     EXPECT_EQ("NSN", tabs.States());
+    child.lVal = 3;
+    EXPECT_EQ(S_OK, list->accSelect(SELFLAG_TAKESELECTION, child));
+    EXPECT_EQ((std::vector<unsigned>{1}), tabs.calls);
+    pump();
+    EXPECT_EQ((std::vector<unsigned>{1, 2}), tabs.calls);
+    EXPECT_EQ("NNS", tabs.States());
+    EXPECT_EQ(S_OK, list->accDoDefaultAction(child));
+    pump();
+    EXPECT_EQ((std::vector<unsigned>{2}), tabs.again) << "the selected tab chosen again";
+    EXPECT_EQ(S_OK, list->accDoDefaultAction(child));
+    tabs.control->RemoveAll();
+    for (const wchar_t* text : {L"Alpha", L"Beta", L"Gamma"})
+        tabs.control->AddItem(text);
+    pump();
+    EXPECT_EQ((std::vector<unsigned>{1, 2}), tabs.calls) << "chosen among tabs since gone";
+    EXPECT_EQ((std::vector<unsigned>{2}), tabs.again);
+    child.lVal = 2;
     long count = 0;
     EXPECT_EQ(S_OK, list->get_accChildCount(&count));
     EXPECT_EQ(3, count);
