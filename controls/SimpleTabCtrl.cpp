@@ -231,6 +231,18 @@ LRESULT CSimpleTabCtrlVert::OnMouseMove(UINT message, WPARAM wParam, LPARAM lPar
     return 0;
 }
 
+LRESULT CSimpleTabCtrlVert::OnCaptureChanged(UINT, WPARAM, LPARAM, BOOL&)
+{
+    // Another window took the mouse (a menu, a drag): the pointer's leaving would go unseen.
+    if (m_hot != kNone)
+    {
+        m_hot = kNone;
+        ShowWholeNameOf(kNone);
+        Redraw();
+    }
+    return 0;
+}
+
 LRESULT CSimpleTabCtrlVert::OnMouseWheel(UINT, WPARAM wParam, LPARAM, BOOL&)
 {
     // One notch moves one tab; fine-grained wheels add up to it.

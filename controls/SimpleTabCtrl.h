@@ -109,6 +109,7 @@ public:
         MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
         MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
         MESSAGE_HANDLER(WM_MOUSEWHEEL, OnMouseWheel)
+        MESSAGE_HANDLER(WM_CAPTURECHANGED, OnCaptureChanged)
         MESSAGE_HANDLER(WM_GETDLGCODE, OnGetDlgCode)
         MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDown)
         MESSAGE_HANDLER(WM_SETFOCUS, OnFocus)
@@ -124,6 +125,7 @@ public:
     LRESULT OnLButtonDown(UINT message, WPARAM wParam, LPARAM lParam, BOOL&);
     LRESULT OnMouseMove(UINT message, WPARAM wParam, LPARAM lParam, BOOL&);
     LRESULT OnMouseWheel(UINT, WPARAM wParam, LPARAM, BOOL&);
+    LRESULT OnCaptureChanged(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnGetDlgCode(UINT, WPARAM, LPARAM, BOOL&) { return DLGC_WANTARROWS; }
     LRESULT OnKeyDown(UINT, WPARAM wParam, LPARAM, BOOL& handled);
     LRESULT OnFocus(UINT message, WPARAM, LPARAM, BOOL& handled);

@@ -1,5 +1,6 @@
 #include "drawing/SeparatorDraw.h"
 #include <algorithm>
+#include <climits>
 #include "drawing/DrawingResources.h"
 #include "drawing/ShortenedText.h"
 #include "framework/Dpi.h"
@@ -43,11 +44,23 @@ void DrawSeparator(HDC dc, const RECT& rect, const std::wstring& caption, UINT d
     CSelectObject font(dc, resources.FontsAt(dpi).separator);
     ::SetTextColor(dc, resources.separator.textColor);
     ::SetBkColor(dc, resources.pageBackColor);
-    const int room = rect.right - rect.left - ScaleForDpi(kShortestLine, dpi) - 2 * padding;
-    const std::wstring shown = Shortened(caption, static_cast<size_t>(std::max(room, 0)) + 1);
-    SIZE extent{};
-    ::GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &extent);
-    const LONG width = std::max<LONG>(0, std::min<LONG>(extent.cx, room));
+    const auto widthOf = [dc](const std::wstring& text) {
+        SIZE extent{};
+        ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        return extent.cx;
+    };
+    // A caption that fits is drawn whole, however little line it leaves; a longer one is cut to
+    // leave some line in sight. A character takes a pixel at least: one longer in characters
+    // than the width is not measured whole.
+    const int whole = rect.right - rect.left - 2 * padding;
+    std::wstring shown = caption;
+    LONG width = whole >= 0 && caption.size() <= static_cast<size_t>(whole) ? widthOf(caption) : LONG_MAX;
+    if (width > whole)
+    {
+        const int room = whole - ScaleForDpi(kShortestLine, dpi);
+        shown = Shortened(caption, static_cast<size_t>(std::max(room, 0)) + 1);
+        width = std::max<LONG>(0, std::min<LONG>(widthOf(shown), room));
+    }
     // Page background on both sides of the caption hides the line under it.
     RECT captionRect{rect.left, rect.top, rect.left + width + 2 * padding, rect.bottom};
     FillSolid(dc, captionRect, resources.pageBackColor);

@@ -191,9 +191,11 @@ TEST(TabCtrl, HitTestIncludesTopAndLeftEdgesOnly)
 
 TEST(TabCtrl, MouseSequenceTracksHotTabCaptureAndSelection)
 {
-    enum Action { Move, Click };
+    enum Action { Move, Click, TakeMouse };
     struct Step { const char* name; Action action; int x, y; bool answer; std::vector<unsigned> calls; const char* states; bool capture; std::vector<unsigned> again; } steps[] = {
         {"over tab 1: hot, capture taken", Move, 20, 70, true, {}, "SHN", true, {}},
+        {"another window takes the mouse (Alt+Space): nothing hot", TakeMouse, 0, 0, true, {}, "SNN", false, {}},
+        {"over tab 1 again", Move, 20, 70, true, {}, "SHN", true, {}},
         {"over tab 2: hot moves", Move, 20, 110, true, {}, "SNH", true, {}},
         {"outside, negative coordinates: nothing hot, capture released", Move, -10, -20, true, {}, "SNN", false, {}},
         {"over the selected tab: nothing hot", Move, 20, 30, true, {}, "SNN", false, {}},
@@ -215,8 +217,13 @@ TEST(TabCtrl, MouseSequenceTracksHotTabCaptureAndSelection)
         tabs.answer = s.answer;
         if (s.action == Move)
             tabs.Move(s.x, s.y);
-        else
+        else if (s.action == Click)
             tabs.Click(s.x, s.y);
+        else
+        {
+            ::SetCapture(tabs.host.window);
+            ::ReleaseCapture();
+        }
         EXPECT_EQ(s.calls, tabs.calls) << s.name;
         EXPECT_EQ(s.answer ? s.calls : std::vector<unsigned>{}, tabs.changed) << s.name << ": told once it is made";
         EXPECT_EQ(s.again, tabs.again) << s.name;

@@ -94,6 +94,30 @@ TEST(SeparatorDraw, ACaptionWiderThanTheRoomEndsInAnEllipsisAndLeavesTheLine)
     }
 }
 
+TEST(SeparatorDraw, ACaptionThatFitsIsDrawnWholeHoweverLittleLineItLeaves)
+{
+    const CDrawingResources& resources = CDrawingResources::Instance();
+    const int h = SeparatorHeight(true, kBaseDpi);
+    const RECT all{0, 0, kWidth, h};
+    // The longest run of W that fits between the paddings, and one that leaves some line.
+    std::wstring fits;
+    while (TextExtent(kBaseDpi, fits + L'W').cx <= kWidth - 6)
+        fits += L'W';
+    struct Case { const char* name; std::wstring caption; } const cases[] = {
+        {"to the last pixel", fits},
+        {"leaving less line than a longer caption keeps", fits.substr(0, fits.size() - 1)},
+    };
+    ASSERT_GT(TextExtent(kBaseDpi, cases[1].caption).cx, kWidth - 6 - 24) << "the cases fall where a cut began";
+    for (const Case& c : cases)
+    {
+        const SIZE extent = TextExtent(kBaseDpi, c.caption);
+        const Printed expected = DrawnText(kWidth, h, resources.FontsAt(kBaseDpi).separator, c.caption,
+                                           RECT{3, 0, 3 + extent.cx, h},
+                                           DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX, kText, kPage);
+        EXPECT_EQ(expected.Mask(all, kText), Drawn(kWidth, h, c.caption).Mask(all, kText)) << c.name;
+    }
+}
+
 TEST(SeparatorDraw, CaptionsAreDrawnAsWrittenWhereTheyAreMeasured)
 {
     const CDrawingResources& resources = CDrawingResources::Instance();
