@@ -112,7 +112,11 @@ bool CSearchPage::HasKeyboard() const
 
 bool CSearchPage::Add(wchar_t character)
 {
-    if (m_text.size() >= kLongestText)
+    // A pair's second half comes only after its first, which is taken only where both fit: the
+    // bound never keeps half a character.
+    if (IsLowSurrogate(character) && (m_text.empty() || !IsHighSurrogate(m_text.back())))
+        return false;
+    if (m_text.size() + (IsHighSurrogate(character) ? 2 : 1) > kLongestText)
     {
         ::MessageBeep(MB_OK);
         return false;

@@ -35,7 +35,7 @@ public:
     bool HasKeyboard() const;
 
     // Adds a character to what is searched and finds again; false, with a beep, past the
-    // longest text.
+    // longest text, which takes both halves of a pair or neither.
     bool Add(wchar_t character);
     // Takes the last character back (both halves of a pair), and finds again while any is left.
     void TakeBack();

@@ -446,6 +446,20 @@ TEST_F(SearchTest, WhatWasTypedStaysInSightAndItsEndShowsWhenLong)
     Type(std::wstring(CSearchPage::kLongestText, L'x'));
     EXPECT_EQ(CSearchPage::kLongestText, Search().GetText().size()) << "a longer text is not taken";
     Press(VK_ESCAPE);
+
+    // A character outside the basic plane is two halves: both fit, or neither is taken.
+    const std::wstring clef = L"𝄞";
+    struct Case { const char* name; size_t before; std::wstring kept; } const cases[] = {
+        {"room for both halves", CSearchPage::kLongestText - 2, clef},
+        {"room for one half only", CSearchPage::kLongestText - 1, L""},
+    };
+    for (const Case& c : cases)
+    {
+        Type(std::wstring(c.before, L'x'));
+        Type(clef);
+        EXPECT_EQ(std::wstring(c.before, L'x') + c.kept, Search().GetText()) << c.name;
+        Press(VK_ESCAPE);
+    }
     EXPECT_EQ(L"page 0 ", InSight());
 }
 
