@@ -235,6 +235,10 @@ TEST_F(DpiTest, TheWindowIsLaidOutForItsScreensDpi)
     EXPECT_EQ(GetSystemMetricForDpi(SM_CXICON, dpi), big.cx);
     EXPECT_EQ(GetSystemMetricForDpi(SM_CXSMICON, dpi), small.cx);
     ExpectNothingCut(dialog, dpi);
+    // The tab column takes the height down to Auto Close: no room for another tab is left above it.
+    const LONG gap = ChildRect(dialog, IDC_AUTOCLOSE).top - ChildRect(dialog, IDC_TABMENU).bottom;
+    EXPECT_GT(gap, 0) << "clear of Auto Close";
+    EXPECT_LT(gap, ScaleForDpi(20, dpi)) << "half a tab at most";
 }
 
 // WM_DPICHANGED, as Windows sends it when the window moves to a screen of another scale: the
