@@ -1,13 +1,13 @@
 #include "app/ConfigWatcher.h"
-#include <process.h>
 #include <cstddef>
+#include <exception>
 #include <mutex>
-#include <new>
 #include <vector>
 #include "config/FileAttributes.h"
 #include "framework/FilledText.h"
 #include "framework/FullPath.h"
 #include "framework/Handles.h"
+#include "framework/SystemThread.h"
 
 namespace
 {
@@ -201,13 +201,6 @@ struct CConfigWatcher::CShared
     }
 };
 
-unsigned __stdcall CConfigWatcher::Thread(void* shared)
-{
-    const std::unique_ptr<std::shared_ptr<CShared>> owned(static_cast<std::shared_ptr<CShared>*>(shared));
-    (*owned)->Run();
-    return 0;
-}
-
 CConfigWatcher::CConfigWatcher(const std::wstring& path, HWND window, UINT message)
     : m_shared(std::make_shared<CShared>())
 {
@@ -222,14 +215,17 @@ CConfigWatcher::CConfigWatcher(const std::wstring& path, HWND window, UINT messa
     m_shared->stop = CHandle(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!m_shared->stop)
         return;
-    // Not a std::thread: one that is not waited for must be the system's own (see the existence
-    // checks). The thread opens the folder itself, as a share may take its time to answer.
-    std::unique_ptr<std::shared_ptr<CShared>> shared(new (std::nothrow) std::shared_ptr<CShared>(m_shared));
-    if (!shared)
-        return;
-    m_thread = CHandle(reinterpret_cast<HANDLE>(::_beginthreadex(nullptr, 0, &Thread, shared.get(), 0, nullptr)));
-    if (m_thread)
-        shared.release();  // the thread's now
+    // The thread opens the folder itself, as a share may take its time to answer.
+    m_thread = StartSystemThread([shared = m_shared] {
+        try
+        {
+            shared->Run();
+        }
+        catch (const std::exception&)
+        {
+            // Out of memory: saves are no longer seen, F5 still reads the file.
+        }
+    });
 }
 
 CConfigWatcher::~CConfigWatcher()

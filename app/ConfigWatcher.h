@@ -34,7 +34,6 @@ public:
 
 private:
     struct CShared;
-    static unsigned __stdcall Thread(void* shared);
 
     std::shared_ptr<CShared> m_shared;  // with the thread, which may outlive the watcher
     CHandle m_thread;
