@@ -29,8 +29,8 @@ std::wstring FailureText(const std::exception& error)
 std::wstring NoPagesText(const CLoadReport& report)
 {
     const std::wstring noPages =
-        L"File '" + report.file + L"' now has no pages. A page is written inside <Tolvane>, for example:\n"
-        L"<CommandPage name=\"Tools\"><Button name=\"Notepad\" cmd=\"notepad.exe\"/></CommandPage>\n\n";
+        L"File '" + report.file + L"' now has no pages. A page is written inside <Tolvane>, for example:\n\n"
+        L"<CommandPage name=\"Tools\">\n    <Button name=\"Notepad\" cmd=\"notepad.exe\"/>\n</CommandPage>\n\n";
     return noPages + (report.Empty() ? std::wstring(kKeepsThePagesShown) : report.Text(kKeepsThePagesShown));
 }
 }
