@@ -129,7 +129,8 @@ LRESULT CMainDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
     DlgResize_UpdateLayout(client.right, client.bottom);
     // The template was laid out at the window's DPI; a change of DPI is followed here, not by
     // the dialog manager, so that every part of the window changes at once.
-    m_dpi = m_layoutDpi = GetWindowDpi(m_hWnd);
+    DpiChange_Init();
+    m_layoutDpi = LaidOutDpi();
     DisableDialogDpiScaling(m_hWnd);
     if (HFONT font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)))
         ::GetObjectW(font, sizeof(m_layoutFont), &m_layoutFont);
@@ -160,10 +161,10 @@ LRESULT CMainDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
     // A place kept on a screen of another scale moves the window to that DPI, and the window
     // takes the size the system suggests for it there: the place is applied again at that DPI,
     // so that it keeps the size it had.
-    const UINT before = m_dpi;
+    const UINT before = LaidOutDpi();
     if (CWindowPlacement(m_hWnd).ApplyText(settings.WindowPlacement))
     {
-        if (m_dpi != before)
+        if (LaidOutDpi() != before)
             CWindowPlacement(m_hWnd).ApplyText(settings.WindowPlacement);
         CWindowPlacement(m_hWnd).KeepGrownPlaceOnWorkArea(settings.WindowPlacement);
     }
@@ -200,25 +201,17 @@ LRESULT CMainDlg::OnDestroy(UINT, WPARAM, LPARAM, BOOL&)
     return 0;
 }
 
-LRESULT CMainDlg::OnDpiChanged(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
+void CMainDlg::OnNewDpi(UINT, const RECT& suggested)
 {
-    const UINT newDpi = LOWORD(wParam);
-    if (newDpi == 0 || newDpi == m_dpi)
-        return 0;
-    m_dpi = newDpi;
+    const int dpi = static_cast<int>(LaidOutDpi());
     // The minimum size first: the window may be made smaller than the old one allowed.
-    DlgResize_Scale(static_cast<int>(m_dpi), static_cast<int>(m_layoutDpi));
+    DlgResize_Scale(dpi, static_cast<int>(m_layoutDpi));
     SetControlFont();
-    const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
     ::SetWindowPos(m_hWnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                    suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    DlgResize_Scale(static_cast<int>(m_dpi), static_cast<int>(m_layoutDpi));
-    if (tabMenu)
-        tabMenu->SetDpi(m_dpi);
-    viewContainer.SetDpi(m_dpi);
+    DlgResize_Scale(dpi, static_cast<int>(m_layoutDpi));
     LoadIcons();
     ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
-    return 0;
 }
 
 void CMainDlg::ShowDocument()
@@ -316,10 +309,11 @@ LRESULT CMainDlg::OnGetMinMaxInfo(UINT message, WPARAM wParam, LPARAM lParam, BO
 void CMainDlg::SetControlFont()
 {
     HFONT font = nullptr;
-    if (m_dpi != m_layoutDpi && m_layoutFont.lfHeight != 0)
+    const UINT dpi = LaidOutDpi();
+    if (dpi != m_layoutDpi && m_layoutFont.lfHeight != 0)
     {
         LOGFONTW scaled = m_layoutFont;
-        scaled.lfHeight = ::MulDiv(m_layoutFont.lfHeight, static_cast<int>(m_dpi), static_cast<int>(m_layoutDpi));
+        scaled.lfHeight = ::MulDiv(m_layoutFont.lfHeight, static_cast<int>(dpi), static_cast<int>(m_layoutDpi));
         font = ::CreateFontIndirectW(&scaled);
     }
     // Back at the DPI it was made at, the dialog's own font serves again.
@@ -334,8 +328,8 @@ void CMainDlg::LoadIcons()
     const HINSTANCE instance = g_module.GetResourceInstance();
     const auto load = [&](int width, int height) {
         return static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
-                                               GetSystemMetricForDpi(width, m_dpi),
-                                               GetSystemMetricForDpi(height, m_dpi), LR_DEFAULTCOLOR));
+                                               GetSystemMetricForDpi(width, LaidOutDpi()),
+                                               GetSystemMetricForDpi(height, LaidOutDpi()), LR_DEFAULTCOLOR));
     };
     CIconHandle big(load(SM_CXICON, SM_CYICON));
     CIconHandle small(load(SM_CXSMICON, SM_CYSMICON));
@@ -370,13 +364,14 @@ LRESULT CMainDlg::OnEraseBkgnd(UINT, WPARAM wParam, LPARAM, BOOL&)
 
     if (const std::optional<std::wstring> line = FormatVersionLine())
     {
-        CSelectObject font(dc, resources.FontsAt(m_dpi).version);
+        const UINT dpi = LaidOutDpi();
+        CSelectObject font(dc, resources.FontsAt(dpi).version);
         const COLORREF previous = ::SetBkColor(dc, resources.pageBackColor);
         const COLORREF previousText = ::SetTextColor(dc, resources.pageTextColor);
         // Clear of the window's edges, and unclipped: the italic's last letter leans past its advance.
         RECT lineRect = pageSide;
-        lineRect.right -= ScaleForDpi(kVersionMarginRight, m_dpi);
-        lineRect.bottom -= ScaleForDpi(kVersionMarginBottom, m_dpi);
+        lineRect.right -= ScaleForDpi(kVersionMarginRight, dpi);
+        lineRect.bottom -= ScaleForDpi(kVersionMarginBottom, dpi);
         ::DrawTextW(dc, line->c_str(), -1, &lineRect, DT_SINGLELINE | DT_BOTTOM | DT_RIGHT | DT_NOPREFIX | DT_NOCLIP);
         ::SetTextColor(dc, previousText);
         ::SetBkColor(dc, previous);
@@ -416,7 +411,7 @@ LRESULT CMainDlg::OnNotify(UINT, WPARAM, LPARAM lParam, BOOL& handled)
         handled = FALSE;
         return 0;
     }
-    return DrawCheckBoxInColours(*reinterpret_cast<const NMCUSTOMDRAW*>(lParam), m_dpi,
+    return DrawCheckBoxInColours(*reinterpret_cast<const NMCUSTOMDRAW*>(lParam), LaidOutDpi(),
                                  resources.tab.activeTextColor, resources.tab.backColor);
 }
 

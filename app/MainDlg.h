@@ -5,6 +5,7 @@
 #include "events/Event.h"
 #include "framework/DialogResize.h"
 #include "framework/Dpi.h"
+#include "framework/DpiChange.h"
 #include "framework/Handles.h"
 #include "framework/MessageLoop.h"
 #include "framework/UpdateUI.h"
@@ -18,6 +19,7 @@ class CSimpleTabCtrl;
 class CMainDlg : public CDialogImpl<CMainDlg>,
                  public CUpdateUI<CMainDlg>,
                  public CDialogResize<CMainDlg>,
+                 public CDpiChange<CMainDlg>,
                  public CMessageFilter,
                  public CIdleHandler
 {
@@ -53,10 +55,10 @@ public:
         MESSAGE_HANDLER(WM_SETTINGCHANGE, OnSystemChange)
         MESSAGE_HANDLER(WM_SYSCOLORCHANGE, OnSystemChange)
         MESSAGE_HANDLER(WM_THEMECHANGED, OnSystemChange)
-        MESSAGE_HANDLER(WM_DPICHANGED, OnDpiChanged)
         MESSAGE_HANDLER(WM_SYSCOMMAND, OnSysCommand)
         MESSAGE_HANDLER(WM_GETMINMAXINFO, OnGetMinMaxInfo)
         CHAIN_MSG_MAP(CDialogResize<CMainDlg>)
+        CHAIN_MSG_MAP(CDpiChange<CMainDlg>)
     END_MSG_MAP()
 
     LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
@@ -66,11 +68,12 @@ public:
     LRESULT OnCtlColor(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
     LRESULT OnNotify(UINT, WPARAM, LPARAM lParam, BOOL& handled);
     LRESULT OnSystemChange(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
-    // Takes the suggested rectangle and passes the new DPI to everything that draws.
-    LRESULT OnDpiChanged(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
     LRESULT OnGetMinMaxInfo(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     // The window menu's own commands; the system's go on to the system.
     LRESULT OnSysCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled);
+    // Takes the rectangle suggested for a new DPI, with the layout, fonts and icons of that DPI.
+    void OnNewDpi(UINT from, const RECT& suggested);
+
     void CloseDialog(int exitCode);
     // Destroys the window after a failure; only closing the window saves the settings.
     void Abandon();
@@ -104,7 +107,6 @@ private:
     CIconHandle m_smallIcon;
     CFontHandle m_controlFont;  // Quit's and Auto Close's at a DPI other than the layout's
 
-    UINT m_dpi = kBaseDpi;        // the window's, which everything in it is drawn at
     UINT m_layoutDpi = kBaseDpi;  // the one the template was laid out at
     LOGFONTW m_layoutFont{};      // the dialog's font as the template made it
 

@@ -56,7 +56,6 @@ std::unique_ptr<CSimpleTabCtrl> CSimpleTabCtrl::CreateVert(HWND parent, UINT pla
     HWND placeholder = ::GetDlgItem(parent, static_cast<int>(placeholderId));
     if (placeholder && control->SubclassWindow(placeholder))
     {
-        control->SetDpi(GetWindowDpi(placeholder));
         // The keyboard reaches the pages through it; screen readers read its name.
         control->ModifyStyle(0, WS_TABSTOP);
         control->SetWindowText(L"Pages");
@@ -336,7 +335,7 @@ void CSimpleTabCtrlVert::DoPaint(HDC dc, const RECT& rect)
 {
     const CDrawingResources& resources = CDrawingResources::Instance();
     const CDrawingResources::TabStyle& style = resources.tab;
-    const CDrawingResources::Fonts& fonts = resources.FontsAt(m_dpi);
+    const CDrawingResources::Fonts& fonts = resources.FontsAt(GetWindowDpi(m_hWnd));
 
     FillSolid(dc, rect, style.backColor);
     // The text lies on its tab's own fill. The device context may be a caller's (WM_PRINTCLIENT):
@@ -486,7 +485,7 @@ RECT CSimpleTabCtrlVert::TextRect(size_t index) const
 
 bool CSimpleTabCtrlVert::NameFits(size_t index) const
 {
-    const CDrawingResources::Fonts& fonts = CDrawingResources::Instance().FontsAt(m_dpi);
+    const CDrawingResources::Fonts& fonts = CDrawingResources::Instance().FontsAt(GetWindowDpi(m_hWnd));
     const TabItem& item = m_items.at(index);
     CWindowDC dc(m_hWnd);
     CSelectObject font(dc, index == m_selected ? fonts.selectedTab : fonts.tab);
@@ -545,20 +544,18 @@ bool CSimpleTabCtrlVert::ArrowBand(bool up, RECT& band) const
 
 int CSimpleTabCtrlVert::Px(int designed) const
 {
-    return ScaleForDpi(designed, m_dpi);
+    return ScaleForDpi(designed, GetWindowDpi(m_hWnd));
 }
 
 RECT CSimpleTabCtrlVert::LayOut(const RECT& client, LONG n) const
 {
-    return RECT{client.left + Px(kTabsLeft), client.top + Px(kTabsTop) + Px(kTabHeight) * n, client.right,
-                client.top + Px(kTabsTop) + Px(kTabHeight) * (n + 1)};
+    const UINT dpi = GetWindowDpi(m_hWnd);
+    const int top = client.top + ScaleForDpi(kTabsTop, dpi), height = ScaleForDpi(kTabHeight, dpi);
+    return RECT{client.left + ScaleForDpi(kTabsLeft, dpi), top + height * n, client.right, top + height * (n + 1)};
 }
 
-void CSimpleTabCtrlVert::SetDpi(UINT dpi)
+LRESULT CSimpleTabCtrlVert::OnDpiChangedAfterParent(UINT, WPARAM, LPARAM, BOOL&)
 {
-    if (dpi == 0 || dpi == m_dpi)
-        return;
-    m_dpi = dpi;
     // Every size is the DPI's: the tabs are laid out again in the control's width now.
     RECT client{};
     if (m_hWnd)
@@ -570,4 +567,5 @@ void CSimpleTabCtrlVert::SetDpi(UINT dpi)
     ScrollTo(m_column.Position());
     ScrollSelectedIntoView();
     Redraw();
+    return 0;
 }

@@ -38,9 +38,6 @@ public:
     virtual void SelectItem(unsigned index) = 0;
     // Moves the selection `step` tabs on, wrapping at either end, as a click on that tab does.
     virtual void ChooseNext(int step) = 0;
-    // Lays the tabs out at `dpi`, in the control's width as it is now: the owner calls it once
-    // the control has its size at the new DPI.
-    virtual void SetDpi(UINT dpi) = 0;
 
     // Takes over the placeholder child `placeholderId` of `parent` and shows it.
     static std::unique_ptr<CSimpleTabCtrl> CreateVert(HWND parent, UINT placeholderId, TabEvents events);
@@ -75,8 +72,6 @@ public:
     void RemoveAll() override;
     void SelectItem(unsigned index) override;
     void ChooseNext(int step) override;
-    void SetDpi(UINT dpi) override;
-    UINT GetDpi() const { return m_dpi; }
 
     // What a click on tab `index` does: asks the owner, selects, and tells it; the selected tab
     // is reported chosen again. False when the selection did not change.
@@ -116,6 +111,7 @@ public:
         MESSAGE_HANDLER(WM_KILLFOCUS, OnFocus)
         MESSAGE_HANDLER(WM_UPDATEUISTATE, OnUpdateUiState)
         MESSAGE_HANDLER(WM_SIZE, OnSize)
+        MESSAGE_HANDLER(kDpiChangedAfterParent, OnDpiChangedAfterParent)
         MESSAGE_HANDLER(WM_GETOBJECT, OnGetObject)
         MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
         MESSAGE_HANDLER(kChooseLater, OnChooseLater)
@@ -131,6 +127,8 @@ public:
     LRESULT OnFocus(UINT message, WPARAM, LPARAM, BOOL& handled);
     LRESULT OnUpdateUiState(UINT, WPARAM, LPARAM, BOOL& handled);
     LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL& handled);
+    // Lays the tabs out at the window's new DPI, in the width it has there.
+    LRESULT OnDpiChangedAfterParent(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnGetObject(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled);
     LRESULT OnChooseLater(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
@@ -154,7 +152,7 @@ private:
     void ScrollSelectedIntoView();
     // Tells screen readers which tab is selected, and focused when the control has the focus.
     void RaiseSelectionEvents();
-    // A length designed at 96 DPI, at the control's DPI.
+    // A length designed at 96 DPI, at the window's DPI.
     int Px(int designed) const;
     // The rectangle of tab `n` in a control of client rectangle `client`.
     RECT LayOut(const RECT& client, LONG n) const;
@@ -177,7 +175,6 @@ private:
     TabEvents m_events;
     std::vector<TabItem> m_items;
     unsigned m_generation = 0;  // counts RemoveAll: a tab chosen later names a tab of its own list
-    UINT m_dpi = kBaseDpi;  // its window's at creation, then the owner's
     size_t m_selected = kNone;
     size_t m_hot = kNone;
     // The tab column and how far it is scrolled out above the control.

@@ -28,16 +28,58 @@ UINT GetSystemDpi()
     return dpi > 0 ? static_cast<UINT>(dpi) : kBaseDpi;
 }
 
-UINT GetWindowDpi(HWND window)
+namespace
+{
+UINT SystemWindowDpi(HWND window)
 {
     using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
     static const auto getDpiForWindow = User32Function<GetDpiForWindowFunction>("GetDpiForWindow");
-    if (window && getDpiForWindow)
+    if (getDpiForWindow)
     {
         if (const UINT dpi = getDpiForWindow(window))
             return dpi;
     }
     return GetSystemDpi();
+}
+
+WindowDpiQuery windowDpiQuery = &SystemWindowDpi;
+}
+
+UINT GetWindowDpi(HWND window)
+{
+    return window ? windowDpiQuery(window) : GetSystemDpi();
+}
+
+WindowDpiQuery SetWindowDpiQuery(WindowDpiQuery query)
+{
+    const WindowDpiQuery before = windowDpiQuery;
+    windowDpiQuery = query ? query : &SystemWindowDpi;
+    return before;
+}
+
+void NotifyDpiChanged(HWND window)
+{
+    // Every descendant, in the order EnumChildWindows walks them: a parent before its children.
+    ::EnumChildWindows(
+        window,
+        [](HWND child, LPARAM) {
+            ::SendMessageW(child, kDpiChangedAfterParent, 0, 0);
+            return TRUE;
+        },
+        0);
+}
+
+RECT SuggestedDpiRect(HWND window, UINT from, UINT to, WPARAM wParam, LPARAM lParam)
+{
+    // InSendMessageEx tells a message sent by another thread or program; a posted one names a
+    // DPI the window has only while the system is changing it, and the system sends.
+    if (::InSendMessageEx(nullptr) == ISMEX_NOSEND && LOWORD(wParam) == to && lParam)
+        return *reinterpret_cast<const RECT*>(lParam);
+    RECT rect{};
+    ::GetWindowRect(window, &rect);
+    rect.right = rect.left + ::MulDiv(rect.right - rect.left, static_cast<int>(to), static_cast<int>(from));
+    rect.bottom = rect.top + ::MulDiv(rect.bottom - rect.top, static_cast<int>(to), static_cast<int>(from));
+    return rect;
 }
 
 int GetSystemMetricForDpi(int index, UINT dpi)

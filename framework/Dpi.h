@@ -1,8 +1,8 @@
 #pragma once
-// Sizes in this program are designed at 96 DPI (100 %); every window scales them by the DPI it
-// is shown at. A window that draws keeps the DPI it was given: its own at creation, then the one
-// its top-level window passes on after WM_DPICHANGED. It never reads the system's again in
-// between, so that a change arrives everywhere at once and in one order.
+// Sizes in this program are designed at 96 DPI (100 %); every window scales them by the DPI the
+// system gives it (GetWindowDpi), asked when it lays out or draws. When a top-level window takes
+// a new DPI (CDpiChange), every window in it hears kDpiChangedAfterParent and lays itself out
+// again; what is made for a DPI is asked for at that DPI, not kept by the windows.
 #include <windows.h>
 
 constexpr UINT kBaseDpi = 96;
@@ -15,9 +15,28 @@ inline int ScaleForDpi(int pixels, UINT dpi)
 
 // The DPI the system gives new windows of the process: the primary screen's at log-on.
 UINT GetSystemDpi();
-// The DPI of the screen a window is on where the system tells (Windows 10 1607 and later, for a
-// per-monitor aware process), else the system DPI. A null window gives the system DPI.
+// The DPI the system gives a window: that of the screen it is on where the system tells
+// (Windows 10 1607 and later, for a per-monitor aware window), else the system DPI. A null
+// window gives the system DPI.
 UINT GetWindowDpi(HWND window);
+// Where GetWindowDpi learns what the system gives a window, unless another source is given
+// (null gives the system's back); returns the one before. Wine gives every window the system
+// DPI: tests stand in for a screen of another scale.
+using WindowDpiQuery = UINT (*)(HWND window);
+WindowDpiQuery SetWindowDpiQuery(WindowDpiQuery query);
+
+// Sent to every window in a top-level window that has taken a new DPI, after it did
+// (WM_DPICHANGED_AFTERPARENT, from Windows 10 1703's headers): each lays itself out again at its
+// own DPI. The system sends it too under per-monitor awareness version 2, so a window may hear
+// it twice for one change.
+constexpr UINT kDpiChangedAfterParent = 0x02E3;
+// Sends kDpiChangedAfterParent to every window inside `window`, parents before their children.
+void NotifyDpiChanged(HWND window);
+// The rectangle WM_DPICHANGED suggests to `window`, taken over from `from` to `to` DPI, where
+// the message is the system's: sent by the window's own thread and naming the DPI the window
+// now has. Else its pointer may be into another program's memory, and the window keeps its
+// top-left corner with its size scaled.
+RECT SuggestedDpiRect(HWND window, UINT from, UINT to, WPARAM wParam, LPARAM lParam);
 // A system metric (GetSystemMetrics' index) at `dpi`: asked of the system where it can answer
 // for any DPI, else scaled from the system DPI's.
 int GetSystemMetricForDpi(int index, UINT dpi);

@@ -115,7 +115,7 @@ std::shared_ptr<const CFontHandle> SharedFont(LOGFONTW description)
 void CCommandLinkPainter::Open(HWND window, UINT dpi)
 {
     m_theme.Reset(OpenThemeAtDpi(window, L"BUTTON", dpi));
-    m_dpi = dpi;
+    m_stroke = std::max(1, ScaleForDpi(2, dpi));
     m_iconSize = ScaleForDpi(kIconSize, dpi);
     m_margin = ScaleForDpi(kMargin, dpi);
     m_classicGlyph = ScaleForDpi(kClassicGlyph, dpi);
@@ -281,7 +281,7 @@ void CCommandLinkPainter::DrawPicture(HDC dc, const Layout& layout, int nameHeig
         return;
     }
     // An arrow pointing right, in the colour of links.
-    const int stroke = std::max(1, ScaleForDpi(2, m_dpi));
+    const int stroke = m_stroke;
     CPenHandle pen(::CreatePen(PS_SOLID, stroke, ::GetSysColor(state == LinkState::Hot ? COLOR_HOTLIGHT : COLOR_HIGHLIGHT)));
     CSelectObject select(dc, pen);
     const int middle = (glyph.top + glyph.bottom) / 2;

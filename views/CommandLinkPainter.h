@@ -63,7 +63,7 @@ private:
     void DrawPicture(HDC dc, const Layout& layout, int nameHeight, const LinkContent& content, LinkState state) const;
 
     CThemeHandle m_theme;  // at the page's DPI, for its parts
-    UINT m_dpi = 96;
+    int m_stroke = 2;      // of the arrow drawn without a theme
     int m_iconSize = 32;
     int m_margin = 6;
     int m_classicGlyph = 17;

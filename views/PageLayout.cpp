@@ -18,6 +18,7 @@ void CPageLayout::Lay(const std::vector<const CCommandItem*>& entries, UINT dpi)
     m_rows.clear();
     m_buttons.clear();
     m_rows.reserve(entries.size());
+    m_dpi = dpi;
     m_left = ScaleForDpi(kLeft, dpi);
     m_margins = ScaleForDpi(kMargins, dpi);
     m_margin = ScaleForDpi(kFirstTop, dpi);

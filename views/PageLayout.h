@@ -12,8 +12,10 @@ class CPageLayout
 public:
     static const size_t kNone = static_cast<size_t>(-1);
 
-    // Lays out entries of these kinds, in page order.
+    // Lays out entries of these kinds, in page order, at `dpi`.
     void Lay(const std::vector<const CCommandItem*>& entries, UINT dpi);
+    // The DPI the entries were laid out at.
+    UINT Dpi() const { return m_dpi; }
 
     // The column's height with its margins; 0 without entries.
     int Extent() const { return m_extent; }
@@ -52,6 +54,7 @@ private:
     std::vector<Row> m_rows;
     std::vector<size_t> m_buttons;  // the entries that are buttons
     int m_extent = 0;
+    UINT m_dpi = 96;
     int m_left = 15;
     int m_margins = 30;
     int m_margin = 5;

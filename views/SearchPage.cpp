@@ -71,26 +71,24 @@ bool CSearchPage::Make(HWND parent)
         return m_results != nullptr;
     RECT area{};
     ::GetClientRect(parent, &area);
-    if (!m_dpi)
-        m_dpi = GetWindowDpi(parent);
-    MakeFont();
+    MakeFont(GetWindowDpi(parent));
     if (!CBufferedPaintWindowImpl<CSearchPage>::Create(parent, area, nullptr, WS_CHILD | WS_CLIPCHILDREN,
                                                        WS_EX_CONTROLPARENT))
         return false;
     auto results = std::make_unique<CView>(std::wstring(), std::vector<CView::Entry>());
     RECT below = area;
     below.top = std::min(below.bottom, HeaderRect().bottom);
-    if (!results->Create(m_hWnd, below, m_dpi))
+    if (!results->Create(m_hWnd, below))
         return false;
     ::ShowWindow(*results, SW_SHOW);
     m_results = std::move(results);
     return true;
 }
 
-void CSearchPage::MakeFont()
+void CSearchPage::MakeFont(UINT dpi)
 {
     // The message font, a quarter larger: what is typed reads at a glance.
-    NONCLIENTMETRICSW metrics = GetNonClientMetricsForDpi(m_dpi);
+    NONCLIENTMETRICSW metrics = GetNonClientMetricsForDpi(dpi);
     metrics.lfMessageFont.lfHeight = metrics.lfMessageFont.lfHeight * 5 / 4;
     m_textFont.Reset(::CreateFontIndirectW(&metrics.lfMessageFont));
 }
@@ -100,7 +98,7 @@ RECT CSearchPage::HeaderRect() const
     RECT client{};
     if (m_hWnd)
         GetClientRect(&client);
-    client.bottom = std::min<LONG>(client.bottom, ScaleForDpi(kHeaderHeight, m_dpi));
+    client.bottom = std::min<LONG>(client.bottom, ScaleForDpi(kHeaderHeight, GetWindowDpi(m_hWnd)));
     return client;
 }
 
@@ -177,17 +175,11 @@ void CSearchPage::SetConfig(const CConfig& config)
     Update();
 }
 
-void CSearchPage::SetDpi(UINT dpi)
+LRESULT CSearchPage::OnDpiChangedAfterParent(UINT, WPARAM, LPARAM, BOOL&)
 {
-    if (!dpi || dpi == m_dpi)
-        return;
-    m_dpi = dpi;
-    if (!m_hWnd)
-        return;
-    MakeFont();
-    if (m_results)
-        m_results->SetDpi(dpi);
+    MakeFont(GetWindowDpi(m_hWnd));
     PlaceResults();
+    return 0;
 }
 
 void CSearchPage::PlaceResults()
@@ -211,10 +203,11 @@ LRESULT CSearchPage::OnSize(UINT, WPARAM, LPARAM, BOOL&)
 void CSearchPage::DoPaint(HDC dc, const RECT& rect)
 {
     const CDrawingResources& resources = CDrawingResources::Instance();
+    const UINT dpi = GetWindowDpi(m_hWnd);
     FillSolid(dc, rect, resources.pageBackColor);
     RECT header = HeaderRect();
-    header.left += ScaleForDpi(kMargin, m_dpi);
-    header.right -= ScaleForDpi(kMargin, m_dpi);
+    header.left += ScaleForDpi(kMargin, dpi);
+    header.right -= ScaleForDpi(kMargin, dpi);
     if (header.right <= header.left)
         return;
     const int previousMode = ::SetBkMode(dc, TRANSPARENT);
@@ -224,7 +217,7 @@ void CSearchPage::DoPaint(HDC dc, const RECT& rect)
     const std::wstring count = CountText(m_found);
     int countWidth = 0;
     {
-        CSelectObject font(dc, resources.FontsAt(m_dpi).separator);
+        CSelectObject font(dc, resources.FontsAt(dpi).separator);
         ::SetTextColor(dc, resources.separator.textColor);
         countWidth = std::min<int>(TextWidth(dc, count.c_str(), count.size()), header.right - header.left);
         RECT countRect = header;
@@ -236,11 +229,11 @@ void CSearchPage::DoPaint(HDC dc, const RECT& rect)
     CSelectObject font(dc, m_textFont);
     ::SetTextColor(dc, resources.pageTextColor);
     RECT text = header;
-    text.right = std::max<LONG>(text.left, header.right - countWidth - ScaleForDpi(kGap, m_dpi));
+    text.right = std::max<LONG>(text.left, header.right - countWidth - ScaleForDpi(kGap, dpi));
     const int labelWidth = std::min<int>(TextWidth(dc, kLabel, std::size(kLabel) - 1), text.right - text.left);
     ::DrawTextW(dc, kLabel, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
     text.left += labelWidth;
-    const int caretWidth = std::max(1, ScaleForDpi(kCaretWidth, m_dpi));
+    const int caretWidth = std::max(1, ScaleForDpi(kCaretWidth, dpi));
     const std::wstring shown = TailThatFits(dc, m_text, std::max<int>(0, text.right - text.left - caretWidth));
     RECT typed = text;
     ::DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &typed,

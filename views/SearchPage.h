@@ -44,22 +44,23 @@ public:
     // The file read again: what is typed is found again in `config`, before the document it
     // found its buttons in goes.
     void SetConfig(const CConfig& config);
-    // The DPI from now on, also for the window when it is made later.
-    void SetDpi(UINT dpi);
 
     BEGIN_MSG_MAP(CSearchPage)
         MESSAGE_HANDLER(WM_SIZE, OnSize)
+        MESSAGE_HANDLER(kDpiChangedAfterParent, OnDpiChangedAfterParent)
         CHAIN_MSG_MAP(CBufferedPaintWindowImpl<CSearchPage>)
     END_MSG_MAP()
 
     LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
+    // The line of what is typed in the font and height of the window's new DPI.
+    LRESULT OnDpiChangedAfterParent(UINT, WPARAM, LPARAM, BOOL&);
     void DoPaint(HDC dc, const RECT& rect);
 
 private:
     // Finds what the text now says and shows it.
     void Update();
     RECT HeaderRect() const;
-    void MakeFont();
+    void MakeFont(UINT dpi);
     void PlaceResults();
 
     const CConfig* m_config;  // not owned
@@ -69,6 +70,5 @@ private:
     // the next ones: the document changes only when the file is read again.
     std::unique_ptr<CCommandSearch> m_search;
     std::unique_ptr<CView> m_results;
-    UINT m_dpi = 0;  // 0: the parent's, when the window is made
-    CFontHandle m_textFont;
+    CFontHandle m_textFont;  // at the window's DPI
 };

@@ -52,35 +52,33 @@ CView::~CView()
         m_accessible->Disconnect();
 }
 
-HWND CView::Create(HWND parent, const RECT& area, UINT dpi)
+HWND CView::Create(HWND parent, const RECT& area)
 {
-    m_dpi = dpi ? dpi : GetWindowDpi(parent);
-    Layout();
+    Layout(GetWindowDpi(parent));
     HWND window = CBufferedPaintWindowImpl<CView>::Create(parent, area, m_name.c_str(), WS_CHILD | WS_TABSTOP);
     if (!window)
         return nullptr;
-    m_painter.Open(window, m_dpi);
+    m_painter.Open(window, Dpi());
     return window;
 }
 
-void CView::SetDpi(UINT dpi)
+LRESULT CView::OnDpiChangedAfterParent(UINT, WPARAM, LPARAM, BOOL&)
 {
-    if (dpi == m_dpi || !dpi)
-        return;
+    // Told once by the top-level window and once by the system where it tells every window.
+    const UINT dpi = Dpi();
+    if (dpi == m_layout.Dpi())
+        return 0;
     // The focused button in sight stays where it is on the page; else the column keeps its
     // place in proportion.
     RECT client{};
-    if (m_hWnd)
-        GetClientRect(&client);
+    GetClientRect(&client);
     const RECT focused = m_focused != kNone ? GetButtonRect(m_focused) : RECT{};
     RECT shown{};
-    const bool focusInSight = m_focused != kNone && m_hWnd && ::IntersectRect(&shown, &client, &focused);
+    const bool focusInSight = m_focused != kNone && ::IntersectRect(&shown, &client, &focused);
     const int offset = focused.top;
-    const int position = ::MulDiv(m_column.Position(), static_cast<int>(dpi), static_cast<int>(m_dpi));
-    m_dpi = dpi;
-    if (m_hWnd)
-        m_painter.Open(m_hWnd, dpi);
-    Layout();
+    const int position = ::MulDiv(m_column.Position(), static_cast<int>(dpi), static_cast<int>(m_layout.Dpi()));
+    m_painter.Open(m_hWnd, dpi);
+    Layout(dpi);
     m_column.ForgetWheel();
     if (focusInSight)
     {
@@ -93,10 +91,9 @@ void CView::SetDpi(UINT dpi)
     }
     m_tooltip.Hide();
     m_tooltipButton = kNone;
-    if (!m_hWnd)
-        return;
     UpdateScrollBar();
     Invalidate(FALSE);
+    return 0;
 }
 
 void CView::SetEntries(std::wstring name, std::vector<Entry> entries)
@@ -110,7 +107,7 @@ void CView::SetEntries(std::wstring name, std::vector<Entry> entries)
     m_pressedByKey = false;
     m_focused = kNone;
     m_targetsAwaited.clear();
-    Layout();
+    Layout(m_hWnd ? Dpi() : m_layout.Dpi());
     m_column.ScrollTo(0);
     m_tooltip.Hide();
     m_tooltipButton = kNone;
@@ -126,13 +123,13 @@ void CView::SetEntries(std::wstring name, std::vector<Entry> entries)
         ::NotifyWinEvent(EVENT_OBJECT_FOCUS, m_hWnd, OBJID_CLIENT, AccessibleId(m_focused));
 }
 
-void CView::Layout()
+void CView::Layout(UINT dpi)
 {
     std::vector<const CCommandItem*> items;
     items.reserve(m_entries.size());
     for (const Entry& entry : m_entries)
         items.push_back(entry.item);
-    m_layout.Lay(items, m_dpi);
+    m_layout.Lay(items, dpi);
     m_column.SetExtent(m_layout.Extent());
     if (m_focused == kNone && m_layout.ButtonCount() > 0)
         m_focused = 0;
@@ -235,7 +232,7 @@ void CView::DoPaint(HDC dc, const RECT& rect)
         const size_t button = m_layout.ButtonOf(entry);
         if (button == CPageLayout::kNone)
         {
-            DrawSeparator(dc, row, m_entries[entry].item->m_name, m_dpi);
+            DrawSeparator(dc, row, m_entries[entry].item->m_name, Dpi());
             continue;
         }
         const bool focused = button == m_focused;
@@ -364,7 +361,7 @@ LRESULT CView::OnVScroll(UINT, WPARAM wParam, LPARAM, BOOL&)
     info.cbSize = sizeof(info);
     info.fMask = SIF_ALL;
     ::GetScrollInfo(m_hWnd, SB_VERT, &info);
-    const int line = ScaleForDpi(kLineHeight, m_dpi);
+    const int line = ScaleForDpi(kLineHeight, Dpi());
     const int page = std::max(line, m_column.ViewHeight() - line);
     int position = m_column.Position();
     switch (LOWORD(wParam))
@@ -388,7 +385,7 @@ LRESULT CView::OnMouseWheel(UINT, WPARAM wParam, LPARAM, BOOL&)
 {
     UINT lines = 3;
     ::SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-    const int line = ScaleForDpi(kLineHeight, m_dpi);
+    const int line = ScaleForDpi(kLineHeight, Dpi());
     const int notch = lines == WHEEL_PAGESCROLL ? std::max(line, m_column.ViewHeight() - line)
                                                 : static_cast<int>(std::min<UINT>(lines, 100)) * line;
     const int from = m_column.Position();
@@ -547,7 +544,7 @@ LRESULT CView::OnContextMenu(UINT, WPARAM, LPARAM lParam, BOOL&)
             return 0;
         ScrollButtonIntoView(button);
         const RECT rect = GetButtonRect(button);
-        screen = POINT{rect.left + ScaleForDpi(kKeyboardMenuInset, m_dpi), (rect.top + rect.bottom) / 2};
+        screen = POINT{rect.left + ScaleForDpi(kKeyboardMenuInset, Dpi()), (rect.top + rect.bottom) / 2};
         ::ClientToScreen(m_hWnd, &screen);
     }
     else
@@ -707,7 +704,7 @@ LRESULT CView::OnUpdateUiState(UINT, WPARAM, LPARAM, BOOL& handled)
 
 LRESULT CView::OnThemeChanged(UINT, WPARAM, LPARAM, BOOL&)
 {
-    m_painter.Open(m_hWnd, m_dpi);
+    m_painter.Open(m_hWnd, Dpi());
     Invalidate(FALSE);
     return 0;
 }
@@ -745,7 +742,7 @@ void CView::UpdateTooltip(size_t button)
     }
     const CCommandItem& item = GetButtonItem(button);
     const std::wstring text = Shortened(item.m_name, kLongestTipLine) + L"\n" + Shortened(NoteOf(item), kLongestTipLine);
-    m_tooltip.Show(m_hWnd, GetButtonRect(button), text, ScaleForDpi(kTooltipWidth, m_dpi));
+    m_tooltip.Show(m_hWnd, GetButtonRect(button), text, ScaleForDpi(kTooltipWidth, Dpi()));
 }
 
 LRESULT CView::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)

@@ -7,6 +7,7 @@
 #include "framework/ScrollColumn.h"
 #include "controls/TextTip.h"
 #include "framework/BufferedPaint.h"
+#include "framework/Dpi.h"
 #include "framework/Handles.h"
 #include "views/CommandLinkPainter.h"
 #include "views/PageLayout.h"
@@ -36,13 +37,11 @@ public:
     CView(const CView&) = delete;
     CView& operator=(const CView&) = delete;
 
-    // Creates the page hidden in `parent` over `area`, at `dpi` (0: the parent's); null when
-    // the window cannot be made.
-    HWND Create(HWND parent, const RECT& area, UINT dpi = 0);
-    // Every size, font, theme part and icon of the page at `dpi` from now on; the page keeps its
-    // place in the column and its focused button.
-    void SetDpi(UINT dpi);
-    UINT GetDpi() const { return m_dpi; }
+    // Creates the page hidden in `parent` over `area`, at the parent's DPI; null when the window
+    // cannot be made.
+    HWND Create(HWND parent, const RECT& area);
+    // The DPI the page is laid out and drawn at: its window's.
+    UINT GetDpi() const { return m_layout.Dpi(); }
     // Shows other entries under another name, from the top, the first button focused: a list
     // that changes as it is asked for again (the buttons a search finds).
     void SetEntries(std::wstring name, std::vector<Entry> entries);
@@ -116,6 +115,7 @@ public:
         MESSAGE_HANDLER(WM_UPDATEUISTATE, OnUpdateUiState)
         MESSAGE_HANDLER(WM_GETOBJECT, OnGetObject)
         MESSAGE_HANDLER(WM_THEMECHANGED, OnThemeChanged)
+        MESSAGE_HANDLER(kDpiChangedAfterParent, OnDpiChangedAfterParent)
         MESSAGE_HANDLER(kIconKnown, OnIconKnown)
         MESSAGE_HANDLER(kPress, OnPress)
         MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
@@ -140,6 +140,9 @@ public:
     LRESULT OnUpdateUiState(UINT, WPARAM, LPARAM, BOOL& handled);
     LRESULT OnGetObject(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnThemeChanged(UINT, WPARAM, LPARAM, BOOL&);
+    // Every size, font, theme part and icon of the page at its window's new DPI; the page keeps
+    // its place in the column and its focused button.
+    LRESULT OnDpiChangedAfterParent(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnIconKnown(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnPress(UINT, WPARAM wParam, LPARAM, BOOL&);
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
@@ -150,7 +153,8 @@ private:
     // Posted by the icon cache once a picture asked for while painting is known.
     static constexpr UINT kIconKnown = WM_APP + 3;
 
-    void Layout();
+    void Layout(UINT dpi);
+    UINT Dpi() const { return GetWindowDpi(m_hWnd); }
     void UpdateScrollBar();
     // Scrolls the column; false when it did not move.
     bool ScrollTo(int position);
@@ -183,7 +187,6 @@ private:
     int m_width = 0;                      // the client size laid out for
     CScrollColumn m_column;
     CCommandLinkPainter m_painter;
-    UINT m_dpi = 96;
 
     size_t m_hot = kNone;
     size_t m_pressed = kNone;   // held by the mouse or the space bar

@@ -35,8 +35,6 @@ bool CViewContainer::CreateInPlace(CSimpleTabCtrl& tabs, HWND parent, UINT place
     if (!Create(parent, rect, L"Container", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, placeholderId))
         return false;
     ::SetWindowPos(m_hWnd, before ? before : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    m_dpi = GetWindowDpi(m_hWnd);
-    m_search.SetDpi(m_dpi);
 
     ShowPages(tabs, start);
     return true;
@@ -137,7 +135,7 @@ CView* CViewContainer::Build(unsigned index)
     RECT client{};
     GetClientRect(&client);
     auto view = std::make_unique<CView>(m_configuration->GetPages()[index]);
-    if (!view->Create(m_hWnd, client, m_dpi))
+    if (!view->Create(m_hWnd, client))
         return nullptr;
     // As the user left it before the file was read again.
     if (page.focusedButton != CView::kNone && view->GetButtonCount() > 0)
@@ -347,15 +345,6 @@ LRESULT CViewContainer::OnFocusOnPageAway(UINT, WPARAM, LPARAM, BOOL&)
     if (shown && focus && ::IsChild(m_hWnd, focus) && focus != *shown)
         FocusPage(shown);
     return 0;
-}
-
-void CViewContainer::SetDpi(UINT newDpi)
-{
-    m_dpi = newDpi;
-    for (const Page& page : m_pages)
-        if (page.view)
-            page.view->SetDpi(newDpi);
-    m_search.SetDpi(newDpi);
 }
 
 CView* CViewContainer::GetCurrentView() const

@@ -47,9 +47,6 @@ public:
     // Makes ready what the first slide needs; called once the window has been painted, so that
     // the first switch does not wait for it.
     void PrepareSlide() noexcept { m_transition.Prepare(); }
-    // The DPI of every page from now on, built or built later, and of the search; the main
-    // window passes its own when it changes.
-    void SetDpi(UINT dpi);
     // Shows the pages of `configuration` (the file read again) in place of the ones shown, and
     // their tabs in `tabs`: the page shown stays shown when a page of that name is still there
     // (else the first), and every page comes back as the user left it, scrolled and focused, when
@@ -103,7 +100,6 @@ private:
 
     const CConfig* m_configuration;  // not owned
     std::function<void(unsigned)> m_onSwitch;
-    UINT m_dpi = 0;  // the pages'; the container's own when it is made
     unsigned m_current = 0;
     // The current page is in the area (under a search or not): a start page that could not be
     // built is current but shown by choosing it again.

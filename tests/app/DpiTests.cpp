@@ -5,9 +5,11 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 #include "app/MainDlg.h"
 #include "app/ModuleVersion.h"
@@ -20,6 +22,8 @@
 #include "framework/Handles.h"
 #include "tests/app/DialogRun.h"
 #include "tests/app/ProcessDriver.h"
+#include "tests/framework/ScreenDpi.h"
+#include "tests/Wait.h"
 
 namespace
 {
@@ -115,6 +119,13 @@ SIZE IconSize(HWND window, bool big)
     return size;
 }
 
+// The height of the first tab: 40 pixels at 96 DPI.
+LONG TabHeight(CMainDlg& dialog)
+{
+    const TabItem& tab = static_cast<CSimpleTabCtrlVert&>(*dialog.GetTabMenu()).GetItems().at(0);
+    return tab.rect.bottom - tab.rect.top;
+}
+
 SIZE MinimumSize(HWND window)
 {
     MINMAXINFO info{};
@@ -197,7 +208,7 @@ TEST_F(DpiTest, TheWindowIsLaidOutForItsScreensDpi)
     CMainDlg& dialog = run.dialog;
 
     EXPECT_EQ(dpi, GetWindowDpi(dialog));
-    EXPECT_EQ(dpi, static_cast<CSimpleTabCtrlVert&>(*dialog.GetTabMenu()).GetDpi());
+    EXPECT_EQ(ScaleForDpi(40, dpi), TabHeight(dialog));
     ASSERT_TRUE(dialog.GetViewContainer().GetCurrentView());
     EXPECT_EQ(dpi, dialog.GetViewContainer().GetCurrentView()->GetDpi());
     // The template's size, or the screen's work area where the template does not fit it.
@@ -274,6 +285,7 @@ TEST_F(DpiTest, AChangeOfDpiReachesEverythingThatDraws)
     }
     ASSERT_FALSE(steps.empty()) << "the screen holds the window at another scale";
     steps.push_back(dpi);
+    CScreenDpi screen;
     for (UINT to : steps)
     {
         SCOPED_TRACE(to);
@@ -282,6 +294,7 @@ TEST_F(DpiTest, AChangeOfDpiReachesEverythingThatDraws)
                        work.top + 20 + scaled(window.bottom - window.top)};
         if (to == dpi)
             suggested = window;
+        screen.Set(dialog, to);
         dialog.SendMessage(WM_DPICHANGED, MAKEWPARAM(to, to), reinterpret_cast<LPARAM>(&suggested));
 
         RECT now{};
@@ -290,7 +303,7 @@ TEST_F(DpiTest, AChangeOfDpiReachesEverythingThatDraws)
         const SIZE newMinimum = MinimumSize(dialog);
         EXPECT_EQ(scaled(minimum.cx), newMinimum.cx);
         EXPECT_EQ(scaled(minimum.cy), newMinimum.cy);
-        EXPECT_EQ(to, static_cast<CSimpleTabCtrlVert&>(*dialog.GetTabMenu()).GetDpi());
+        EXPECT_EQ(ScaleForDpi(40, to), TabHeight(dialog)) << "the tabs";
         ASSERT_TRUE(dialog.GetViewContainer().GetCurrentView());
         EXPECT_EQ(to, dialog.GetViewContainer().GetCurrentView()->GetDpi()) << "the page shown";
         EXPECT_EQ(GetSystemMetricForDpi(SM_CXICON, to), IconSize(dialog, true).cx);
@@ -343,6 +356,7 @@ struct CPlacementOnAnotherScreen
             if (position.x == self->stored.x && position.y == self->stored.y && !::GetParent(message.hwnd))
             {
                 self->sent = true;
+                self->screen.Set(message.hwnd, self->to);
                 RECT suggested{position.x, position.y,
                                position.x + ::MulDiv(position.cx, static_cast<int>(self->to), static_cast<int>(self->from)),
                                position.y + ::MulDiv(position.cy, static_cast<int>(self->to), static_cast<int>(self->from))};
@@ -358,6 +372,7 @@ struct CPlacementOnAnotherScreen
     UINT to;
     HHOOK hook = nullptr;
     bool sent = false;
+    CScreenDpi screen;
 };
 }
 
@@ -379,7 +394,7 @@ TEST_F(DpiTest, AStoredPlaceOnAScreenOfAnotherScaleKeepsItsSize)
     RECT now{};
     run.dialog.GetWindowRect(&now);
     EXPECT_TRUE(::EqualRect(&stored, &now)) << now.left << "," << now.top << "," << now.right << "," << now.bottom;
-    EXPECT_EQ(other, static_cast<CSimpleTabCtrlVert&>(*run.dialog.GetTabMenu()).GetDpi());
+    EXPECT_EQ(ScaleForDpi(40, other), TabHeight(run.dialog));
     // What the next start reads back is that same place.
     run.dialog.PostMessage(WM_COMMAND, IDCANCEL);
     EXPECT_EQ(2, run.loop.Run());
@@ -415,4 +430,117 @@ TEST_F(DpiTest, APlaceStoredAtASmallerScaleStaysOnTheScreen)
     EXPECT_GE(now.bottom - now.top, stored.bottom - stored.top) << where;
     run.dialog.PostMessage(WM_COMMAND, IDCANCEL);
     EXPECT_EQ(2, run.loop.Run());
+}
+
+// The window takes the DPI the system gives it, whatever the message names, and the rectangle
+// the message points at only where the message is the system's own.
+TEST_F(DpiTest, AChangeOfDpiTakesTheSystemsDpiAndTrustsOnlyItsOwnMessage)
+{
+    const UINT own = RunDpi();
+    const UINT other = own == 144 ? 120 : 144;
+    CDialogRun run(*document);
+    ASSERT_TRUE(run.created);
+    CMainDlg& dialog = run.dialog;
+    CScreenDpi screen;
+    // Where a rectangle the window must not take would put it.
+    RECT elsewhere{32767, 0, 32776, 7};
+    struct Case
+    {
+        const char* name;
+        UINT system;  // what the system gives the window now
+        UINT word;    // what the message names
+        bool fromAnotherThread;
+        UINT taken;
+        bool suggestedTaken;
+    } const cases[] = {
+        {"the system's own message", other, other, false, other, true},
+        {"a word no screen has: 8,000", other, 8000, false, other, false},
+        {"a word no screen has: 65,535", other, 65535, false, other, false},
+        {"a word no screen has: 1", other, 1, false, other, false},
+        {"sent by another thread", other, other, true, other, false},
+        {"a screen of another scale the system does not give the window", own, other, false, own, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RECT before{};
+        dialog.GetWindowRect(&before);
+        const RECT suggested{before.left + 10, before.top + 10, before.left + 10 + ::MulDiv(before.right - before.left, static_cast<int>(c.taken), static_cast<int>(own)),
+                             before.top + 10 + ::MulDiv(before.bottom - before.top, static_cast<int>(c.taken), static_cast<int>(own))};
+        RECT pointedAt = c.suggestedTaken ? suggested : elsewhere;
+        screen.Set(dialog, c.system);
+        const WPARAM word = MAKEWPARAM(c.word, c.word);
+        if (c.fromAnotherThread)
+        {
+            std::atomic<bool> done{false};
+            std::thread sender([&] {
+                ::SendMessageW(dialog, WM_DPICHANGED, word, reinterpret_cast<LPARAM>(&pointedAt));
+                done = true;
+            });
+            EXPECT_TRUE(WaitUntil([&] { return done.load(); }, &PumpPendingMessages));
+            sender.join();
+        }
+        else
+        {
+            dialog.SendMessage(WM_DPICHANGED, word, reinterpret_cast<LPARAM>(&pointedAt));
+        }
+        EXPECT_EQ(ScaleForDpi(40, c.taken), TabHeight(dialog)) << "the tabs at the DPI taken";
+        RECT now{};
+        dialog.GetWindowRect(&now);
+        const RECT expected = c.suggestedTaken ? suggested : RECT{before.left, before.top,
+            before.left + ::MulDiv(before.right - before.left, static_cast<int>(c.taken), static_cast<int>(own)),
+            before.top + ::MulDiv(before.bottom - before.top, static_cast<int>(c.taken), static_cast<int>(own))};
+        EXPECT_TRUE(::EqualRect(&expected, &now)) << now.left << "," << now.top << "," << now.right << "," << now.bottom;
+
+        // Back on the window's own screen, in its own place.
+        screen.Set(dialog, own);
+        RECT back = before;
+        dialog.SendMessage(WM_DPICHANGED, MAKEWPARAM(own, own), reinterpret_cast<LPARAM>(&back));
+        ::SetWindowPos(dialog, nullptr, before.left, before.top, before.right - before.left, before.bottom - before.top,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+// WM_DPICHANGED sent or posted by another program: the real program, in a process of its own.
+// Its word may name a DPI no screen has, and its rectangle lies in that program's memory (Wine
+// hands the pointer on as it is): the window stays in place, at the DPI the system gives it,
+// and goes on answering.
+TEST_F(DpiTest, AChangeOfDpiFromAnotherProgramChangesNothing)
+{
+    CProcessDriver program(Quote(file->Path()));
+    ASSERT_TRUE(program.Started());
+    const HWND window = program.WaitForWindow(L"#32770", L"tolvane-dpi.xml - Tolvane", kProcessWaitMs);
+    ASSERT_TRUE(window);
+    RECT before{};
+    ::GetWindowRect(window, &before);
+    const RECT tabsBefore = ChildRect(window, IDC_TABMENU), pagesBefore = ChildRect(window, IDC_CONTENTS);
+    const UINT other = RunDpi() == 144 ? 96 : 144;
+    RECT here{0, 0, 1, 1};
+    struct Case { const char* name; UINT dpi; bool posted; } const cases[] = {
+        {"another screen's scale", other, false},
+        {"another screen's scale, posted", other, true},
+        {"8,000", 8000, false},
+        {"65,535", 65535, false},
+        {"1", 1, false},
+        {"0, posted", 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const WPARAM word = MAKEWPARAM(c.dpi, c.dpi);
+        if (c.posted)
+            ::PostMessageW(window, WM_DPICHANGED, word, reinterpret_cast<LPARAM>(&here));
+        else
+            ::SendMessageTimeoutW(window, WM_DPICHANGED, word, reinterpret_cast<LPARAM>(&here), SMTO_NORMAL, kWaitMs, nullptr);
+        DWORD_PTR answer = 0;
+        ASSERT_TRUE(::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, kWaitMs, &answer)) << "still answering";
+        RECT now{};
+        ::GetWindowRect(window, &now);
+        EXPECT_TRUE(::EqualRect(&before, &now)) << now.left << "," << now.top << "," << now.right << "," << now.bottom;
+        const RECT tabs = ChildRect(window, IDC_TABMENU), pages = ChildRect(window, IDC_CONTENTS);
+        EXPECT_TRUE(::EqualRect(&tabsBefore, &tabs)) << "the tab menu";
+        EXPECT_TRUE(::EqualRect(&pagesBefore, &pages)) << "the page area";
+    }
+    ::PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(2u, program.WaitForExit());
 }

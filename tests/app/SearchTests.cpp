@@ -16,6 +16,7 @@
 #include "framework/AppModule.h"
 #include "framework/Dpi.h"
 #include "framework/Handles.h"
+#include "tests/framework/ScreenDpi.h"
 #include "tests/app/ProcessDriver.h"
 #include "tests/controls/Printed.h"
 #include "views/SearchPage.h"
@@ -556,9 +557,11 @@ TEST_F(SearchTest, AChangeOfDpiReachesTheSearchMadeBeforeOrAfterIt)
 {
     const UINT own = GetWindowDpi(*dialog);
     const UINT other = own == 144 ? 96 : 144;
+    CScreenDpi screen;
     const auto changeTo = [&](UINT dpi) {
         RECT window{};
         dialog->GetWindowRect(&window);
+        screen.Set(*dialog, dpi);
         dialog->SendMessage(WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&window));
     };
     const auto resultsTop = [&] {

@@ -9,6 +9,7 @@
 #include "controls/SimpleTabCtrl.h"
 #include "controls/TabAccessible.h"
 #include "framework/Dpi.h"
+#include "tests/framework/ScreenDpi.h"
 #include "framework/Handles.h"
 #include "framework/PendingException.h"
 #include "framework/WindowImpl.h"
@@ -618,11 +619,12 @@ TEST(TabCtrl, EverySizeFollowsTheDpiItIsGiven)
 {
     for (const UINT dpi : {96u, 120u, 144u, 192u})
     {
+        CScreenDpi screen;
         Tabs tabs({L"Tools & Utilities", L"Beta", L"Gamma", L"Delta", L"Epsilon", L"Zeta"});
         // The owner gives the control its size at the new DPI first.
         const int width = ScaleForDpi(kControlWidth, dpi), height = ScaleForDpi(kControlHeight, dpi);
         ::SetWindowPos(tabs.Window(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
-        tabs.control->SetDpi(dpi);
+        screen.Move(tabs.host.window, dpi);
         CSimpleTabCtrlVert& vert = tabs.Vert();
         for (size_t k = 0; k < vert.GetItems().size(); ++k)
         {

@@ -13,6 +13,7 @@
 #include "framework/Handles.h"
 #include "framework/WindowImpl.h"
 #include "tests/controls/Printed.h"
+#include "tests/framework/ScreenDpi.h"
 #include "views/View.h"
 
 // A top-level window on the page background, as the page area is: it paints that background
@@ -55,11 +56,12 @@ inline CCommandItem Missing(const std::wstring& name, const wchar_t* command = L
     return CCommandItem(name, command);
 }
 
-// `page` shown in a visible window of `width` x `height`; the page keeps the entries it
-// shows, so it is held here.
+// `page` shown in a visible window of `width` x `height`, on a screen of `dpi` (0: the test
+// prefix's); the page keeps the entries it shows, so it is held here.
 struct PageFixture
 {
     CCommandPage page;
+    CScreenDpi screen;
     CPageHostWindow host;
     CView view;
 
@@ -67,9 +69,11 @@ struct PageFixture
         : page(std::move(shown)), view(page)
     {
         host.Create(nullptr, RECT{0, 0, width, height}, L"page host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
+        if (dpi)
+            screen.Set(host, dpi);
         RECT client{};
         host.GetClientRect(&client);
-        view.Create(host, client, dpi);
+        view.Create(host, client);
         view.ShowWindow(SW_SHOW);
         // Focus marks show, as they do once the keyboard has been used.
         ::SendMessageW(host, WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);

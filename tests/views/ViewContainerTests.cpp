@@ -7,6 +7,7 @@
 #include "config/Config.h"
 #include "controls/SimpleTabCtrl.h"
 #include "res/resource.h"
+#include "tests/framework/ScreenDpi.h"
 #include "tests/views/PageFixture.h"
 #include "tests/views/RectText.h"
 #include "tests/views/TestAnimation.h"
@@ -147,7 +148,9 @@ protected:
     void ClickTab(unsigned index)
     {
         HWND tabMenu = ::GetDlgItem(parent, IDC_TABMENU);
-        const LPARAM point = MAKELPARAM(40, kFirstTabTop + kTabHeight * static_cast<int>(index) + kTabHeight / 2);
+        // In the middle of the tab, wherever the DPI puts it.
+        const RECT tab = static_cast<CSimpleTabCtrlVert&>(*tabs).GetDrawnRect(index);
+        const LPARAM point = MAKELPARAM(40, (tab.top + tab.bottom) / 2);
         ::SendMessageW(tabMenu, WM_LBUTTONDOWN, MK_LBUTTON, point);
         ::SendMessageW(tabMenu, WM_LBUTTONUP, 0, point);
     }
@@ -159,8 +162,6 @@ protected:
     }
 
     static constexpr unsigned kNoTab = 0xFFFFFFFF;
-    static constexpr int kTabHeight = 40;
-    static constexpr int kFirstTabTop = 10;
 
     std::unique_ptr<TempConfig> file;
     std::unique_ptr<CConfig> config;
@@ -327,7 +328,8 @@ TEST_F(ContainerTest, ADpiReachesEveryPageBuiltAndBuiltLater)
           "<CommandPage name='A'><Button name='X' cmd='C:\\no\\x.exe'/></CommandPage>"
           "<CommandPage name='B'><Button name='Y' cmd='C:\\no\\y.exe'/></CommandPage></Tolvane>", 0);
     ASSERT_TRUE(created);
-    container->SetDpi(144);
+    CScreenDpi screen;
+    screen.Move(parent, 144);
     EXPECT_EQ(105, container->GetView(0)->GetButtonRect(0).bottom - container->GetView(0)->GetButtonRect(0).top);
     ClickTab(1);
     ASSERT_TRUE(container->GetView(1));

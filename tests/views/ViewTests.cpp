@@ -196,7 +196,7 @@ TEST(View, ADpiChangeKeepsThePlaceAndTheFocus)
     view.SetFocusedButton(20);
     const int onPage = view.GetButtonRect(20).top;
     ASSERT_GT(view.GetScrollPosition(), 0);
-    view.SetDpi(144);
+    fixture.screen.Move(fixture.host, 144);
     EXPECT_EQ(144u, view.GetDpi());
     EXPECT_EQ(20u, view.GetFocusedButton());
     const RECT button = view.GetButtonRect(20);
@@ -207,10 +207,10 @@ TEST(View, ADpiChangeKeepsThePlaceAndTheFocus)
 
     // Without the focused button in sight, the column keeps its place in proportion.
     view.SetScrollPosition(0);
-    view.SetDpi(96);
+    fixture.screen.Move(fixture.host, 96);
     EXPECT_EQ(0, view.GetScrollPosition());
     view.SetScrollPosition(400);
-    view.SetDpi(192);
+    fixture.screen.Move(fixture.host, 192);
     EXPECT_EQ(800, view.GetScrollPosition());
 }
 
@@ -729,8 +729,15 @@ TEST(View, PagesShareTheirFonts)
     for (int k = 0; k < 50; ++k)
         add();
     EXPECT_EQ(gdi, HandleCounts::Gdi()) << "fifty more pages, no more fonts";
-    pages.back()->SetDpi(144);
+    // A page in a window on a screen of another scale.
+    CScreenDpi screen;
+    CPageHostWindow other;
+    other.Create(nullptr, RECT{0, 0, 400, 300}, L"pages at 144", WS_POPUP | WS_CLIPCHILDREN);
+    screen.Set(other, 144);
+    pages.push_back(std::make_unique<CView>(page));
+    pages.back()->Create(other, RECT{0, 0, 400, 300});
     EXPECT_EQ(gdi + 2, HandleCounts::Gdi()) << "a page at another DPI has fonts of its own";
+    other.DestroyWindow();
     host.DestroyWindow();
 }
 
