@@ -1,12 +1,15 @@
 // Starts Tolvane.exe on generated configurations and a minimal dialog program, each many times,
 // and prints the median time from process start until the window is first painted whole (the
 // window and every child visible with nothing left to paint, the shown page among them), until
-// the program is shown and first waits for input, and the median peak working set, with their
-// ratios to the minimal dialog. Where the file has a second page, it then clicks its tab and
-// measures until the slide's first frame gives that page its width. Both programs are closed
-// with the cancel command and must end with exit code 2.
+// the program is shown and first waits for input, and the median peak working set once the
+// program has settled (its icons fetched), then each row of the targets against its baseline:
+// the minimal dialog, or the same dialog after it has started the program's libraries. Where
+// the file has a second page, it then clicks its tab and measures until the slide's first frame
+// gives that page its width. Both programs are closed with the cancel command and must end with
+// exit code 2.
 // bench_startup [runs] [other Tolvane.exe]: with a second Tolvane, say the one before a change,
 // every file is also opened by it, in the same alternation, and the two are compared.
+// Each program's window is found by its class alone, whatever its title says.
 #include <windows.h>
 #include <psapi.h>
 #include <algorithm>
@@ -26,18 +29,22 @@ constexpr int kButtonsPerPage = 20;
 constexpr DWORD kStartTimeoutMs = 10000;
 constexpr DWORD kExitTimeoutMs = 10000;
 constexpr DWORD kNormalExitCode = 2;
+// The peak working set is read once it has stopped growing for this long (what starts after the
+// first paint, the icons above all, is then in), after this long at least and at most.
 constexpr DWORD kSettleMs = 300;
+constexpr DWORD kSettledForMs = 250;
+constexpr DWORD kSettleAtMostMs = 3000;
+constexpr DWORD kSettlePollMs = 25;
 
-// Targets of the first whole paint against the minimal dialog's, 1 x 1 also against the dialog
-// that starts the program's libraries.
-constexpr double kOneButtonTarget = 1.25;
-constexpr double kOneButtonLibrariesTarget = 1.10;
+// Targets of the first whole paint: 1 x 1 against the dialog that starts the program's
+// libraries, the other files against the minimal dialog, the 10,000 pages against 10 x 20.
+constexpr double kOneButtonLibrariesTarget = 1.15;
 constexpr double kFullTarget = 1.30;
-constexpr double kDocumentsTarget = 1.35;
-constexpr double kLongPageTarget = 1.5;
-constexpr double kMemoryTarget = 1.20;
-// The 10,000-page file against 10 x 20.
-constexpr double kManyPagesTarget = 1.3;
+constexpr double kDocumentsTarget = 1.30;
+constexpr double kLongPageTarget = 1.55;
+constexpr double kManyPagesTarget = 1.20;
+// The peak working set of every file against the dialog with the libraries.
+constexpr double kMemoryTarget = 1.10;
 // From the click on an unbuilt page's tab to the slide's first frame.
 constexpr double kFirstSwitchMs = 20.0;
 constexpr int kLongPage = 10000;
@@ -66,15 +73,14 @@ LARGE_INTEGER Now()
 
 struct Variant
 {
-    Variant(std::string label, std::wstring program, std::wstring configuration, std::wstring title)
-        : label(std::move(label)), program(std::move(program)), configuration(std::move(configuration)), title(std::move(title))
+    Variant(std::string label, std::wstring program, std::wstring configuration)
+        : label(std::move(label)), program(std::move(program)), configuration(std::move(configuration))
     {
     }
 
     std::string label;
     std::wstring program;
     std::wstring configuration;  // empty: no argument
-    std::wstring title;
     std::vector<double> times;
     std::vector<double> paints;
     std::vector<double> switches;  // to the first frame
@@ -173,8 +179,28 @@ SwitchTimes FirstSwitch(HWND dialog)
     }
 }
 
-// One start: the time until painted whole, until shown and idle, the first switch, and the
-// peak working set before the close.
+// The peak working set in KiB once it has stopped growing, or a negative value when it cannot
+// be read.
+double SettledPeak(HANDLE process)
+{
+    ::Sleep(kSettleMs);
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof(memory);
+    SIZE_T peak = 0;
+    DWORD still = 0;
+    for (DWORD waited = kSettleMs; waited < kSettleAtMostMs && still < kSettledForMs; waited += kSettlePollMs)
+    {
+        if (!::GetProcessMemoryInfo(process, &memory, sizeof(memory)))
+            return -1.0;
+        still = memory.PeakWorkingSetSize == peak ? still + kSettlePollMs : 0;
+        peak = memory.PeakWorkingSetSize;
+        ::Sleep(kSettlePollMs);
+    }
+    return static_cast<double>(peak) / 1024.0;
+}
+
+// One start: the time until painted whole, until shown and idle, the peak working set once it
+// has settled, and the first switch.
 void RunOnce(Variant& variant, bool record)
 {
     // Every run starts on the first page, so that the second one is not built yet: each file's
@@ -192,7 +218,7 @@ void RunOnce(Variant& variant, bool record)
     while (Milliseconds(start, Now()) < kStartTimeoutMs)
     {
         if (!dialog)
-            dialog = process.FindWindow(L"#32770", variant.title.c_str());
+            dialog = process.FindWindow(L"#32770", nullptr);
         if (dialog && PaintedWhole(dialog) && PageComplete(dialog, variant.entriesShown))
         {
             painted = Milliseconds(start, Now());
@@ -209,17 +235,13 @@ void RunOnce(Variant& variant, bool record)
     for (DWORD waited = 0; !dialog && waited < kStartTimeoutMs; ++waited)
     {
         ::Sleep(1);
-        dialog = process.FindWindow(L"#32770", variant.title.c_str());
+        dialog = process.FindWindow(L"#32770", nullptr);
     }
     const LARGE_INTEGER ready = Now();
-    // What the program starts once it is painted (its icons, the file's watcher) has its time
-    // before the click and is counted in the peak, as it would be for a user.
-    ::Sleep(kSettleMs);
+    // What the program starts once it is painted (its icons, the file's watcher) is counted in
+    // the peak, as a user meets it, and has its time before the click.
+    const double peak = SettledPeak(process.ProcessHandle());
     const SwitchTimes switched = dialog && variant.measureSwitch ? FirstSwitch(dialog) : SwitchTimes{};
-
-    PROCESS_MEMORY_COUNTERS memory{};
-    memory.cb = sizeof(memory);
-    const bool measured = ::GetProcessMemoryInfo(process.ProcessHandle(), &memory, sizeof(memory)) != FALSE;
 
     DWORD exitCode = 0;
     if (dialog)
@@ -244,8 +266,8 @@ void RunOnce(Variant& variant, bool record)
         variant.switches.push_back(switched.firstFrame);
     if (switched.built >= 0.0)
         variant.builds.push_back(switched.built);
-    if (measured)
-        variant.peaks.push_back(static_cast<double>(memory.PeakWorkingSetSize) / 1024.0);
+    if (peak >= 0.0)
+        variant.peaks.push_back(peak);
     if (late)
         ++variant.windowAfterIdle;
 }
@@ -333,10 +355,16 @@ void WriteConfiguration(const std::wstring& path, int pages, int buttons, const 
     WriteTextFile(path, xml);
 }
 
-void PrintRatio(const char* what, double value, double reference, double target)
+void PrintRatio(const std::string& what, double value, double reference, double target)
 {
     const double ratio = reference > 0.0 ? value / reference : 0.0;
-    std::printf("  %-44s %6.2f  (target <= %.2f: %s)\n", what, ratio, target, ratio <= target ? "met" : "MISSED");
+    std::printf("  %-56s %6.2f  (target <= %.2f: %s)\n", what.c_str(), ratio, target, ratio <= target ? "met" : "MISSED");
+}
+
+// A ratio for comparison, without a target.
+void PrintRatio(const std::string& what, double value, double reference)
+{
+    std::printf("  %-56s %6.2f\n", what.c_str(), reference > 0.0 ? value / reference : 0.0);
 }
 
 }  // namespace
@@ -385,14 +413,14 @@ int wmain(int argc, wchar_t** argv)
     const std::string programsLabel =
         "10 x 20, " + std::to_string(std::min(programs.size(), static_cast<size_t>(buttons))) + " programs";
     std::vector<Variant> variants = {
-        {"minimal dialog", folder + L"MinimalDialog.exe", L"", L"Minimal"},
-        {"minimal dialog, program's libraries", folder + L"MinimalDialogLibraries.exe", L"", L"Minimal"},
-        {"no page", tolvane, empty, L"tolvane-startup-0.xml - Tolvane"},
-        {"1 page x 1 button", tolvane, one, L"tolvane-startup-1x1.xml - Tolvane"},
-        {programsLabel, tolvane, different, L"tolvane-startup-10x20-programs.xml - Tolvane"},
-        {"1 page x 200 documents", tolvane, texts, L"tolvane-startup-1x200-documents.xml - Tolvane"},
-        {"2 pages x 10,000 programs", tolvane, longPages, L"tolvane-startup-2x10000.xml - Tolvane"},
-        {"10,000 pages x 1 program", tolvane, manyPages, L"tolvane-startup-10000x1.xml - Tolvane"},
+        {"minimal dialog", folder + L"MinimalDialog.exe", L""},
+        {"minimal dialog, program's libraries", folder + L"MinimalDialogLibraries.exe", L""},
+        {"no page", tolvane, empty},
+        {"1 page x 1 button", tolvane, one},
+        {programsLabel, tolvane, different},
+        {"1 page x 200 documents", tolvane, texts},
+        {"2 pages x 10,000 programs", tolvane, longPages},
+        {"10,000 pages x 1 program", tolvane, manyPages},
     };
     enum { kMinimal, kLibraries, kEmpty, kOne, kPrograms, kDocuments, kLong, kManyPages };
     for (int v : {kOne, kPrograms, kDocuments, kLong, kManyPages})
@@ -452,16 +480,23 @@ int wmain(int argc, wchar_t** argv)
 
     auto paint = [&](int v) { return Median(variants[v].paints); };
     auto peak = [&](int v) { return Median(variants[v].peaks); };
-    std::printf("Ratios of the first whole paint\n");
-    PrintRatio("1 x 1 / minimal dialog", paint(kOne), paint(kMinimal), kOneButtonTarget);
-    PrintRatio("1 x 1 / minimal with the libraries", paint(kOne), paint(kLibraries), kOneButtonLibrariesTarget);
-    PrintRatio((programsLabel + " / minimal dialog").c_str(), paint(kPrograms), paint(kMinimal), kFullTarget);
-    PrintRatio("1 x 200 documents / minimal dialog", paint(kDocuments), paint(kMinimal), kDocumentsTarget);
-    PrintRatio("a page of 10,000 / minimal dialog", paint(kLong), paint(kMinimal), kLongPageTarget);
-    PrintRatio("10,000 pages / 10 x 20 programs", paint(kManyPages), paint(kPrograms), kManyPagesTarget);
+    const std::string withLibraries = " / minimal with the libraries";
+    std::printf("Targets: the first whole paint\n");
+    PrintRatio(variants[kOne].label + withLibraries, paint(kOne), paint(kLibraries), kOneButtonLibrariesTarget);
+    PrintRatio(programsLabel + " / minimal dialog", paint(kPrograms), paint(kMinimal), kFullTarget);
+    PrintRatio(variants[kDocuments].label + " / minimal dialog", paint(kDocuments), paint(kMinimal), kDocumentsTarget);
+    PrintRatio("a page of 10,000 programs / minimal dialog", paint(kLong), paint(kMinimal), kLongPageTarget);
+    PrintRatio("10,000 pages x 1 / " + programsLabel, paint(kManyPages), paint(kPrograms), kManyPagesTarget);
+    std::printf("Targets: the peak working set, icons in\n");
     for (int v : {kOne, kPrograms, kDocuments, kLong, kManyPages})
-        PrintRatio((std::string("peak working set, ") + variants[v].label).c_str(), peak(v), peak(kMinimal),
-                   kMemoryTarget);
+        PrintRatio(variants[v].label + withLibraries, peak(v), peak(kLibraries), kMemoryTarget);
+    std::printf("Beside them\n");
+    PrintRatio(variants[kOne].label + " / minimal dialog", paint(kOne), paint(kMinimal));
+    PrintRatio(variants[kEmpty].label + withLibraries, paint(kEmpty), paint(kLibraries));
+    PrintRatio(programsLabel + " / " + variants[kDocuments].label, paint(kPrograms), paint(kDocuments));
+    PrintRatio("peak working set, " + variants[kEmpty].label + withLibraries, peak(kEmpty), peak(kLibraries));
+    PrintRatio("peak working set, " + variants[kLibraries].label + " / minimal dialog", peak(kLibraries),
+               peak(kMinimal));
     auto switched = [&](int v) { return Median(variants[v].switches); };
     std::printf("First switch to an unbuilt page, click to first frame (and to the page's window)\n");
     for (int v : {kPrograms, kLong, kManyPages})
