@@ -1,6 +1,7 @@
 #include "views/CommandLinkPainter.h"
 #include <vssym32.h>
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include "drawing/ShortenedText.h"
@@ -81,15 +82,43 @@ HTHEME OpenThemeAtDpi(HWND window, const wchar_t* classes, UINT dpi)
     return openThemeDataForDpi ? openThemeDataForDpi(window, classes, dpi) : ::OpenThemeData(window, classes);
 }
 
-// A font of the window's command-link theme, taken at the system's DPI (every system answers
-// there the same way) and described at `dpi`; `fallback` where the theme has none.
+bool SystemThemeFont(HWND window, UINT dpi, int property, LOGFONTW& font)
+{
+    const CUniqueHandle<HTHEME, &::CloseThemeData> theme(OpenThemeAtDpi(window, L"BUTTON", dpi));
+    CWindowDC screen(nullptr);
+    return theme && SUCCEEDED(::GetThemeFont(theme, screen, BP_COMMANDLINK, CMDLS_NORMAL, property, &font));
+}
+
+CCommandLinkPainter::ThemeFontQuery themeFontQuery = &SystemThemeFont;
+
+// Whether the theme answers at the DPI it is asked for, as Windows does from 1703 on: measured
+// once, since Wine's theme for a DPI answers at the system's, and so does every theme where the
+// system has none for a DPI. -1: not measured yet.
+int answersAtDpi = -1;
+
+bool AnswersAtDpi(HWND window)
+{
+    if (answersAtDpi < 0)
+    {
+        const UINT system = GetSystemDpi();
+        LOGFONTW atSystem{}, atTwice{};
+        answersAtDpi = themeFontQuery(window, system, TMT_FONT, atSystem) &&
+                       themeFontQuery(window, 2 * system, TMT_FONT, atTwice) && atSystem.lfHeight != 0 &&
+                       std::abs(atTwice.lfHeight) >= std::abs(atSystem.lfHeight) * 3 / 2;
+    }
+    return answersAtDpi != 0;
+}
+
+// A font of the window's command-link theme at `dpi`: as the theme gives it where it answers at
+// the DPI asked, else its answer at the system's DPI scaled; `fallback` where it has none.
 LOGFONTW ThemeFont(HWND window, int property, const LOGFONTW& fallback, UINT dpi)
 {
     LOGFONTW font = fallback;
-    const CUniqueHandle<HTHEME, &::CloseThemeData> theme(::OpenThemeData(window, L"BUTTON"));
-    CWindowDC screen(nullptr);
-    if (theme && SUCCEEDED(::GetThemeFont(theme, screen, BP_COMMANDLINK, CMDLS_NORMAL, property, &font)))
-        font.lfHeight = ::MulDiv(font.lfHeight, static_cast<int>(dpi), static_cast<int>(GetSystemDpi()));
+    if (!themeFontQuery(window, dpi, property, font))
+        return fallback;
+    const UINT system = GetSystemDpi();
+    if (dpi != system && !AnswersAtDpi(window))
+        font.lfHeight = ::MulDiv(font.lfHeight, static_cast<int>(dpi), static_cast<int>(system));
     return font;
 }
 
@@ -110,6 +139,12 @@ std::shared_ptr<const CFontHandle> SharedFont(LOGFONTW description)
     fonts[key] = font;
     return font;
 }
+}
+
+void CCommandLinkPainter::SetThemeFontQuery(ThemeFontQuery query)
+{
+    themeFontQuery = query ? query : &SystemThemeFont;
+    answersAtDpi = -1;
 }
 
 void CCommandLinkPainter::Open(HWND window, UINT dpi)

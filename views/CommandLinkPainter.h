@@ -37,6 +37,16 @@ public:
     // The square size an entry's icon is drawn at.
     int IconSize() const { return m_iconSize; }
     bool Themed() const { return m_theme != nullptr; }
+    // The fonts of the names and of the notes.
+    HFONT NameFont() const { return m_nameFont ? m_nameFont->Get() : nullptr; }
+    HFONT NoteFont() const { return m_noteFont ? m_noteFont->Get() : nullptr; }
+
+    // A command-link font of `window`'s theme asked at `dpi` (TMT_FONT, TMT_BODYFONT), as the
+    // theme answers it; false where it has none.
+    using ThemeFontQuery = bool (*)(HWND window, UINT dpi, int property, LOGFONTW& font);
+    // Where the fonts come from: the system's theme for the DPI, unless another source is given
+    // (null gives the system's back). Where Wine's answers differ from Windows', tests stand in.
+    static void SetThemeFontQuery(ThemeFontQuery query);
 
     // One command link over `rect`, clipped to it. The default link (a page's focused one while
     // the page has the keyboard) has a frame of its own in the classic look.
