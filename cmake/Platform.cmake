@@ -40,7 +40,8 @@ endif()
 
 # tolvane_delay_load(<name>) defines tolvane_delayed_<name>: the system library <name>.dll,
 # loaded when one of its functions is first called instead of when the program starts, for
-# libraries only some paths need (a screen reader, a launch, an icon).
+# libraries only some paths need (a screen reader, a launch, an icon; COM, the common controls
+# and themes for a window, which a second start of an open file never makes).
 function(tolvane_delay_load name)
   set(target tolvane_delayed_${name})
   if(MSVC)
@@ -67,6 +68,9 @@ endfunction()
 tolvane_delay_load(oleacc)
 tolvane_delay_load(oleaut32)
 tolvane_delay_load(shell32)
+tolvane_delay_load(comctl32)
+tolvane_delay_load(uxtheme)
+tolvane_delay_load(ole32)
 
 # Under Wine on Linux, CTest and benchmarks run the Windows programs through a private prefix.
 if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
