@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include "app/ConfigSource.h"
 #include "framework/FullPath.h"
+#include "app/FileInstance.h"
 #include "app/LoadMessages.h"
 #include "app/MainDlg.h"
 #include "app/Settings.h"
@@ -58,12 +59,16 @@ void SetTolvaneDir()
     ::SetEnvironmentVariableW(kVariable, folder.c_str());
 }
 
+std::wstring WholePath(const std::wstring& path)
+{
+    const std::wstring full = FullPath(path);
+    return full.empty() ? path : full;
+}
+
 std::wstring GetPageFile(const std::wstring& configPath)
 {
-    std::wstring file = FullPath(configPath);
-    if (file.empty())
-        file = configPath;
-    const std::wstring beside = FullPath(GetDefaultConfigPath(ProgramFileName()));
+    const std::wstring file = WholePath(configPath);
+    const std::wstring beside = WholePath(GetDefaultConfigPath(ProgramFileName()));
     const bool same = ::CompareStringOrdinal(file.c_str(), static_cast<int>(file.size()), beside.c_str(),
                                              static_cast<int>(beside.size()), TRUE) == CSTR_EQUAL;
     return same ? std::wstring() : file;
@@ -77,18 +82,26 @@ std::wstring WindowTitle(const std::wstring& pageFile)
     return pageFile.substr(pageFile.find_last_of(L"\\/") + 1) + L" - " + kProgram;
 }
 
-int StartTolvane(HINSTANCE instance, int showCommand)
+namespace
+{
+// The error box of a start that fails: the message stays word for word on the first line; a
+// load message says where on the second.
+int ShowStartError(const std::exception& error)
+{
+    const std::wstring text = LoadMessages::FailureText(error);
+    ::MessageBoxW(nullptr, text.c_str(), L"Error", MB_ICONERROR);
+    return -1;
+}
+
+int OpenWindow(HINSTANCE instance, int showCommand, const std::wstring& path)
 {
     CComInit com;
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES};
     ::InitCommonControlsEx(&controls);
     g_module.Init(instance);
-
-    int exitCode = -1;
+    const auto terminate = ScopeExit([] { g_module.Term(); });
     try
     {
-        SetTolvaneDir();
-        const std::wstring path = GetConfigPath();
         CConfigSource document(path);
         CSettings& settings = GetSettings();
         const std::wstring pageFile = GetPageFile(path);
@@ -98,21 +111,31 @@ int StartTolvane(HINSTANCE instance, int showCommand)
         const std::wstring warning = document.Get().GetReport().Text(LoadMessages::kOpensWithWhatWasRead);
         if (!warning.empty())
             ::MessageBoxW(nullptr, warning.c_str(), L"Tolvane", MB_ICONWARNING | MB_OK);
-        exitCode = Run(document, showCommand, WindowTitle(pageFile));
-    }
-    catch (const CLoadError& error)
-    {
-        // The message stays word for word on the first line; the second says where.
-        const std::wstring text = LoadMessages::FailureText(error);
-        ::MessageBoxW(nullptr, text.c_str(), L"Error", MB_ICONERROR);
-        exitCode = -1;
+        return Run(document, showCommand, WindowTitle(pageFile));
     }
     catch (const std::exception& error)
     {
-        ::MessageBoxA(nullptr, error.what(), "Error", MB_ICONERROR);
-        exitCode = -1;
+        return ShowStartError(error);
     }
+}
+}
 
-    g_module.Term();
-    return exitCode;
+int StartTolvane(HINSTANCE instance, int showCommand)
+{
+    std::wstring path;
+    try
+    {
+        SetTolvaneDir();
+        path = GetConfigPath();
+    }
+    catch (const std::exception& error)
+    {
+        return ShowStartError(error);
+    }
+    // A file already open in this session: its window comes to the front instead, before
+    // anything of this process's own is made or read.
+    CFileInstance file(WholePath(path));
+    if (!file.Claim())
+        return 0;
+    return OpenWindow(instance, showCommand, path);
 }

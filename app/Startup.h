@@ -17,11 +17,15 @@ std::wstring GetConfigPath();
 // unless the variable already has a value, so a configuration can name files beside Tolvane
 // wherever it is kept.
 void SetTolvaneDir();
+// The path made whole from the current folder in its long form, or as given where the system
+// cannot make it whole: one name for every spelling of one file.
+std::wstring WholePath(const std::wstring& path);
 // The name the settings keep the last page of this configuration under: empty for the file
 // beside the program, however the path spells it, else its full path.
 std::wstring GetPageFile(const std::wstring& configPath);
 // The window's title for a file named as GetPageFile names it: "Tolvane" beside the program,
 // else "<file name> - Tolvane", so that the taskbar and Alt+Tab tell the files apart.
 std::wstring WindowTitle(const std::wstring& pageFile);
-// The whole process: returns the exit code (2 normal close, 0 no window, -1 after the error box).
+// The whole process: returns the exit code (2 normal close, 0 no window of its own, -1 after the
+// error box).
 int StartTolvane(HINSTANCE instance, int showCommand);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Tolvane and runs every benchmark under Wine in a virtual display, one after the other,
 # then stops the Wine server and the display it started. Arguments name the benchmarks to run
-# (config_load slide startup page_switches leaks search); none runs them all. Timings go to stdout.
+# (config_load slide startup page_switches leaks search instance); none runs them all. Timings go to stdout.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TOLVANE_BUILD_DIR:-$root/build}
@@ -13,7 +13,7 @@ cmake -DWINE="$(command -v wine)" -DPREFIX="$WINEPREFIX" -P "$root/cmake/WinePre
 trap 'wineserver -k 2>/dev/null || true' EXIT
 
 benches=("$@")
-[ ${#benches[@]} -gt 0 ] || benches=(config_load slide startup page_switches leaks search)
+[ ${#benches[@]} -gt 0 ] || benches=(config_load slide startup page_switches leaks search instance)
 for name in "${benches[@]}"; do
   exe="$build/bench/$name/bench_$name.exe"
   if [ "$name" = leaks ]; then exe="$build/bench/leaks/bench_launch_leaks.exe"; fi

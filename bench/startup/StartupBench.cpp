@@ -19,6 +19,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "bench/common/Clock.h"
+#include "bench/common/PaintedWhole.h"
 #include "tests/app/ProcessDriver.h"
 
 namespace
@@ -54,23 +56,6 @@ constexpr int kTabX = 40;
 constexpr int kSecondTabY = 10 + 40 + 20;
 constexpr UINT kContentsId = 1001;
 
-double Milliseconds(LARGE_INTEGER from, LARGE_INTEGER to)
-{
-    static const LONGLONG frequency = [] {
-        LARGE_INTEGER f;
-        ::QueryPerformanceFrequency(&f);
-        return f.QuadPart;
-    }();
-    return 1000.0 * static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency);
-}
-
-LARGE_INTEGER Now()
-{
-    LARGE_INTEGER now;
-    ::QueryPerformanceCounter(&now);
-    return now;
-}
-
 struct Variant
 {
     Variant(std::string label, std::wstring program, std::wstring configuration)
@@ -91,26 +76,6 @@ struct Variant
     int windowAfterIdle = 0;  // runs whose window showed only after the first idle
     bool measureSwitch = false;
 };
-
-// Every window of the tree is painted: none visible still has something to paint.
-BOOL CALLBACK FindUnpainted(HWND window, LPARAM found)
-{
-    if (::IsWindowVisible(window) && ::GetUpdateRect(window, nullptr, FALSE))
-    {
-        *reinterpret_cast<bool*>(found) = true;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-bool PaintedWhole(HWND dialog)
-{
-    if (!::IsWindowVisible(dialog) || ::GetUpdateRect(dialog, nullptr, FALSE))
-        return false;
-    bool unpainted = false;
-    ::EnumChildWindows(dialog, FindUnpainted, reinterpret_cast<LPARAM>(&unpainted));
-    return !unpainted;
-}
 
 std::vector<HWND> Children(HWND parent)
 {
@@ -270,15 +235,6 @@ void RunOnce(Variant& variant, bool record)
         variant.peaks.push_back(peak);
     if (late)
         ++variant.windowAfterIdle;
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
 }
 
 std::wstring Folder(const std::wstring& path) { return path.substr(0, path.find_last_of(L"\\/") + 1); }
