@@ -56,16 +56,14 @@ void CConfigSource::Watch(HWND window)
 {
     StopWatching();
     m_window = window;
-    m_messages = std::make_unique<CMessageWindow>(
-        [this](UINT message, WPARAM wParam, LPARAM) { return OnMessage(message, wParam); });
+    m_watching = true;
     if (CMessageLoop* loop = g_module.GetMessageLoop())
         loop->AddIdleHandler(this);
-    m_watcher = std::make_unique<CConfigWatcher>(m_path, m_messages->Get(), kFileChanged);
 }
 
 void CConfigSource::StopWatching()
 {
-    if (!m_messages)
+    if (!m_watching)
         return;
     m_watcher.reset();
     if (CMessageLoop* loop = g_module.GetMessageLoop())
@@ -73,20 +71,26 @@ void CConfigSource::StopWatching()
     // Its timer goes with it.
     m_messages.reset();
     m_window = nullptr;
+    m_watching = false;
     m_reloadRequested = false;
 }
 
 void CConfigSource::RequestReload()
 {
-    if (!m_messages)
+    if (!m_watching)
         return;
     m_reloadRequested = true;
-    // Wakes the loop, whose idle pass reads the file.
-    ::PostMessageW(m_messages->Get(), kReloadRequested, 0, 0);
+    // Wakes the loop, whose idle pass reads the file; before the first pass nothing need wake it.
+    if (m_messages)
+        ::PostMessageW(m_messages->Get(), kReloadRequested, 0, 0);
 }
 
 BOOL CConfigSource::OnIdle()
 {
+    // The loop is first idle once the window is painted: the watcher's window and thread do not
+    // hold the first paint back, and a save meanwhile is read once the watch stands.
+    if (!m_messages)
+        StartWatcher();
     if (m_reloadRequested)
     {
         m_reloadRequested = false;
@@ -96,6 +100,14 @@ BOOL CConfigSource::OnIdle()
             RequestReload();
     }
     return FALSE;
+}
+
+void CConfigSource::StartWatcher()
+{
+    m_messages = std::make_unique<CMessageWindow>(
+        [this](UINT message, WPARAM wParam, LPARAM) { return OnMessage(message, wParam); });
+    if (*m_messages)
+        m_watcher = std::make_unique<CConfigWatcher>(m_path, m_messages->Get(), kFileChanged);
 }
 
 bool CConfigSource::OnMessage(UINT message, WPARAM wParam)

@@ -25,8 +25,8 @@ public:
     const CConfig& Get() const { return *m_document; }
     const std::wstring& GetPath() const { return m_path; }
 
-    // Watches the file for `window`, which owns the boxes of a reload, until StopWatching; the
-    // reload runs in the idle pass of this thread's loop.
+    // Watches the file for `window`, which owns the boxes of a reload, until StopWatching, from
+    // the first idle pass of this thread's loop on; the reload runs in an idle pass too.
     void Watch(HWND window);
     void StopWatching();
 
@@ -42,6 +42,7 @@ public:
     BOOL OnIdle() override;
 
 private:
+    void StartWatcher();
     bool OnMessage(UINT message, WPARAM wParam);
     // A save was reported: the file is read once it has been left alone for a while.
     void StartSettling();
@@ -53,8 +54,9 @@ private:
     ULONGLONG m_readStamp = 0;  // the file's stamp when it was last read, taken before reading
     std::unique_ptr<CConfig> m_document;
 
-    HWND m_window = nullptr;                      // while watching
-    std::unique_ptr<CMessageWindow> m_messages;   // the watcher's reports and the settling's timer
+    bool m_watching = false;
+    HWND m_window = nullptr;                     // while watching
+    std::unique_ptr<CMessageWindow> m_messages;  // the watcher's reports and the settling's timer
     std::unique_ptr<CConfigWatcher> m_watcher;
     bool m_reloadRequested = false;
     int m_busyChecks = 0;         // times the file was found still being written

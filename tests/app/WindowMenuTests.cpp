@@ -28,6 +28,7 @@ protected:
         ::RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
         GetSettings().WindowPlacement.clear();
         GetSettings().LastOpenedPage = 0;
+        run.reset();  // the window goes before the document it shows
         file = std::make_unique<CTempConfig>(xml, name);
         document = std::make_unique<CConfigSource>(file->Path());
         run = std::make_unique<CDialogRun>(*document);
