@@ -22,6 +22,7 @@
 #include "framework/Handles.h"
 #include "tests/app/DialogRun.h"
 #include "tests/app/ProcessDriver.h"
+#include "tests/controls/Printed.h"
 #include "tests/framework/ScreenDpi.h"
 #include "tests/Wait.h"
 
@@ -124,6 +125,67 @@ LONG TabHeight(CMainDlg& dialog)
 {
     const TabItem& tab = static_cast<CSimpleTabCtrlVert&>(*dialog.GetTabMenu()).GetItems().at(0);
     return tab.rect.bottom - tab.rect.top;
+}
+
+// A picture of the program's icon as its resource holds it.
+struct IconPicture
+{
+    int size;
+    int bitsPerPixel;
+    WORD id;
+};
+
+std::vector<IconPicture> ProgramIconPictures()
+{
+#pragma pack(push, 2)
+    struct Entry
+    {
+        BYTE width, height, colours, reserved;
+        WORD planes, bitsPerPixel;
+        DWORD bytes;
+        WORD id;
+    };
+#pragma pack(pop)
+    std::vector<IconPicture> pictures;
+    const HMODULE module = ::GetModuleHandleW(nullptr);
+    const HRSRC group = ::FindResourceW(module, MAKEINTRESOURCEW(IDR_MAINFRAME), RT_GROUP_ICON);
+    const auto* header = group ? static_cast<const WORD*>(::LockResource(::LoadResource(module, group))) : nullptr;
+    if (!header)
+        return pictures;
+    const auto* entries = reinterpret_cast<const Entry*>(header + 3);
+    for (WORD i = 0; i < header[2]; ++i)
+        pictures.push_back({entries[i].width ? entries[i].width : 256, entries[i].bitsPerPixel, entries[i].id});
+    return pictures;
+}
+
+// The icon's pixels drawn `size` pixels square on white.
+std::vector<COLORREF> IconPixels(HICON icon, int size)
+{
+    const Printed printed(size, size, [&](HDC dc) {
+        const RECT all{0, 0, size, size};
+        ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+        ::DrawIconEx(dc, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+    });
+    return printed.pixels;
+}
+
+// The window's icon is the resource's own picture of its size, not another size stretched.
+void ExpectIconDrawnFromItsOwnPicture(HWND window, bool big, int size)
+{
+    const HICON shown = reinterpret_cast<HICON>(::SendMessageW(window, WM_GETICON, big ? ICON_BIG : ICON_SMALL, 0));
+    ASSERT_TRUE(shown);
+    const std::vector<IconPicture> pictures = ProgramIconPictures();
+    const auto own = std::find_if(pictures.begin(), pictures.end(), [size](const IconPicture& p) { return p.size == size; });
+    ASSERT_NE(pictures.end(), own) << "a picture of " << size << " pixels";
+    EXPECT_EQ(32, own->bitsPerPixel) << size;
+    const HMODULE module = ::GetModuleHandleW(nullptr);
+    const HRSRC resource = ::FindResourceW(module, MAKEINTRESOURCEW(own->id), RT_ICON);
+    ASSERT_TRUE(resource);
+    auto* bits = static_cast<BYTE*>(::LockResource(::LoadResource(module, resource)));
+    CIconHandle picture(::CreateIconFromResourceEx(bits, ::SizeofResource(module, resource), TRUE, 0x00030000, size, size,
+                                                   LR_DEFAULTCOLOR));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(IconPixels(picture, size), IconPixels(shown, size)) << size << " pixels";
 }
 
 SIZE MinimumSize(HWND window)
@@ -245,11 +307,34 @@ TEST_F(DpiTest, TheWindowIsLaidOutForItsScreensDpi)
     const SIZE big = IconSize(dialog, true), small = IconSize(dialog, false);
     EXPECT_EQ(GetSystemMetricForDpi(SM_CXICON, dpi), big.cx);
     EXPECT_EQ(GetSystemMetricForDpi(SM_CXSMICON, dpi), small.cx);
+    ExpectIconDrawnFromItsOwnPicture(dialog, true, big.cx);
+    ExpectIconDrawnFromItsOwnPicture(dialog, false, small.cx);
     ExpectNothingCut(dialog, dpi);
     // The tab column takes the height down to Auto Close: no room for another tab is left above it.
     const LONG gap = ChildRect(dialog, IDC_AUTOCLOSE).top - ChildRect(dialog, IDC_TABMENU).bottom;
     EXPECT_GT(gap, 0) << "clear of Auto Close";
     EXPECT_LT(gap, ScaleForDpi(20, dpi)) << "half a tab at most";
+}
+
+// The caption, the taskbar, Alt+Tab and Explorer ask the program's icon at the sizes of the
+// scale: each is a 32-bit picture of its own, none stretched from another.
+TEST(ProgramIcon, HoldsAPictureOfEverySizeAScaleAsksFor)
+{
+    const std::vector<IconPicture> pictures = ProgramIconPictures();
+    const auto has = [&](int size) {
+        return std::any_of(pictures.begin(), pictures.end(),
+                           [size](const IconPicture& p) { return p.size == size && p.bitsPerPixel == 32; });
+    };
+    struct Case { const char* name; UINT dpi; } const cases[] = {
+        {"100 %", 96}, {"125 %", 120}, {"150 %", 144}, {"200 %", 192},
+    };
+    for (const Case& c : cases)
+        for (const int metric : {SM_CXSMICON, SM_CXICON})
+        {
+            const int size = GetSystemMetricForDpi(metric, c.dpi);
+            EXPECT_TRUE(has(size)) << c.name << ": " << size << " pixels";
+        }
+    EXPECT_TRUE(has(256)) << "Explorer's largest view";
 }
 
 // WM_DPICHANGED, as Windows sends it when the window moves to a screen of another scale: the
@@ -307,6 +392,7 @@ TEST_F(DpiTest, AChangeOfDpiReachesEverythingThatDraws)
         ASSERT_TRUE(dialog.GetViewContainer().GetCurrentView());
         EXPECT_EQ(to, dialog.GetViewContainer().GetCurrentView()->GetDpi()) << "the page shown";
         EXPECT_EQ(GetSystemMetricForDpi(SM_CXICON, to), IconSize(dialog, true).cx);
+        ExpectIconDrawnFromItsOwnPicture(dialog, false, GetSystemMetricForDpi(SM_CXSMICON, to));
         const RECT tabMenu = ChildRect(dialog, IDC_TABMENU);
         EXPECT_NEAR(scaled(controls[0].right - controls[0].left), tabMenu.right - tabMenu.left, 1) << "the tab column";
         const RECT quit = ChildRect(dialog, IDCANCEL);
