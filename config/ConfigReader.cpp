@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include "framework/AsciiCase.h"
+#include "framework/NumberText.h"
 #include "framework/SystemErrorText.h"
 
 namespace
@@ -24,6 +25,9 @@ constexpr size_t kMaxExpandedTotal = 16 * 1024 * 1024;
 // without moving on; so many nodes in a row at one position means the input is spent.
 constexpr unsigned kMaxNodesWithoutProgress = 64;
 
+// What to do about a file that is not there, in place of the system's "not found" a second time.
+const wchar_t kNotFoundFix[] = L"Give the path of an existing file, or put Tolvane.xml beside the program.";
+
 // Only a file on disk is read: a device or a pipe named on the command line could block the
 // read forever. Empty when it may be read, otherwise why not, for a person.
 std::wstring WhyNotReadable(const std::wstring& path)
@@ -34,7 +38,10 @@ std::wstring WhyNotReadable(const std::wstring& path)
     CHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
-        return SystemErrorText(::GetLastError());
+    {
+        const DWORD error = ::GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? kNotFoundFix : SystemErrorText(error);
+    }
     if (::GetFileType(file.Get()) != FILE_TYPE_DISK)
         return L"It is a device or a pipe, not a file on a disk.";
     return std::wstring();
@@ -103,11 +110,21 @@ std::wstring DescribeParserError(HRESULT code, const std::wstring& encoding)
     return std::wstring(L"the XML reader's error ") + number;
 }
 
-// Load gives the message its place.
+// The parser could not hand out a name or a value: reading stops there.
+struct CReadFailure
+{
+};
+
 [[noreturn]] void ThrowReadError()
 {
-    throw CLoadError(L"Errors occurred", std::wstring());
+    throw CReadFailure();
 }
+
+const wchar_t kSettingsSection[] = L"Config";
+const wchar_t kDefinesSection[] = L"Defines";
+const wchar_t kPageSection[] = L"CommandPage";
+const wchar_t kInvalidButton[] = L"Invalid Button data";
+const wchar_t kButtonLeftOut[] = L"The button is left out.";
 
 // A name as the parser hands it out: not null-terminated by contract, so with its length.
 struct NameView
@@ -162,12 +179,6 @@ bool ReadAll(IStream* stream, std::string& bytes)
     }
 }
 
-// The system's own messages (of a conversion, of a length) are ASCII.
-std::wstring FromAscii(const char* text)
-{
-    return std::wstring(text, text + strlen(text));
-}
-
 std::wstring Quoted(const std::wstring& text)
 {
     return L"\"" + text + L"\"";
@@ -192,11 +203,11 @@ CConfigContent CConfigReader::Read()
         {
             ReadDocument();
         }
-        catch (const CLoadError& error)
+        catch (const CReadFailure&)
         {
-            if (!error.Where().empty())
-                throw;
-            throw CLoadError(error.Message(), Where(L"the XML reader could not hand out a name or a value."));
+            m_parserStop.line = m_line;
+            m_parserStop.column = m_column;
+            m_parserStop.reason = L"the XML reader could not hand out a name or a value";
         }
     }
     FinishPages();
@@ -222,7 +233,9 @@ void CConfigReader::OpenInput()
     if (!unreadable.empty())
     {
         // An empty argument names no file: say so rather than ": Path not found."
-        const std::wstring where = m_path.empty() ? L"No file name was given: the argument is empty." : m_path + L": " + unreadable;
+        const std::wstring where = m_path.empty()             ? L"No file name was given: the argument is empty."
+                                   : unreadable == kNotFoundFix ? unreadable
+                                                                : m_path + L": " + unreadable;
         throw CLoadError(L"File '" + m_path + L"' not found", where);
     }
     std::string bytes;
@@ -256,11 +269,11 @@ void CConfigReader::ReadDocument()
             continue;
         const bool empty = m_reader->IsEmptyElement() != FALSE;
         const NameView name = GetLocalName(m_reader);
-        if (name.Is(L"Config"))
+        if (name.Is(kSettingsSection))
             ReadSettingsSection(empty);
-        else if (name.Is(L"Defines"))
+        else if (name.Is(kDefinesSection))
             ReadDefinesSection(empty);
-        else if (name.Is(L"CommandPage"))
+        else if (name.Is(kPageSection))
             ReadCommandPage(empty);
         else
             NoteStrayElement();
@@ -317,7 +330,7 @@ CLeftOutElement& CConfigReader::LeaveOut(CLeftOutElement::Reason reason, std::ws
 
 std::wstring CConfigReader::LeftOut() const
 {
-    if (m_openSection && NameView{m_openSection, static_cast<UINT>(wcslen(m_openSection))}.Is(L"CommandPage"))
+    if (m_openSection == kPageSection)
         return L"page " + Quoted(m_pageName) + L" from that point on, and everything after it";
     if (m_openSection)
         return std::wstring(L"the rest of the ") + m_openSection + L" section, and everything after it";
@@ -391,6 +404,7 @@ bool CConfigReader::ReadNode(int& nodeType)
 void CConfigReader::StopParser(HRESULT result, unsigned line, unsigned column)
 {
     CReadStop& stop = m_parserStop;
+    PlaceOnItsLine(m_input, line, column);
     stop.line = line;
     stop.column = column;
     // S_OK: the parser kept yielding nothing new.
@@ -450,57 +464,68 @@ const AttributeList& CConfigReader::ReadAttributes()
     return m_attributes;
 }
 
-std::wstring CConfigReader::Where(const std::wstring& what) const
+void CConfigReader::Refuse(const wchar_t* message, std::wstring fault, std::wstring element, std::wstring name)
 {
-    return Where(m_line, m_column, what);
-}
-
-std::wstring CConfigReader::Where(unsigned line, unsigned column, const std::wstring& what) const
-{
-    return L"In " + m_path + L", line " + std::to_wstring(line) + L", column " + std::to_wstring(column) + L": " + what;
+    CLeftOutElement& refused = LeaveOut(CLeftOutElement::Reason::Refused, std::move(element), std::move(name));
+    refused.message = message;
+    refused.fault = std::move(fault);
+    refused.page = m_openSection == kPageSection ? m_pageName : std::wstring();
 }
 
 template <class Whose>
-std::wstring CConfigReader::Normalise(const std::wstring& text, Apostrophes apostrophes, Whose&& whose) const
+bool CConfigReader::Normalise(const std::wstring& text, Apostrophes apostrophes, std::wstring& result, Whose&& whose)
 {
     try
     {
-        return NormaliseText(text, m_content.defines, apostrophes);
+        result = NormaliseText(text, m_content.defines, apostrophes);
+        return true;
     }
-    catch (const CTextTooLong& error)
+    catch (const CTextTooLong&)
     {
-        throw CLoadError(FromAscii(error.what()), Where(whose() + L" grows past " + std::to_wstring(kMaxExpandedLength) +
-                                                        L" characters when its definitions and environment variables are put in."));
+        const CEntryWords entry = whose();
+        Refuse(L"Expanded text too long", entry.what + L" grows past " + GroupedNumber(kMaxExpandedLength) +
+                                 L" characters when its definitions and environment variables are put in. " + entry.fate,
+               entry.element, entry.name);
+        return false;
     }
 }
 
 template <class Whose>
-void CConfigReader::CountExpanded(size_t length, Whose&& whose)
+bool CConfigReader::CountExpanded(size_t length, Whose&& whose)
 {
     m_expandedTotal += length;
-    if (m_expandedTotal > kMaxExpandedTotal)
-        throw CLoadError(L"Expanded text of the file too long",
-                         Where(whose() + L" brings the expanded texts of the file past " + std::to_wstring(kMaxExpandedTotal) +
-                               L" characters in all (its commands, start folders and definitions, with their definitions "
-                               L"and environment variables put in)."));
+    if (m_expandedTotal <= kMaxExpandedTotal)
+        return true;
+    m_pastTextBound = true;
+    const CEntryWords entry = whose();
+    Refuse(L"Expanded text of the file too long",
+           entry.what + L" brings the expanded texts of the file past " + GroupedNumber(kMaxExpandedTotal) +
+               L" characters in all (its commands, start folders and definitions, with their definitions and environment "
+               L"variables put in). It and the buttons and definitions after it are left out.",
+           entry.element, entry.name);
+    return false;
 }
 
 template <class Handler>
-bool CConfigReader::ReadSection(const wchar_t* sectionName, bool empty, Handler&& handler)
+bool CConfigReader::ReadSection(const wchar_t* sectionName, bool empty, bool passOver, Handler&& handler)
 {
-    const AttributeList& attributes = ReadAttributes();
-    const bool applies = AppliesToComputer(attributes, m_content.computerName);
-    if (!applies)
+    bool applies = !passOver;
+    if (!passOver)
     {
-        const bool page = NameIs(sectionName, L"CommandPage");
-        CLeftOutElement& section =
-            LeaveOut(CLeftOutElement::Reason::OtherComputer, sectionName, page ? m_pageName : std::wstring());
-        for (const auto& attribute : attributes)
-            if (NameIs(attribute.first, L"Computer"))
-            {
-                section.computer = attribute.second;
-                break;  // the first decides
-            }
+        const AttributeList& attributes = ReadAttributes();
+        applies = AppliesToComputer(attributes, m_content.computerName);
+        if (!applies)
+        {
+            const bool page = sectionName == kPageSection;
+            CLeftOutElement& section =
+                LeaveOut(CLeftOutElement::Reason::OtherComputer, sectionName, page ? m_pageName : std::wstring());
+            for (const auto& attribute : attributes)
+                if (NameIs(attribute.first, L"Computer"))
+                {
+                    section.computer = attribute.second;
+                    break;  // the first decides
+                }
+        }
     }
     if (empty)
         return applies;
@@ -511,7 +536,7 @@ bool CConfigReader::ReadSection(const wchar_t* sectionName, bool empty, Handler&
     {
         if (nodeType == XmlNodeType_Element)
         {
-            // Entries of another computer's section are passed over unread.
+            // Entries of another computer's section, or of a page refused, are passed over unread.
             if (!applies)
                 continue;
             const NameView name = GetLocalName(m_reader);
@@ -533,77 +558,113 @@ bool CConfigReader::ReadSection(const wchar_t* sectionName, bool empty, Handler&
     return applies;
 }
 
-namespace
+bool CConfigReader::HasTwoAttributes(const wchar_t* message, const wchar_t* what, const wchar_t* roles,
+                                     const std::wstring& localName, const AttributeList& attributes)
 {
-std::wstring AttributeCount(size_t count)
-{
-    return std::to_wstring(count) + (count == 1 ? L" attribute" : L" attributes");
-}
+    if (attributes.size() == 2)
+        return true;
+    const size_t count = attributes.size();
+    Refuse(message,
+           std::wstring(L"the ") + what + L" <" + localName + L"> has " + std::to_wstring(count) +
+               (count == 1 ? L" attribute" : L" attributes") + L"; a " + what + L" has exactly two, " + roles + L". The " +
+               what + L" is left out.",
+           localName, attributes.empty() ? std::wstring() : attributes[0].second);
+    return false;
 }
 
 void CConfigReader::ReadSettingsSection(bool empty)
 {
-    ReadSection(L"Config", empty, [this](const std::wstring& localName, const AttributeList& attributes) {
-        if (attributes.size() != 2)
-            throw CLoadError(L"Invalid Config Item",
-                             Where(L"the setting <" + localName + L"> has " + AttributeCount(attributes.size()) +
-                                   L"; a setting has exactly two, its key and its value."));
-        if (m_content.settings.AddIfAbsent(CNamedValue(attributes[0].second, attributes[1].second)))
-            m_settingPlaces.emplace_back(m_line, m_column);
-        else
-            LeaveOut(CLeftOutElement::Reason::SettingNameTaken, localName, attributes[0].second);
+    ReadSection(kSettingsSection, empty, false, [this](const std::wstring& localName, const AttributeList& attributes) {
+        if (!HasTwoAttributes(L"Invalid Config Item", L"setting", L"its key and its value", localName, attributes))
+            return;
+        const std::wstring& key = attributes[0].second;
+        const std::wstring& value = attributes[1].second;
+        if (m_content.settings.Find(key))
+        {
+            LeaveOut(CLeftOutElement::Reason::SettingNameTaken, localName, key);
+            return;
+        }
+        // The one setting Tolvane reads: a value it cannot take leaves its default in force.
+        if (NameIs(key, L"RemoveMissing") && !IsBoolSetting(value))
+        {
+            Refuse(L"bad lexical cast: source type value could not be interpreted as target",
+                   L"the setting " + Quoted(key) + L" has the value " + Quoted(value) +
+                       L"; the values accepted are 0 and 1. The setting is left out, so buttons whose files are missing "
+                       L"are not shown (its default, 1).",
+                   localName, key);
+            return;
+        }
+        m_content.settings.AddIfAbsent(CNamedValue(key, value));
     });
 }
 
 void CConfigReader::ReadDefinesSection(bool empty)
 {
-    ReadSection(L"Defines", empty, [this](const std::wstring& localName, const AttributeList& attributes) {
-        if (attributes.size() != 2)
-            throw CLoadError(L"Invalid Define Item",
-                             Where(L"the definition <" + localName + L"> has " + AttributeCount(attributes.size()) +
-                                   L"; a definition has exactly two, its name and its value."));
-        const auto whose = [&] { return L"the definition " + Quoted(attributes[0].second); };
-        std::wstring value = Normalise(attributes[1].second, Apostrophes::ToQuotes, whose);
-        CountExpanded(value.size(), whose);
-        if (!m_content.defines.AddIfAbsent(CNamedValue(L"%" + attributes[0].second + L"%", std::move(value))))
-            LeaveOut(CLeftOutElement::Reason::DefinitionNameTaken, localName, attributes[0].second);
+    ReadSection(kDefinesSection, empty, false, [this](const std::wstring& localName, const AttributeList& attributes) {
+        if (!HasTwoAttributes(L"Invalid Define Item", L"definition", L"its name and its value", localName, attributes))
+            return;
+        const std::wstring& name = attributes[0].second;
+        if (m_pastTextBound)
+        {
+            LeaveOut(CLeftOutElement::Reason::PastTextBound, localName, name);
+            return;
+        }
+        const auto whose = [&] {
+            return CEntryWords{L"the definition " + Quoted(name), L"The definition is left out.", localName, name};
+        };
+        std::wstring value;
+        if (!Normalise(attributes[1].second, Apostrophes::ToQuotes, value, whose) || !CountExpanded(value.size(), whose))
+            return;
+        if (!m_content.defines.AddIfAbsent(CNamedValue(L"%" + name + L"%", std::move(value))))
+            LeaveOut(CLeftOutElement::Reason::DefinitionNameTaken, localName, name);
     });
 }
 
 void CConfigReader::ReadCommandPage(bool empty)
 {
     const unsigned line = m_line, column = m_column;
-    CCommandPage page;
+    std::wstring name;
     bool named = false;
     for (const auto& attribute : ReadAttributes())
         if (NameIs(attribute.first, L"name"))
         {
-            page.m_name = attribute.second;
+            name = attribute.second;
             named = true;
         }
-    if (page.m_name.empty())
-        throw CLoadError(L"Missing command page name",
-                         Where(named ? L"a CommandPage has an empty name." : L"a CommandPage has no name attribute."));
-    m_pageName = page.m_name;
+    if (name.empty())
+    {
+        // Whatever computer it is for: the page and all it holds are left out.
+        Refuse(L"Missing command page name",
+               (named ? L"a CommandPage has an empty name." : L"a CommandPage has no name attribute.") +
+                   std::wstring(L" The page is left out with all it holds."),
+               L"CommandPage", std::wstring());
+        ReadSection(kPageSection, empty, true, [](const std::wstring&, const AttributeList&) {});
+        return;
+    }
+    m_pageName = name;
 
     CPendingPage pending;
-    const bool applies = ReadSection(L"CommandPage", empty, [&](const std::wstring& localName, const AttributeList& attributes) {
-        pending.page.m_items.push_back(MakeItem(localName, attributes));
-        pending.places.emplace_back(m_line, m_column);
+    const bool applies = ReadSection(kPageSection, empty, false, [&](const std::wstring& localName, const AttributeList& attributes) {
+        CCommandItem item = CCommandItem::Separator(std::wstring());
+        if (MakeItem(localName, attributes, item))
+        {
+            pending.page.m_items.push_back(std::move(item));
+            pending.places.emplace_back(m_line, m_column);
+        }
     });
     if (!applies)
         return;
     // The setting as read so far; the checks of all pages are made together when the file is read.
     pending.removeMissing = RemoveMissing();
-    if (!m_pageNames.AddIfAbsent(CNamedValue(page.m_name, std::wstring())))
+    if (!m_pageNames.AddIfAbsent(CNamedValue(name, std::wstring())))
     {
         // A page of that name came first: this one is dropped whole.
-        CLeftOutElement& dropped = LeaveOut(CLeftOutElement::Reason::PageNameTaken, L"CommandPage", page.m_name);
+        CLeftOutElement& dropped = LeaveOut(CLeftOutElement::Reason::PageNameTaken, L"CommandPage", name);
         dropped.line = line;
         dropped.column = column;
         return;
     }
-    pending.page.m_name = std::move(page.m_name);
+    pending.page.m_name = std::move(name);
     m_pending.push_back(std::move(pending));
 }
 
@@ -659,23 +720,11 @@ void CConfigReader::FinishPages()
 
 bool CConfigReader::RemoveMissing() const
 {
-    try
-    {
-        return ReadBoolSetting(m_content.settings, L"RemoveMissing", true);
-    }
-    catch (const std::exception& error)
-    {
-        // Told where the setting stands, not at the page that found it.
-        const CNamedList<CNamedValue>& settings = m_content.settings;
-        const CNamedValue* setting = settings.Find(L"RemoveMissing");
-        const auto& place = m_settingPlaces[static_cast<size_t>(setting - &settings[0])];
-        throw CLoadError(FromAscii(error.what()), Where(place.first, place.second,
-                                                        L"the setting " + Quoted(setting->first) + L" has the value " +
-                                                            Quoted(setting->second) + L"; the values accepted are 0 and 1."));
-    }
+    // A value it cannot take is never kept.
+    return ReadBoolSetting(m_content.settings, L"RemoveMissing", true);
 }
 
-CCommandItem CConfigReader::MakeItem(const std::wstring& localName, const AttributeList& attributes)
+bool CConfigReader::MakeItem(const std::wstring& localName, const AttributeList& attributes, CCommandItem& item)
 {
     const std::wstring* caption = nullptr;
     const std::wstring* command = nullptr;
@@ -693,34 +742,56 @@ CCommandItem CConfigReader::MakeItem(const std::wstring& localName, const Attrib
             icon = &attribute.second;
     }
     if (NameIs(localName, L"Separator") || NameIs(localName, L"Space"))
-        return CCommandItem::Separator(caption ? *caption : std::wstring());
+    {
+        item = CCommandItem::Separator(caption ? *caption : std::wstring());
+        return true;
+    }
     // Words for the messages, made only when one is raised: a load makes thousands of entries.
+    const std::wstring name = caption ? *caption : std::wstring();
     const auto button = [&] {
-        return (caption && !caption->empty() ? L"the button " + Quoted(*caption) : L"the button <" + localName + L">") +
-               L" on page " + Quoted(m_pageName);
+        return (!name.empty() ? L"the button " + Quoted(name) : L"the button <" + localName + L">") + L" on page " +
+               Quoted(m_pageName);
     };
     if (!caption || caption->empty())
-        throw CLoadError(L"Invalid Button data", Where(button() + (caption ? L" has an empty name." : L" has no name attribute.")));
+    {
+        Refuse(kInvalidButton, button() + (caption ? L" has an empty name. " : L" has no name attribute. ") + kButtonLeftOut,
+               localName, name);
+        return false;
+    }
     if (!command || command->empty())
-        throw CLoadError(L"Invalid Button data", Where(button() + (command ? L" has an empty cmd." : L" has no cmd attribute.")));
-    const auto whoseCommand = [&] { return L"the command of " + button(); };
+    {
+        Refuse(kInvalidButton, button() + (command ? L" has an empty cmd. " : L" has no cmd attribute. ") + kButtonLeftOut,
+               localName, name);
+        return false;
+    }
+    if (m_pastTextBound)
+    {
+        LeaveOut(CLeftOutElement::Reason::PastTextBound, L"Button", name).page = m_pageName;
+        return false;
+    }
+    const auto whoseCommand = [&] { return CEntryWords{L"the command of " + button(), kButtonLeftOut, localName, name}; };
     // An address reaches the shell as written, apostrophes and all; elsewhere they are quotes.
     const bool apostrophes = command->find(L'\'') != std::wstring::npos;
-    std::wstring text = Normalise(*command, apostrophes ? Apostrophes::Keep : Apostrophes::ToQuotes, whoseCommand);
-    if (apostrophes && !CCommandItem::IsAddressCommand(text))
-        text = Normalise(*command, Apostrophes::ToQuotes, whoseCommand);
-    CountExpanded(text.size(), whoseCommand);
+    std::wstring text;
+    if (!Normalise(*command, apostrophes ? Apostrophes::Keep : Apostrophes::ToQuotes, text, whoseCommand))
+        return false;
+    if (apostrophes && !CCommandItem::IsAddressCommand(text) &&
+        !Normalise(*command, Apostrophes::ToQuotes, text, whoseCommand))
+        return false;
+    if (!CountExpanded(text.size(), whoseCommand))
+        return false;
     // The paths a button names besides its command.
-    const auto path = [&](const std::wstring* written, const wchar_t* what) {
+    const auto path = [&](const std::wstring* written, const wchar_t* what, std::wstring& expanded) {
         if (!written)
-            return std::wstring();
-        const auto whose = [&] { return what + button(); };
-        std::wstring expanded = Normalise(*written, Apostrophes::ToQuotes, whose);
-        CountExpanded(expanded.size(), whose);
-        return expanded;
+            return true;
+        const auto whose = [&] { return CEntryWords{what + button(), kButtonLeftOut, localName, name}; };
+        return Normalise(*written, Apostrophes::ToQuotes, expanded, whose) && CountExpanded(expanded.size(), whose);
     };
-    CCommandItem item(*caption, std::move(text), path(folder, L"the dir of "));
+    std::wstring expandedFolder, expandedIcon;
+    if (!path(folder, L"the dir of ", expandedFolder) || !path(icon, L"the icon of ", expandedIcon))
+        return false;
+    item = CCommandItem(*caption, std::move(text), std::move(expandedFolder));
     if (icon)
-        item.m_icon = CIconLocation::Parse(path(icon, L"the icon of "));
-    return item;
+        item.m_icon = CIconLocation::Parse(expandedIcon);
+    return true;
 }

@@ -39,31 +39,46 @@ private:
     // The attributes of the current element, in a list reused from element to element (so a
     // load does not allocate per entry); valid until the next call.
     const AttributeList& ReadAttributes();
-    // A section written as one self-closing tag (empty) ends where it stands.
+    // A section written as one self-closing tag (empty) ends where it stands. Whether it applies
+    // to the computer; `passOver`: its entries are passed over unread, whatever it says.
     template <class Handler>
-    bool ReadSection(const wchar_t* sectionName, bool empty, Handler&& handler);
+    bool ReadSection(const wchar_t* sectionName, bool empty, bool passOver, Handler&& handler);
     void ReadSettingsSection(bool empty);
     void ReadDefinesSection(bool empty);
     void ReadCommandPage(bool empty);
     // The pages read, their missing entries removed as the setting was at each page (all
     // checked at once), into the content.
     void FinishPages();
-    CCommandItem MakeItem(const std::wstring& localName, const AttributeList& attributes);
+    // The entry of a page, or false when it is left out (and told why).
+    bool MakeItem(const std::wstring& localName, const AttributeList& attributes, CCommandItem& item);
     bool RemoveMissing() const;
-    // NormaliseText with the definitions read so far, its length refused with a load message naming whose text
-    // it is.
+    // The entry a text belongs to, in the words of a message: whose text it is, what becomes of
+    // the entry when it is refused, its tag and name.
+    struct CEntryWords
+    {
+        std::wstring what;
+        const wchar_t* fate;
+        std::wstring element;
+        std::wstring name;
+    };
+    // NormaliseText with the definitions read so far; false, with the entry refused (`whose`
+    // gives its CEntryWords), for a text that grows too long.
     template <class Whose>
-    std::wstring Normalise(const std::wstring& text, Apostrophes apostrophes, Whose&& whose) const;
-    // Counts an expanded text towards the bound of the whole file's.
+    bool Normalise(const std::wstring& text, Apostrophes apostrophes, std::wstring& result, Whose&& whose);
+    // Counts an expanded text towards the bound of the whole file's; false, with the entry
+    // refused, for the one that passes it.
     template <class Whose>
-    void CountExpanded(size_t length, Whose&& whose);
+    bool CountExpanded(size_t length, Whose&& whose);
+    // A setting or definition has its two attributes; otherwise it is refused.
+    bool HasTwoAttributes(const wchar_t* message, const wchar_t* what, const wchar_t* roles, const std::wstring& localName,
+                          const AttributeList& attributes);
+    // Leaves out the entry at the current place for a fault of its own: the load's message,
+    // what is wrong and what becomes of it.
+    void Refuse(const wchar_t* message, std::wstring fault, std::wstring element, std::wstring name);
     // What of the file a stop at the current place costs, for the warning.
     std::wstring LeftOut() const;
     // Notes an element the document does not hold, at the current position unless placed.
     CLeftOutElement& LeaveOut(CLeftOutElement::Reason reason, std::wstring element, std::wstring name);
-    // The second line of a load message about the element at the current position.
-    std::wstring Where(const std::wstring& what) const;
-    std::wstring Where(unsigned line, unsigned column, const std::wstring& what) const;
 
     CConfigContent m_content;
     const std::wstring m_path;
@@ -81,9 +96,6 @@ private:
     };
     std::vector<CPendingPage> m_pending;
     CNamedList<CNamedValue> m_pageNames;  // of the pages kept
-    // Where each setting was read, in the order of the document's settings: a refused value is
-    // told there.
-    std::vector<std::pair<unsigned, unsigned>> m_settingPlaces;
 
     // The node the parser stands on, and how its input ended.
     unsigned m_line = 0;
@@ -108,6 +120,7 @@ private:
     bool m_onOpenElement = false;  // the node is the innermost open element
     bool m_documentEnded = false;  // the document element has ended
     size_t m_expandedTotal = 0;    // characters of every expanded text so far
+    bool m_pastTextBound = false;  // the total passed its bound: no more texts are taken
 
     const wchar_t* m_openSection = nullptr;  // the section being read, for the report
     std::wstring m_pageName;                 // of the page being read, or the last one read

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 #include "framework/AsciiCase.h"
 
 namespace
@@ -24,7 +26,8 @@ public:
         {
             const unsigned char low = static_cast<unsigned char>(bytes[at]);
             const bool ascii = low < 0x80 && (m_unit == 1 || bytes[at + 1] == '\0');
-            if (ascii && low == '\n')
+            // A carriage return ends a line unless a line feed follows it.
+            if (ascii && (low == '\n' || (low == '\r' && !IsAscii(bytes, at + m_unit, '\n'))))
             {
                 ++m_line;
                 m_column = 1;
@@ -48,6 +51,15 @@ public:
     unsigned Line() const { return m_line; }
     unsigned Column() const { return m_column; }
 
+    // The first unit at or after `at` that ends a line (a line feed or a carriage return), or
+    // the end of the text.
+    size_t LineEnd(const std::string& bytes, size_t at) const
+    {
+        while (at + m_unit <= bytes.size() && !IsAscii(bytes, at, '\n') && !IsAscii(bytes, at, '\r'))
+            at += m_unit;
+        return at;
+    }
+
     // Ends the input at the place reached, for the reason given.
     void StopHere(CPreparedInput& input, std::wstring reason) const
     {
@@ -57,6 +69,11 @@ public:
     }
 
 private:
+    bool IsAscii(const std::string& bytes, size_t at, char c) const
+    {
+        return at + m_unit <= bytes.size() && bytes[at] == c && (m_unit == 1 || bytes[at + 1] == '\0');
+    }
+
     size_t m_unit;
     unsigned m_line = 1;
     unsigned m_column = 1;
@@ -429,7 +446,8 @@ size_t FollowMarkup(const CUnits& text, size_t from, Markup& openKind, Visit&& v
         if (kind != Markup::Tag)
         {
             const char* end = kind == Markup::Comment ? "-->" : kind == Markup::CData ? "]]>" : "?>";
-            const size_t close = text.Find(end, at + 2 * unit);
+            const size_t opening = kind == Markup::Comment ? 4 : kind == Markup::CData ? 9 : 2;
+            const size_t close = text.Find(end, at + opening * unit);
             if (close == std::string::npos)
             {
                 openKind = kind;
@@ -498,6 +516,91 @@ void EndBeforeOpenMarkup(CPreparedInput& input)
     else
         input.openAtEnd.what = L"a tag (\"<\")";
 }
+
+// Comments lose what they hold but their line ends, so that every place after them keeps its
+// line and column: Wine's parser ends the process on a comment of about 384 KB or more. A comment
+// holding "--", which XML does not allow, or left open at the end, ends the input where it
+// begins, told at the "--" or at its start.
+void BlankComments(CPreparedInput& input)
+{
+    const size_t unit = input.unit;
+    std::vector<std::pair<size_t, size_t>> comments;  // where each begins and ends
+    const CUnits text(input.bytes, input.start, unit);
+    Markup open = Markup::Tag;
+    FollowMarkup(text, input.start, open, [&](Markup kind, size_t at) {
+        if (kind != Markup::Comment)
+            return true;
+        const size_t close = text.Find("-->", at + 4 * unit);
+        const size_t dashes = text.Find("--", at + 4 * unit);
+        const bool wrong = dashes != std::string::npos && dashes < std::min(close, input.bytes.size());
+        if (wrong || close == std::string::npos)
+        {
+            CTextCursor cursor(unit);
+            cursor.Advance(input.bytes, input.start, wrong ? dashes : at);
+            cursor.StopHere(input, wrong ? L"a comment that is not written right (\"--\" may not stand inside one)"
+                                         : L"the file ends inside a comment (\"<!--\") opened at line " +
+                                               std::to_wstring(cursor.Line()) + L" (it may be cut short)");
+            input.bytes.resize(at);
+            input.changed = true;
+            input.openAtEnd = CPreparedInput::COpenMarkup();
+            return false;
+        }
+        comments.emplace_back(at, close + 3 * unit);
+        return true;
+    });
+    if (comments.empty())
+        return;
+    // Each becomes an empty comment, as many line ends as it held and the blanks that keep the
+    // columns of its last line: the reader keeps reading a text that begins with one.
+    input.changed = true;
+    const std::string& bytes = input.bytes;
+    const auto append = [unit](std::string& to, const char* ascii, size_t count = 1) {
+        for (size_t i = 0; i < count; ++i)
+            for (const char* c = ascii; *c; ++c)
+                to.append(1, *c).append(unit - 1, '\0');
+    };
+    std::string blanked;
+    blanked.reserve(bytes.size());
+    size_t from = 0;
+    for (const auto& comment : comments)
+    {
+        blanked.append(bytes, from, comment.first - from);
+        CTextCursor cursor(unit);
+        cursor.Advance(bytes, comment.first, comment.second);
+        constexpr unsigned kEmptyComment = 7;  // <!---->
+        append(blanked, "<!---->");
+        append(blanked, "\n", cursor.Line() - 1);
+        append(blanked, " ", cursor.Column() - 1 - (cursor.Line() == 1 ? kEmptyComment : 0));
+        from = comment.second;
+    }
+    blanked.append(bytes, from, std::string::npos);
+    input.bytes.swap(blanked);
+}
+}
+
+void PlaceOnItsLine(const CPreparedInput& input, unsigned& line, unsigned& column)
+{
+    const std::string& bytes = input.bytes;
+    CTextCursor cursor(input.unit);
+    size_t at = cursor.Seek(bytes, input.start, line, 1);
+    while (cursor.Line() == line)
+    {
+        const size_t end = cursor.LineEnd(bytes, at);
+        CTextCursor atEnd = cursor;
+        atEnd.Advance(bytes, at, end);
+        // The place may be the line's end itself, where the parser meets the end of the text.
+        if (column <= atEnd.Column() || end + input.unit > bytes.size())
+            return;
+        column -= atEnd.Column();  // the line's end counts one, a CR LF pair too
+        at = end;
+        while (atEnd.Line() == line && at + input.unit <= bytes.size())
+        {
+            atEnd.Advance(bytes, at, at + input.unit);
+            at += input.unit;
+        }
+        cursor = atEnd;
+        ++line;
+    }
 }
 
 std::wstring EndTagAfter(const CPreparedInput& input, unsigned line, unsigned column)
@@ -548,6 +651,7 @@ CPreparedInput PrepareInput(std::string fileBytes)
             BlankEncoding(input, declared.attributeStart, declared.attributeEnd);
         }
         EndBeforeOpenMarkup(input);
+        BlankComments(input);
         return input;
     }
 
@@ -572,6 +676,7 @@ CPreparedInput PrepareInput(std::string fileBytes)
     else if (byteOrderMark || IsUtf8(declared.name) || input.changed)
         EndAtUnreadableText(input, Text::Utf8);
     EndBeforeOpenMarkup(input);
+    BlankComments(input);
     input.nothingToRead = EndsBeforeAnyElement(input.bytes, input.start);
     return input;
 }

@@ -26,6 +26,10 @@ struct CPreparedInput
 
 CPreparedInput PrepareInput(std::string fileBytes);
 
+// A place the parser names, moved onto the line it lies on: inside an attribute value that
+// runs over several lines the parser goes on counting columns past their ends.
+void PlaceOnItsLine(const CPreparedInput& input, unsigned& line, unsigned& column);
+
 // The name of the first end tag at or after the given place of the input, for a message; empty
 // when there is none.
 std::wstring EndTagAfter(const CPreparedInput& input, unsigned line, unsigned column);

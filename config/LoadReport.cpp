@@ -36,8 +36,13 @@ std::wstring What(const CLeftOutElement& element)
         return L"the definition " + Quoted(element.name);
     case Reason::OtherComputer:
         return element.name.empty() ? L"the " + element.element + L" section" : L"page " + Quoted(element.name);
+    case Reason::PastTextBound:
+        if (element.page.empty())
+            return L"the definition " + Quoted(element.name);
+        break;
     case Reason::MissingTarget:
     case Reason::PastPageBound:
+    case Reason::Refused:
         break;
     }
     const bool separator = element.element == L"Separator";
@@ -47,11 +52,19 @@ std::wstring What(const CLeftOutElement& element)
 }
 
 // A message box holds a few of them; the rest are counted.
-constexpr size_t kLostButtonsTold = 10;
+constexpr size_t kElementsTold = 10;
+
+// Whether the warning names the element: those that were meant to be shown.
+bool IsTold(const CLeftOutElement& element)
+{
+    return element.reason == CLeftOutElement::Reason::OutsidePages || element.reason == CLeftOutElement::Reason::Refused;
+}
 }
 
 std::wstring CLeftOutElement::Text() const
 {
+    if (reason == Reason::Refused)
+        return L"At " + Place(line, column) + L": " + message + L": " + fault;
     std::wstring text = L"At " + Place(line, column) + L": " + What(*this);
     switch (reason)
     {
@@ -66,7 +79,10 @@ std::wstring CLeftOutElement::Text() const
         return text + L" is not shown: the page holds more entries than a page can show.";
     case Reason::OtherComputer:
         return text + L" is for the computer " + Quoted(computer) + L", not this one.";
+    case Reason::PastTextBound:
+        return text + L" is left out: the expanded texts of the file passed the most they may hold before it.";
     case Reason::OutsidePages:
+    case Reason::Refused:
         break;
     }
     text += L" stands outside every page, so it is not shown.";
@@ -83,7 +99,7 @@ std::wstring CLeftOutElement::Text() const
 bool CLoadReport::Empty() const
 {
     for (const CLeftOutElement& element : leftOutElements)
-        if (element.reason == CLeftOutElement::Reason::OutsidePages)
+        if (IsTold(element))
             return false;
     return !StoppedEarly() && encodingConflict.empty() && cutPages.empty();
 }
@@ -92,10 +108,10 @@ std::wstring CLoadReport::Text(const std::wstring& closing) const
 {
     if (Empty())
         return std::wstring();
-    size_t lostButtons = 0;
+    size_t told = 0;
     for (const CLeftOutElement& element : leftOutElements)
-        lostButtons += element.reason == CLeftOutElement::Reason::OutsidePages;
-    const bool lost = (StoppedEarly() && !afterDocument) || !cutPages.empty() || lostButtons;
+        told += IsTold(element);
+    const bool lost = (StoppedEarly() && !afterDocument) || !cutPages.empty() || told;
     std::wstring text = lost ? L"Tolvane could not show all of " + file + L".\n"
                              : L"Tolvane read all of " + file + L", but the file should be corrected.\n";
     if (StoppedEarly() && afterDocument)
@@ -110,12 +126,27 @@ std::wstring CLoadReport::Text(const std::wstring& closing) const
     }
     if (!encodingConflict.empty())
         text += L"\n" + encodingConflict + L"\n";
-    size_t told = 0;
+    // Ten in the order of the file; of the rest, how many of each kind.
+    size_t named = 0, moreRefused = 0, moreOutside = 0;
     for (const CLeftOutElement& element : leftOutElements)
-        if (element.reason == CLeftOutElement::Reason::OutsidePages && told++ < kLostButtonsTold)
+    {
+        if (!IsTold(element))
+            continue;
+        if (named++ < kElementsTold)
             text += L"\n" + element.Text() + L"\n";
-    if (lostButtons > kLostButtonsTold)
-        text += L"\nAnd " + GroupedNumber(lostButtons - kLostButtonsTold) + L" more elements with a command outside every page.\n";
+        else if (element.reason == CLeftOutElement::Reason::Refused)
+            ++moreRefused;
+        else
+            ++moreOutside;
+    }
+    if (moreRefused)
+        text += L"\nAnd " + GroupedNumber(moreRefused) + (moreRefused == 1 ? L" more entry" : L" more entries") +
+                L" left out for a fault of " + (moreRefused == 1 ? L"its" : L"their") + L" own.\n";
+    if (moreOutside)
+        text += L"\nAnd " + GroupedNumber(moreOutside) + (moreOutside == 1 ? L" more element" : L" more elements") +
+                L" with a command outside every page.\n";
+    if (named > kElementsTold)
+        text += L"\nWhat was left out... in the window menu (Alt+Space) lists them all.\n";
     for (const CCutPage& page : cutPages)
     {
         text += L"\nPage \"" + page.name + L"\" holds " + GroupedNumber(page.entries) + L" entries; only the first " +

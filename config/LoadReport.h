@@ -16,6 +16,8 @@ struct CLeftOutElement
         DefinitionNameTaken,  // a definition of the name of an earlier one
         PastPageBound,        // an entry past the most a page shows
         OtherComputer,        // a section for another computer, with all it holds
+        Refused,              // an entry with a fault of its own (a button without a command, say)
+        PastTextBound,        // a button or definition after the expanded texts of the file passed their bound
     };
 
     Reason reason = Reason::MissingTarget;
@@ -34,6 +36,9 @@ struct CLeftOutElement
     unsigned holderLine = 0;
     // The holder is a section that an end tag of its name, inside it, ended at this line.
     unsigned holderEndedAt = 0;
+    // Refused: the load's message ("Invalid Button data"), and what is wrong and what became of it.
+    std::wstring message;
+    std::wstring fault;
 
     // One line for a person: where it stands, what it is and why it is not shown.
     std::wstring Text() const;
@@ -58,12 +63,13 @@ struct CLoadReport
     bool afterDocument = false;
     std::wstring encodingConflict;  // why the file was read in another encoding than it names
     std::vector<CCutPage> cutPages;
-    // In the order of the file. Those outside every page are also told in the warning.
+    // In the order of the file. Those refused and those outside every page are also told in
+    // the warning.
     std::vector<CLeftOutElement> leftOutElements;
 
     bool StoppedEarly() const { return stop.Stopped(); }
-    // Whether there is nothing to warn of; elements left out for their own reasons (a missing
-    // file, another computer's section, a repeated name) are not warned of.
+    // Whether there is nothing to warn of; elements left out on purpose (a missing file,
+    // another computer's section, a repeated name) are not warned of.
     bool Empty() const;
     // The warning's text, ending with `closing`, what becomes of the file's pages; empty when
     // there is nothing to tell.

@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <boost/lexical_cast.hpp>
 #include <algorithm>
+#include <cstddef>
 #include <cwchar>
 #include <vector>
 #include "framework/AsciiCase.h"
@@ -16,23 +17,37 @@ void ThrowIfTooLong(size_t length)
 
 // Every occurrence of the key in the source, left to right without overlap, replaced by the
 // value into a new text; the inserted text is not searched again. False when the key does
-// not occur.
-bool ReplaceAll(const std::wstring& source, const std::wstring& key, const std::wstring& value, std::wstring& result)
+// not occur. With `written` (true for each character of the source written in the file), the
+// same for the result: what the value brings was not.
+bool ReplaceAll(const std::wstring& source, const std::wstring& key, const std::wstring& value, std::wstring& result,
+                std::vector<bool>* written = nullptr)
 {
     size_t found = source.find(key);
     if (found == std::wstring::npos)
         return false;
     result.clear();
     result.reserve(std::min(source.size() - key.size() + value.size(), kMaxExpandedLength + 1));
+    std::vector<bool> resultWritten;
     size_t from = 0;
     do
     {
         result.append(source, from, found - from).append(value);
         ThrowIfTooLong(result.size());  // before it grows any further
+        if (written)
+        {
+            resultWritten.insert(resultWritten.end(), written->begin() + static_cast<std::ptrdiff_t>(from),
+                                 written->begin() + static_cast<std::ptrdiff_t>(found));
+            resultWritten.insert(resultWritten.end(), value.size(), false);
+        }
         from = found + key.size();
         found = source.find(key, from);
     } while (found != std::wstring::npos);
     result.append(source, from, std::wstring::npos);
+    if (written)
+    {
+        resultWritten.insert(resultWritten.end(), written->begin() + static_cast<std::ptrdiff_t>(from), written->end());
+        written->swap(resultWritten);
+    }
     return true;
 }
 
@@ -145,6 +160,12 @@ bool AppliesToComputer(const AttributeList& attributes, const std::wstring& comp
     return true;
 }
 
+bool IsBoolSetting(const std::wstring& value)
+{
+    bool result = false;
+    return boost::conversion::try_lexical_convert(value, result);
+}
+
 bool ReadBoolSetting(const CNamedList<CNamedValue>& settings, const std::wstring& key, bool defaultValue)
 {
     const CNamedValue* setting = settings.Find(key);
@@ -155,19 +176,27 @@ bool ReadBoolSetting(const CNamedList<CNamedValue>& settings, const std::wstring
 
 std::wstring NormaliseText(const std::wstring& text, const CNamedList<CNamedValue>& defines, Apostrophes apostrophes)
 {
-    // Only what the user wrote is quoted: a folder such as C:\Users\O'Brien keeps its name.
     std::wstring result = text;
-    if (apostrophes == Apostrophes::ToQuotes)
-        std::replace(result.begin(), result.end(), L'\'', L'"');
+    // Only what the user wrote is quoted: a folder such as C:\Users\O'Brien keeps its name. A
+    // reference matches its definition as written, apostrophes included, so they become quotes
+    // once the definitions are in, where the file wrote them.
+    const bool quote = apostrophes == Apostrophes::ToQuotes && result.find(L'\'') != std::wstring::npos;
+    std::vector<bool> written;
+    if (quote)
+        written.assign(result.size(), true);
     // Each definition's pass reads the text left by the one before.
     std::wstring replaced;
     for (const CNamedValue& define : defines)
     {
         if (result.find(L'%') == std::wstring::npos)
             break;  // every key is a %name% reference
-        if (ReplaceAll(result, define.first, define.second, replaced))
+        if (ReplaceAll(result, define.first, define.second, replaced, quote ? &written : nullptr))
             result.swap(replaced);
     }
+    if (quote)
+        for (size_t at = 0; at < result.size(); ++at)
+            if (written[at] && result[at] == L'\'')
+                result[at] = L'"';
     ExpandEnvironment(result);
     ThrowIfTooLong(result.size());
     // Slashes are left alone here: only paths take backslashes, which the entry decides.

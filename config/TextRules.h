@@ -25,6 +25,10 @@ public:
 // Whether a section with these attributes is meant for the computer of this name.
 bool AppliesToComputer(const AttributeList& attributes, const std::wstring& computerName);
 
+// Whether a setting's value reads as 0 or 1: an optional sign, any number of zeros, then 0 or 1
+// ("-" only before a 0).
+bool IsBoolSetting(const std::wstring& value);
+
 // The setting's value read as 0 or 1; `defaultValue` when the key is absent. Throws the
 // conversion's error for any other value.
 bool ReadBoolSetting(const CNamedList<CNamedValue>& settings, const std::wstring& key, bool defaultValue);

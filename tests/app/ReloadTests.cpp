@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -113,6 +114,18 @@ protected:
         RunLoopUntil(*run, [&] { return close.Done(); });
         return box;
     }
+    // A step of a modal loop that closes any box of the window, noting that one opened.
+    std::function<bool()> ClosingBoxes(bool& boxed)
+    {
+        return [this, &boxed] {
+            if (const HWND box = ThreadWindow(L"Tolvane"); box && box != Dialog().m_hWnd)
+            {
+                boxed = true;
+                CProcessDriver::CloseMessageBox(box);
+            }
+            return false;
+        };
+    }
     void ExpectPagesKept(const std::vector<std::wstring>& tabs)
     {
         EXPECT_EQ(tabs, Tabs());
@@ -197,14 +210,7 @@ TEST_F(ReloadTest, AFileStillBeingWrittenIsReadOnceItsWriterIsDone)
         DWORD written = 0;
         ASSERT_TRUE(::WriteFile(writer, whole.data(), static_cast<DWORD>(half), &written, nullptr));
         bool boxed = false;
-        CInsideModalLoop watch([&] {
-            if (const HWND box = ThreadWindow(L"Tolvane"); box && box != Dialog().m_hWnd)
-            {
-                boxed = true;
-                CProcessDriver::CloseMessageBox(box);
-            }
-            return false;
-        });
+        CInsideModalLoop watch(ClosingBoxes(boxed));
         RunLoopUntil(*run, [] { return false; }, 1500);
         EXPECT_EQ(0, reloads) << "not read while it is being written";
         EXPECT_FALSE(boxed) << "no warning of a half-written file";
@@ -309,8 +315,6 @@ TEST_F(ReloadTest, AFileThatCannotBeReadKeepsThePagesShownAndABoxSaysWhy)
     } cases[] = {
         {"cut off in the middle of a tag", [](const std::wstring& p) { WriteInPlace(p, "<Tolvane><CommandPage name='Cut'><Sepa"); },
          L"Tolvane", L"Reading stopped at "},
-        {"an invalid entry", [](const std::wstring& p) { WriteInPlace(p, "<Tolvane><CommandPage name='P'><Button name='No command'/></CommandPage></Tolvane>"); },
-         L"Error", L"Invalid Button data"},
         {"deleted", [](const std::wstring& p) { ::DeleteFileW(p.c_str()); }, L"Error", L"not found"},
         {"replaced by a folder", [](const std::wstring& p) { ::DeleteFileW(p.c_str()); ::CreateDirectoryW(p.c_str(), nullptr); },
          L"Error", L"not found"},
@@ -336,14 +340,59 @@ TEST_F(ReloadTest, AFileThatCannotBeReadKeepsThePagesShownAndABoxSaysWhy)
 
 TEST_F(ReloadTest, AWarningAtReloadShowsWhatWasRead)
 {
-    WriteInPlace(file->Path(), "<Tolvane>\n<CommandPage name='Kept'><Separator name='a'/></CommandPage>\n"
-                               "<CommandPag name='Web'><Button name='Search' cmd='https://example.org/'/></CommandPag>\n</Tolvane>\n");
-    const auto [caption, text] = RunUntilBox();
-    EXPECT_EQ(L"Tolvane", caption);
-    EXPECT_NE(std::wstring::npos, text.find(L"stands outside every page")) << std::string(text.begin(), text.end());
-    EXPECT_NE(std::wstring::npos, text.find(L"Tolvane shows what it read.")) << std::string(text.begin(), text.end());
-    EXPECT_EQ(1, reloads);
-    EXPECT_EQ((std::vector<std::wstring>{L"Kept"}), Tabs());
+    struct Case
+    {
+        const char* name;
+        const char* xml;
+        const wchar_t* says;
+    } cases[] = {
+        {"a button outside every page",
+         "<Tolvane>\n<CommandPage name='Kept'><Separator name='a'/></CommandPage>\n"
+         "<CommandPag name='Web'><Button name='Search' cmd='https://example.org/'/></CommandPag>\n</Tolvane>\n",
+         L"stands outside every page"},
+        {"an entry at fault, left out",
+         "<Tolvane>\n<CommandPage name='Kept'><Separator name='a'/>\n<Button name='No command'/></CommandPage>\n</Tolvane>\n",
+         L"At line 3, column 2: Invalid Button data: the button \"No command\" on page \"Kept\" has no cmd attribute."},
+    };
+    int expected = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteInPlace(file->Path(), c.xml);
+        const auto [caption, text] = RunUntilBox();
+        EXPECT_EQ(L"Tolvane", caption);
+        EXPECT_NE(std::wstring::npos, text.find(c.says)) << std::string(text.begin(), text.end());
+        EXPECT_NE(std::wstring::npos, text.find(L"Tolvane shows what it read.")) << std::string(text.begin(), text.end());
+        EXPECT_EQ(++expected, reloads);
+        EXPECT_EQ((std::vector<std::wstring>{L"Kept"}), Tabs());
+        SaveAsEditorsDo(file->Path(), Pages({"One"}));
+        ASSERT_TRUE(RunUntilReloads(++expected));
+    }
+}
+
+// The XML reader underneath ends the process on a comment of about 384 KB or more: such a file
+// is read as any other, without a box.
+TEST_F(ReloadTest, ACommentOfAnySizeIsReadAsAnyOtherFile)
+{
+    struct Case
+    {
+        const char* name;
+        size_t size;
+    } cases[] = {{"512 KB", 512 * 1024}, {"4 MB", 4 * 1024 * 1024}};
+    int expected = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string pages = Pages({"Before", "After"});
+        const std::string commented = pages.substr(0, pages.find("<CommandPage name='After'")) + "<!--" +
+                                      std::string(c.size, 'x') + "-->\n" + pages.substr(pages.find("<CommandPage name='After'"));
+        bool boxed = false;
+        CInsideModalLoop watch(ClosingBoxes(boxed));
+        SaveAsEditorsDo(file->Path(), commented);
+        ASSERT_TRUE(RunUntilReloads(++expected));
+        EXPECT_FALSE(boxed);
+        EXPECT_EQ((std::vector<std::wstring>{L"Before", L"After"}), Tabs());
+    }
 }
 
 TEST_F(ReloadTest, AReloadDuringASlideEndsItOnTheShownPage)

@@ -46,14 +46,17 @@ ErrorOutcome RunExpectingErrorBox(const std::wstring& arguments)
     return outcome;
 }
 
-std::wstring SystemMessage(DWORD error)
+// The main window once it opens, or null.
+HWND WaitForMainWindow(CProcessDriver& program)
 {
-    wchar_t text[512] = {};
-    ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text, 512, nullptr);
-    std::wstring message = text;
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
-        message.pop_back();
-    return message;
+    for (int i = 0; i < 100; ++i)
+    {
+        const HWND found = program.WaitForWindow(L"#32770", nullptr);
+        if (found && ::GetDlgItem(found, IDC_CONTENTS))
+            return found;
+        ::Sleep(50);
+    }
+    return nullptr;
 }
 }
 
@@ -61,13 +64,10 @@ TEST(Startup, RefusedConfigurationsShowTheErrorBoxAndExitWithMinusOne)
 {
     const std::wstring missing = L"C:\\no\\such\\folder\\tolvane.xml";
     const std::wstring longPath = L"C:\\" + std::wstring(300, L'a') + L".xml";
-    CTempConfig invalid("<Tolvane><CommandPage name='Tools'><Button name='No command'/></CommandPage></Tolvane>");
 
     struct Case { const char* name; std::wstring arguments; std::wstring message; std::wstring where; } cases[] = {
         {"missing file", Quote(missing), L"File '" + missing + L"' not found",
-         missing + L": " + SystemMessage(ERROR_PATH_NOT_FOUND)},
-        {"an invalid entry", Quote(invalid.Path()), L"Invalid Button data",
-         L"In " + invalid.Path() + L", line 1, column 37: the button \"No command\" on page \"Tools\" has no cmd attribute."},
+         L"Give the path of an existing file, or put Tolvane.xml beside the program."},
         {"argument too long for a path", Quote(longPath), L"Configuration path too long", L""},
         {"an empty argument", L"\"\"", L"File '' not found", L"No file name was given: the argument is empty."},
     };
@@ -131,34 +131,61 @@ TEST(Startup, WithoutOneArgumentTheProgramsOwnPathWithXmlIsRead)
     }
 }
 
-TEST(Startup, AFileThatStopsPartWayWarnsThenOpensWithWhatWasRead)
+// A file at fault in part warns before the window opens, then opens with the rest.
+TEST(Startup, AFileAtFaultInPartWarnsThenOpensWithWhatWasRead)
 {
     CTempConfig broken("<Tolvane>\n<Config><S k='RemoveMissing' v='0'/></Config>\n<CommandPage name='Tools'><B name='a' cmd='a'/>"
-                       "</CommandPage>\n<CommandPage name='Web'><B name='w' cmd='http://x/?a=1&b=2'/></CommandPage>\n</Tolvane>");
-    CProcessDriver program(Quote(broken.Path()));
-    ASSERT_TRUE(program.Started());
-    // The warning comes before the window.
-    HWND box = program.WaitForWindow(L"#32770", L"Tolvane");
-    ASSERT_NE(nullptr, box);
-    EXPECT_EQ(nullptr, ::GetDlgItem(box, IDC_CONTENTS)) << "the main window opened before the warning";
-    const std::wstring text = CProcessDriver::MessageBoxText(box);
-    EXPECT_NE(std::wstring::npos, text.find(broken.Path())) << std::string(text.begin(), text.end());
-    EXPECT_NE(std::wstring::npos, text.find(L"line 4, column ")) << std::string(text.begin(), text.end());
-    EXPECT_NE(std::wstring::npos, text.find(L"&amp;"));
-    EXPECT_NE(std::wstring::npos, text.find(L"page \"Web\" from that point on"));
-    CProcessDriver::CloseMessageBox(box);
-
-    HWND window = nullptr;
-    for (int i = 0; i < 100 && !window; ++i)
+                       "</CommandPage>\n<CommandPage name='Web'><B name='w' cmd='http://x/?a=1&b=2'/></CommandPage>\n</Tolvane>",
+                       L"tolvane-broken.xml");
+    CTempConfig invalid("<Tolvane><CommandPage name='Tools'><Button name='No command'/></CommandPage></Tolvane>",
+                        L"tolvane-invalid.xml");
+    struct Case { const char* name; const CTempConfig& file; std::vector<std::wstring> says; } cases[] = {
+        {"a file that stops part way", broken, {L"line 4, column ", L"&amp;", L"page \"Web\" from that point on"}},
+        {"an entry at fault", invalid,
+         {L"At line 1, column 37: Invalid Button data: the button \"No command\" on page \"Tools\" has no cmd attribute. "
+          L"The button is left out."}},
+    };
+    for (const Case& c : cases)
     {
-        HWND found = program.WaitForWindow(L"#32770", nullptr);
-        window = found && ::GetDlgItem(found, IDC_CONTENTS) ? found : nullptr;
-        if (!window)
-            ::Sleep(50);
+        SCOPED_TRACE(c.name);
+        CProcessDriver program(Quote(c.file.Path()));
+        ASSERT_TRUE(program.Started());
+        // The warning comes before the window.
+        HWND box = program.WaitForWindow(L"#32770", L"Tolvane");
+        ASSERT_NE(nullptr, box);
+        EXPECT_EQ(nullptr, ::GetDlgItem(box, IDC_CONTENTS)) << "the main window opened before the warning";
+        const std::wstring text = CProcessDriver::MessageBoxText(box);
+        EXPECT_NE(std::wstring::npos, text.find(c.file.Path())) << std::string(text.begin(), text.end());
+        for (const std::wstring& words : c.says)
+            EXPECT_NE(std::wstring::npos, text.find(words)) << std::string(text.begin(), text.end());
+        EXPECT_NE(std::wstring::npos, text.find(L"Tolvane opens with what it read."));
+        CProcessDriver::CloseMessageBox(box);
+        const HWND window = WaitForMainWindow(program);
+        ASSERT_NE(nullptr, window);
+        ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+        EXPECT_EQ(2u, program.WaitForExit());
     }
-    ASSERT_NE(nullptr, window);
-    ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
-    EXPECT_EQ(2u, program.WaitForExit());
+}
+
+// The XML reader underneath ends the process on a comment of about 384 KB or more.
+TEST(Startup, ACommentOfAnySizeOpensTheFileWithoutABox)
+{
+    for (const size_t size : {size_t(512) * 1024, size_t(4) * 1024 * 1024})
+    {
+        SCOPED_TRACE(size);
+        CTempConfig commented("<!--" + std::string(size, 'x') + "-->\n<Tolvane><CommandPage name='Tools'>\n<!--" +
+                              std::string(size, 'y') + "-->\n<Separator name='s'/></CommandPage></Tolvane>");
+        CProcessDriver program(Quote(commented.Path()));
+        ASSERT_TRUE(program.Started());
+        // A box would come before the window.
+        const HWND first = program.WaitForWindow(L"#32770", nullptr);
+        ASSERT_NE(nullptr, first) << "no window";
+        EXPECT_NE(nullptr, ::GetDlgItem(first, IDC_CONTENTS)) << "a box came first";
+        const HWND window = WaitForMainWindow(program);
+        ASSERT_NE(nullptr, window);
+        ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+        EXPECT_EQ(2u, program.WaitForExit());
+    }
 }
 
 // A program of any path length: its whole name gives the file beside it, and one past the limit

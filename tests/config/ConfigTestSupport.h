@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 #include "config/Config.h"
 #include "framework/Handles.h"
 #include "framework/RunsOnWine.h"
@@ -134,11 +135,33 @@ inline COutcome Load(const std::wstring& path)
     return outcome;
 }
 
-// The document's description, or "!" and the message when the load throws.
+// The document's description and " !" and the message of each entry refused, or "!" and the
+// message when the load threw.
+inline std::wstring Described(const COutcome& outcome)
+{
+    if (outcome.threw)
+        return L"!" + outcome.text;
+    std::wstring text = outcome.text;
+    for (const CLeftOutElement& element : outcome.report.leftOutElements)
+        if (element.reason == CLeftOutElement::Reason::Refused)
+            text += L" !" + element.message;
+    return text;
+}
+
 inline std::wstring LoadAndDescribe(const std::wstring& path)
 {
-    const COutcome outcome = Load(path);
-    return outcome.threw ? L"!" + outcome.text : outcome.text;
+    return Described(Load(path));
+}
+
+// Each entry a load refused, as "message@line:column: fault", in the order of the file.
+inline std::vector<std::wstring> Refused(const CLoadReport& report)
+{
+    std::vector<std::wstring> refused;
+    for (const CLeftOutElement& element : report.leftOutElements)
+        if (element.reason == CLeftOutElement::Reason::Refused)
+            refused.push_back(element.message + L"@" + std::to_wstring(element.line) + L":" + std::to_wstring(element.column) +
+                              L": " + element.fault);
+    return refused;
 }
 
 inline std::wstring LoadXml(const std::string& xml)
@@ -156,6 +179,15 @@ inline COutcome LoadXmlOutcome(const std::string& xml)
         for (size_t at; (at = text->find(file.Path())) != std::wstring::npos;)
             text->replace(at, file.Path().size(), L"$FILE");
     return outcome;
+}
+
+// ASCII text as UTF-16 little-endian bytes with their byte order mark.
+inline std::string AsUtf16(const std::string& ascii)
+{
+    std::string bytes("\xFF\xFE", 2);
+    for (const char c : ascii)
+        bytes.append(1, c).append(1, '\0');
+    return bytes;
 }
 
 inline std::string ReadFileBytes(const std::wstring& path)
@@ -181,11 +213,8 @@ inline bool IsDocumentOrKnownMessage(const COutcome& outcome)
 {
     if (!outcome.threw)
         return true;
-    static const wchar_t* const kMessages[] = {
-        L"Errors occurred", L"Invalid Config Item", L"Invalid Define Item", L"Missing command page name",
-        L"Invalid Button data", L"bad lexical cast: source type value could not be interpreted as target",
-        L"Expanded text too long",
-    };
+    // Entries at fault are left out: only a file that cannot be read or parsed at all is refused.
+    static const wchar_t* const kMessages[] = {L"Errors occurred"};
     for (const wchar_t* message : kMessages)
         if (outcome.text == message)
             return true;

@@ -141,6 +141,7 @@ TEST(Config, NormaliseText)
         "<D n='Root' v='ignored'/>"       // the first definition of a name counts
         "<D n='Quoted' v=\"'C:/Program Files/x.exe'\"/>"
         "<D n='Site' v='https://example.org/'/>"
+        "<D n=\"Bob's\" v='C:/Bob'/>"
         "</Defines>";
     struct Case
     {
@@ -162,6 +163,9 @@ TEST(Config, NormaliseText)
         {"an address keeps its apostrophes", "https://example.org/?q=it's", L"https://example.org/?q=it's"},
         {"an address through a definition keeps them too", "%Site%?q=it's", L"https://example.org/?q=it's"},
         {"every occurrence", "%B%;%B%", L"C:\\y;C:\\y"},
+        {"a definition named with an apostrophe", "%Bob's%/x.exe", L"C:\\Bob\\x.exe"},
+        {"the same within apostrophes, which become quotes", "'%Bob's%/x y.exe' /s", L"\"C:\\Bob\\x y.exe\" /s"},
+        {"a quote in place of the apostrophe names another", "%Bob&quot;s%/x.exe", L"%Bob\"s%\\x.exe"},
     };
     for (const Case& c : cases)
     {
@@ -285,33 +289,64 @@ TEST(ConfigReader, Messages)
     {
         const char* name;
         const char* xml;
-        const wchar_t* expected;  // "!" and the message, or the document
+        const wchar_t* expected;  // the document, then " !" and the message of each entry left out for its fault
     } cases[] = {
-        {"settings entry with three attributes", "<Config><S a='1' b='2' c='3'/></Config>", L"!Invalid Config Item"},
-        {"settings entry with one attribute", "<Config><S a='1'/></Config>", L"!Invalid Config Item"},
+        {"settings entry with three attributes", "<Config><S a='1' b='2' c='3'/></Config>", L" !Invalid Config Item"},
+        {"settings entry with one attribute", "<Config><S a='1'/></Config>", L" !Invalid Config Item"},
         {"bad settings entry of another computer", "<Config Computer='$OTHER'><S a='1' b='2' c='3'/></Config>", L""},
-        {"definition with three attributes", "<Defines><D a='1' b='2' c='3'/></Defines>", L"!Invalid Define Item"},
-        {"definition without attributes", "<Defines><D/></Defines>", L"!Invalid Define Item"},
+        {"definition with three attributes", "<Defines><D a='1' b='2' c='3'/></Defines>", L" !Invalid Define Item"},
+        {"definition without attributes", "<Defines><D/></Defines>", L" !Invalid Define Item"},
         {"bad definition of another computer", "<Defines Computer='$OTHER'><D/></Defines>", L""},
-        {"page without name", "<CommandPage><B name='b' cmd='c'/></CommandPage>", L"!Missing command page name"},
-        {"page with empty name", "<CommandPage name=''/>", L"!Missing command page name"},
-        {"page of another computer without name", "<CommandPage Computer='$OTHER'/>", L"!Missing command page name"},
-        {"last name attribute counts", "<CommandPage name='P' Name=''></CommandPage>", L"!Missing command page name"},
-        {"button without cmd", "<CommandPage name='P'><B name='b'/></CommandPage>", L"!Invalid Button data"},
-        {"button without name", "<CommandPage name='P'><B cmd='c'/></CommandPage>", L"!Invalid Button data"},
-        {"button with empty cmd", "<CommandPage name='P'><B name='b' cmd=''/></CommandPage>", L"!Invalid Button data"},
+        {"page without name", "<CommandPage><B name='b' cmd='c'/></CommandPage>", L" !Missing command page name"},
+        {"page with empty name", "<CommandPage name=''/>", L" !Missing command page name"},
+        {"page of another computer without name", "<CommandPage Computer='$OTHER'/>", L" !Missing command page name"},
+        {"last name attribute counts", "<CommandPage name='P' Name=''></CommandPage>", L" !Missing command page name"},
+        {"button without cmd", "<CommandPage name='P'><B name='b'/></CommandPage>", L"P[] !Invalid Button data"},
+        {"button without name", "<CommandPage name='P'><B cmd='c'/></CommandPage>", L"P[] !Invalid Button data"},
+        {"button with empty cmd", "<CommandPage name='P'><B name='b' cmd=''/></CommandPage>", L"P[] !Invalid Button data"},
         {"later empty cmd overwrites", "<CommandPage name='P'><B name='b' cmd='c' CMD=''/></CommandPage>",
-         L"!Invalid Button data"},
+         L"P[] !Invalid Button data"},
         {"bad button of another computer", "<CommandPage name='P' Computer='$OTHER'><B/></CommandPage>", L""},
         {"bad button of this computer", "<CommandPage name='P' computer='$HOST'><B/></CommandPage>",
-         L"!Invalid Button data"},
-        {"bad RemoveMissing raised by the next page",
+         L"P[] !Invalid Button data"},
+        {"bad RemoveMissing, told where it stands",
          "<T><Config><S k='RemoveMissing' v='yes'/></Config><CommandPage name='P'></CommandPage></T>",
-         L"!bad lexical cast: source type value could not be interpreted as target"},
+         L"P[] !bad lexical cast: source type value could not be interpreted as target"},
         {"bad RemoveMissing without a later page",
-         "<T><CommandPage name='P'></CommandPage><Config><S k='RemoveMissing' v='yes'/></Config></T>", L"P[]"},
+         "<T><CommandPage name='P'></CommandPage><Config><S k='RemoveMissing' v='yes'/></Config></T>",
+         L"P[] !bad lexical cast: source type value could not be interpreted as target"},
         {"bad RemoveMissing, later page of another computer",
-         "<T><Config><S k='RemoveMissing' v='yes'/></Config><CommandPage name='P' Computer='$OTHER'></CommandPage></T>", L""},
+         "<T><Config><S k='RemoveMissing' v='yes'/></Config><CommandPage name='P' Computer='$OTHER'></CommandPage></T>",
+         L" !bad lexical cast: source type value could not be interpreted as target"},
+        // What is left out is the entry at fault alone: the rest opens as written.
+        {"a button at fault among others",
+         "<T><Config><S k='RemoveMissing' v='0'/></Config><CommandPage name='P'><B name='a' cmd='a'/><B name='b'/>"
+         "<Space/><B cnd='c'/><B name='d' cmd='d'/></CommandPage></T>",
+         L"P[a=a|-|d=d] !Invalid Button data !Invalid Button data"},
+        {"a page at fault, with its entries, between two others",
+         "<T><Config><S k='RemoveMissing' v='0'/></Config><CommandPage name='A'/>"
+         "<CommandPage><B name='x' cmd='x'/><B/></CommandPage><CommandPage name='C'><B name='c' cmd='c'/></CommandPage></T>",
+         L"A[];C[c=c] !Missing command page name"},
+        {"a definition at fault, the next one used",
+         "<T><Config><S k='RemoveMissing' v='0'/></Config><Defines><D n='A'/><D n='B' v='b'/></Defines>"
+         "<CommandPage name='P'><B name='x' cmd='%A%%B%'/></CommandPage></T>",
+         L"P[x=%A%b] !Invalid Define Item"},
+        {"a setting at fault, the next one kept",
+         "<T><Config><S k='RemoveMissing' v='0'/><S/><S k='Other' v='1'/></Config><CommandPage name='P'>"
+         "<B name='x' cmd='x'/></CommandPage></T>",
+         L"P[x=x] !Invalid Config Item"},
+        {"bad RemoveMissing: the default counts",
+         "<T><Config><S k='RemoveMissing' v='no'/></Config><CommandPage name='P'><B name='x' cmd='C:/nowhere/x.exe'/>"
+         "</CommandPage></T>",
+         L"P[] !bad lexical cast: source type value could not be interpreted as target"},
+        {"bad RemoveMissing left out, so a later one counts",
+         "<T><Config><S k='RemoveMissing' v='no'/><S k='removemissing' v='0'/></Config><CommandPage name='P'>"
+         "<B name='x' cmd='C:/nowhere/x.exe'/></CommandPage></T>",
+         L"P[x=C:\\nowhere\\x.exe] !bad lexical cast: source type value could not be interpreted as target"},
+        {"a RemoveMissing after the one that counts is not looked at",
+         "<T><Config><S k='RemoveMissing' v='0'/><S k='RemoveMissing' v='no'/></Config><CommandPage name='P'>"
+         "<B name='x' cmd='x'/></CommandPage></T>",
+         L"P[x=x]"},
         {"empty file", "", L""},
         {"no sections", "<Tolvane><Button name='b' cmd='c'/></Tolvane>", L""},
         {"only args is a button", "<CommandPage name='P'><B name='b' args='C:/x'/></CommandPage>", L"P[]"},

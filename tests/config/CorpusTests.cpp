@@ -33,8 +33,7 @@ COutcome LoadBoundedOutcome(const std::wstring& path)
 
 std::wstring LoadBounded(const std::wstring& path)
 {
-    const COutcome outcome = LoadBoundedOutcome(path);
-    return outcome.threw ? L"!" + outcome.text : outcome.text;
+    return Described(LoadBoundedOutcome(path));
 }
 
 const wchar_t kIntlPage[] =
@@ -274,12 +273,20 @@ TEST(Corpus, GeneratedFiles)
         {"10 MB command past the bound of an expanded text",
          std::string("<T>") + kKeepMissing + "<CommandPage name='P'><B name='b' cmd='%TOLVANE_CORPUS%" + tenMegabytes +
              "'/></CommandPage></T>",
-         L"!Expanded text too long"},
+         L"P[] !Expanded text too long"},
+        // Wine's parser ends the process on a comment of about 384 KB or more.
+        {"a comment of 512 KB before the document",
+         "<!--" + halfMegabyte + "-->\n<T>" + kKeepMissing + "<CommandPage name='P'><B name='b' cmd='c'/></CommandPage></T>",
+         L"P[b=c]"},
+        {"a comment of 4 MB between entries, over many lines",
+         std::string("<T>") + kKeepMissing + "<CommandPage name='P'><B name='a' cmd='a'/><!--" +
+             Repeat("<B name='x' cmd='x'/>\r\n", 4 * 1024 * 1024 / 22) + "--><B name='b' cmd='b'/></CommandPage></T>",
+         L"P[a=a|b=b]"},
         {"100,000 attributes on a button",
          std::string("<T>") + kKeepMissing + "<CommandPage name='P'><B" + manyAttributes + " name='n' cmd='c'/></CommandPage></T>",
          L"P[n=c]"},
         {"100,000 attributes on a settings entry", "<T><Config><S" + manyAttributes + "/></Config></T>",
-         L"!Invalid Config Item"},
+         L" !Invalid Config Item"},
         {"command growing past the environment buffer through definitions",
          std::string("<T>") + kKeepMissing + "<Defines><D n='Long' v='%TOLVANE_CORPUS%/%TOLVANE_CORPUS%'/></Defines>"
              "<CommandPage name='P'><B name='b' cmd='%Long%/run.exe'/></CommandPage></T>",

@@ -20,15 +20,6 @@ size_t LineLength(const std::string& text, unsigned line)
     return (end == std::string::npos ? text.size() : end) - start;
 }
 
-// ASCII text as UTF-16 little-endian bytes with their byte order mark.
-std::string AsUtf16(const std::string& ascii)
-{
-    std::string bytes("\xFF\xFE", 2);
-    for (const char c : ascii)
-        bytes.append(1, c).append(1, '\0');
-    return bytes;
-}
-
 const char kKeepMissing[] = "<Config><S k='RemoveMissing' v='0'/></Config>\n";
 }
 
@@ -56,6 +47,16 @@ TEST(LoadWarning, BrokenFilesKeepWhatWasReadAndSayWhereAndWhy)
          L"the end tag </CommandPag> does not match the tag <CommandPage> left open at line 3", nullptr},
         {"a quote left open", head + "  <B name='b cmd='b'/>\n</CommandPage></Tolvane>", L"Tools[a=a]", 5, 0, L"quote",
          L"page \"Tools\" from that point on, and everything after it"},
+        // The parser counts on past the end of the line the open value began on: the place is
+        // where the "<" that ends it stands.
+        {"a quote left open before the line's end",
+         head + "  <Button name=\"Notepad\" cmd=\"notepad.exe/>\n  <Button name=\"Calc\" cmd=\"calc.exe\"/>\n</CommandPage></Tolvane>",
+         L"Tools[a=a]", 6, 3, L"quote", nullptr},
+        {"the same with CR LF line ends and the value running over a blank line",
+         head + "  <Button name=\"Notepad\" cmd=\"notepad.exe/>\r\n\r\n    <Button name=\"Calc\" cmd=\"calc.exe\"/>\r\n</CommandPage>",
+         L"Tools[a=a]", 7, 5, L"quote", nullptr},
+        {"a comment holding \"--\"", head + "  <!-- old -- buttons -->\n  <B name='b' cmd='b'/>\n</CommandPage></Tolvane>",
+         L"Tools[a=a]", 5, 12, L"comment", L"page \"Tools\" from that point on, and everything after it"},
         {"a file cut inside a tag", head + "  <B name='b' cm", L"Tools[a=a]", 5, 0,
          L"the file ends inside the tag <B> opened at line 5", nullptr},
         {"a file cut inside a value", head + "  <B name='b' cmd='C:/Win", L"Tools[a=a]", 5, 0,
@@ -125,6 +126,34 @@ TEST(LoadWarning, BrokenFilesKeepWhatWasReadAndSayWhereAndWhy)
         EXPECT_NE(text.find(L"line " + std::to_wstring(report.stop.line) + L", column " + std::to_wstring(report.stop.column)),
                   std::wstring::npos)
             << Narrow(text);
+    }
+}
+
+TEST(LoadWarning, PlacesAfterACommentAreThoseOfTheFile)
+{
+    // Comments reach the XML reader as blanks: the place of what follows one must not move.
+    const std::string comment = "<!-- \xC3\xA9 <B name='x'/>\r\n  \r \xC3\xA9\xF0\x9F\x98\x80 -->";
+    struct Case
+    {
+        const char* name;
+        std::string xml;
+        const wchar_t* refused;
+    } cases[] = {
+        // A character of four bytes takes two columns, as the reader counts them; a lone CR ends a line.
+        {"UTF-8", "<T><CommandPage name='P'>" + comment + "<B name='r'/></CommandPage></T>", L"Invalid Button data@3:10"},
+        {"on one line", "<T><CommandPage name='P'>  <!-- \xC3\xA9 --><B name='r'/></CommandPage></T>",
+         L"Invalid Button data@1:39"},
+        {"UTF-16", AsUtf16("<T><CommandPage name='P'>\n<!-- \r\n x \r -->  <B name='r'/></CommandPage></T>"),
+         L"Invalid Button data@4:8"},
+        {"at the start, before the document", "<!-- a\nb -->\n<T><CommandPage name='P'><B name='r'/></CommandPage></T>",
+         L"Invalid Button data@3:27"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::wstring> refused = Refused(LoadXmlOutcome(c.xml).report);
+        ASSERT_EQ(refused.size(), 1u);
+        EXPECT_EQ(refused[0].substr(0, refused[0].find(L": ")), c.refused);
     }
 }
 
@@ -351,52 +380,98 @@ TEST(LoadWarning, PagesPastTheEntryBoundAreCut)
     }
 }
 
-TEST(LoadMessages, SecondLineSaysWhereAndWhat)
+TEST(LoadWarning, EntriesAtFaultAreLeftOutAndToldWhereAndWhy)
 {
     struct Case
     {
         const char* name;
         const char* xml;
-        const wchar_t* message;
-        const wchar_t* where;
+        const wchar_t* pages;
+        const wchar_t* refused;  // message@line:column: what is wrong and what became of it
     } cases[] = {
-        {"a setting with three attributes", "<T>\n<Config>\n  <S a='1' b='2' c='3'/></Config></T>", L"Invalid Config Item",
-         L"In $FILE, line 3, column 4: the setting <S> has 3 attributes; a setting has exactly two, its key and its value."},
-        {"a definition with one attribute", "<T><Defines><Def n='x'/></Defines></T>", L"Invalid Define Item",
-         L"In $FILE, line 1, column 14: the definition <Def> has 1 attribute; a definition has exactly two, its name and "
-         L"its value."},
-        {"a page without a name", "<T>\n\n<CommandPage Computer='$OTHER'/></T>", L"Missing command page name",
-         L"In $FILE, line 3, column 2: a CommandPage has no name attribute."},
-        {"a page with an empty name", "<T><CommandPage name=''></CommandPage></T>", L"Missing command page name",
-         L"In $FILE, line 1, column 5: a CommandPage has an empty name."},
+        {"a setting with three attributes", "<T>\n<Config>\n  <S a='1' b='2' c='3'/></Config></T>", L"",
+         L"Invalid Config Item@3:4: the setting <S> has 3 attributes; a setting has exactly two, its key and its value. "
+         L"The setting is left out."},
+        {"a definition with one attribute", "<T><Defines><Def n='x'/></Defines></T>", L"",
+         L"Invalid Define Item@1:14: the definition <Def> has 1 attribute; a definition has exactly two, its name and its "
+         L"value. The definition is left out."},
+        {"a page without a name", "<T>\n\n<CommandPage Computer='$OTHER'/></T>", L"",
+         L"Missing command page name@3:2: a CommandPage has no name attribute. The page is left out with all it holds."},
+        {"a page with an empty name", "<T><CommandPage name=''><B name='b' cmd='c'/></CommandPage></T>", L"",
+         L"Missing command page name@1:5: a CommandPage has an empty name. The page is left out with all it holds."},
         {"cnd for cmd", "<T><CommandPage name='Tools'>\n<Button name='Notepad' cnd='notepad.exe'/></CommandPage></T>",
-         L"Invalid Button data", L"In $FILE, line 2, column 2: the button \"Notepad\" on page \"Tools\" has no cmd attribute."},
-        {"an empty cmd", "<T><CommandPage name='Tools'>\n<B name='N' cmd=''/></CommandPage></T>", L"Invalid Button data",
-         L"In $FILE, line 2, column 2: the button \"N\" on page \"Tools\" has an empty cmd."},
-        {"a button without a name", "<T><CommandPage name='Tools'>\n<Run cmd='x'/></CommandPage></T>", L"Invalid Button data",
-         L"In $FILE, line 2, column 2: the button <Run> on page \"Tools\" has no name attribute."},
+         L"Tools[]",
+         L"Invalid Button data@2:2: the button \"Notepad\" on page \"Tools\" has no cmd attribute. The button is left out."},
+        {"an empty cmd", "<T><CommandPage name='Tools'>\n<B name='N' cmd=''/></CommandPage></T>", L"Tools[]",
+         L"Invalid Button data@2:2: the button \"N\" on page \"Tools\" has an empty cmd. The button is left out."},
+        {"a button without a name", "<T><CommandPage name='Tools'>\n<Run cmd='x'/></CommandPage></T>", L"Tools[]",
+         L"Invalid Button data@2:2: the button <Run> on page \"Tools\" has no name attribute. The button is left out."},
         {"RemoveMissing false, told where the setting stands",
          "<T>\n<Config>\n  <Setting key='Other' value='x'/>\n  <Setting key='RemoveMissing' value='false'/>\n</Config>\n"
          "<CommandPage name='P'/></T>",
-         L"bad lexical cast: source type value could not be interpreted as target",
-         L"In $FILE, line 4, column 4: the setting \"RemoveMissing\" has the value \"false\"; the values accepted are 0 "
-         L"and 1."},
+         L"P[]",
+         L"bad lexical cast: source type value could not be interpreted as target@4:4: the setting \"RemoveMissing\" has the "
+         L"value \"false\"; the values accepted are 0 and 1. The setting is left out, so buttons whose files are missing are "
+         L"not shown (its default, 1)."},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         const COutcome outcome = LoadXmlOutcome(c.xml);
-        EXPECT_TRUE(outcome.threw);
-        EXPECT_EQ(outcome.text, c.message);
+        ASSERT_FALSE(outcome.threw) << Narrow(outcome.text);
+        EXPECT_EQ(outcome.text, c.pages);
+        EXPECT_EQ(Refused(outcome.report), std::vector<std::wstring>{c.refused});
+        // The warning names it, as the list of what was left out does.
+        const std::wstring text = outcome.report.Text();
+        EXPECT_NE(text.find(L"Tolvane could not show all of $FILE."), std::wstring::npos) << Narrow(text);
+        EXPECT_NE(text.find(outcome.report.leftOutElements[0].Text()), std::wstring::npos) << Narrow(text);
+    }
+    EXPECT_EQ(LoadXmlOutcome(cases[4].xml).report.leftOutElements[0].Text(),
+              L"At line 2, column 2: Invalid Button data: the button \"Notepad\" on page \"Tools\" has no cmd attribute. The "
+              L"button is left out.");
+
+    // A box tells ten in the order of the file, and counts the rest of each kind.
+    std::string many = "<T>\n<CommandPage name='P'>\n";
+    for (int i = 0; i < 8; ++i)
+        many += "<B name='r" + std::to_string(i) + "'/>\n";
+    many += "</CommandPage><CommandPag name='Web'>\n";
+    for (int i = 0; i < 4; ++i)
+        many += "<B name='o" + std::to_string(i) + "' cmd='c'/>\n";
+    many += "</CommandPag><CommandPage name='Q'>\n";
+    for (int i = 8; i < 11; ++i)
+        many += "<B name='r" + std::to_string(i) + "'/>\n";
+    const std::wstring text = LoadXmlOutcome(many + "</CommandPage></T>").report.Text();
+    EXPECT_NE(text.find(L"\"r7\""), std::wstring::npos) << Narrow(text);
+    EXPECT_NE(text.find(L"\"o1\""), std::wstring::npos);
+    EXPECT_EQ(text.find(L"\"o2\""), std::wstring::npos);
+    EXPECT_EQ(text.find(L"\"r8\""), std::wstring::npos);
+    EXPECT_NE(text.find(L"And 3 more entries left out for a fault of their own."), std::wstring::npos);
+    EXPECT_NE(text.find(L"And 2 more elements with a command outside every page."), std::wstring::npos);
+    EXPECT_NE(text.find(L"What was left out... in the window menu (Alt+Space) lists them all."), std::wstring::npos);
+}
+
+TEST(LoadMessages, AFileThatCannotBeOpenedSaysWhatToDo)
+{
+    const std::wstring missing = TempFolder() + L"tolvane-no-such-file.xml";
+    const std::wstring fix = L"Give the path of an existing file, or put Tolvane.xml beside the program.";
+    struct Case
+    {
+        const char* name;
+        std::wstring path;
+        std::wstring where;
+    } cases[] = {
+        {"no such file", missing, fix},
+        {"no such folder", TempFolder() + L"tolvane-no-such-folder\\Tolvane.xml", fix},
+        {"a folder", L"C:\\windows", L"C:\\windows: It is a folder, not a file."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const COutcome outcome = Load(c.path);
+        ASSERT_TRUE(outcome.threw);
+        EXPECT_EQ(outcome.text, L"File '" + c.path + L"' not found");
         EXPECT_EQ(outcome.where, c.where);
     }
-
-    const std::wstring missing = TempFolder() + L"tolvane-no-such-file.xml";
-    const COutcome notFound = Load(missing);
-    EXPECT_EQ(notFound.text, L"File '" + missing + L"' not found");
-    EXPECT_EQ(notFound.where.compare(0, missing.size() + 2, missing + L": "), 0) << Narrow(notFound.where);
-    EXPECT_GT(notFound.where.size(), missing.size() + 4);
-    EXPECT_EQ(Load(L"C:\\windows").where, L"C:\\windows: It is a folder, not a file.");
 }
 
 TEST(LoadMessages, ExpandedTextsAreBounded)
@@ -414,38 +489,60 @@ TEST(LoadMessages, ExpandedTextsAreBounded)
     {
         const char* name;
         std::string xml;
-        const wchar_t* where;  // without the "In $FILE, line ..., column ...: " before it
+        std::wstring pages;
+        const wchar_t* refused;  // message@line:column: what is wrong and what became of it
     } cases[] = {
-        {"doubling definitions", "<T><Defines>" + doubling + "</Defines></T>", L"the definition \"D21\""},
+        {"doubling definitions", "<T><Defines>" + doubling + "</Defines></T>", L"",
+         L"Expanded text too long@1:542: the definition \"D21\" grows past 1,048,576 characters when its definitions and "
+         L"environment variables are put in. The definition is left out."},
         {"a long definition used many times in a command",
          std::string("<T>") + kKeepMissing + "<Defines><D n='K' v='" + nearlyBound + "'/></Defines><CommandPage name='P'>"
-             "<B name='Big' cmd='" + manyUses + "'/></CommandPage></T>",
-         L"the command of the button \"Big\" on page \"P\""},
+             "<B name='Big' cmd='" + manyUses + "'/><B name='Small' cmd='%K%'/></CommandPage></T>",
+         L"P[Small=" + Widen(nearlyBound) + L"]",
+         L"Expanded text too long@2:1048624: the command of the button \"Big\" on page \"P\" grows past 1,048,576 characters "
+         L"when its definitions and environment variables are put in. The button is left out."},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         const COutcome outcome = LoadXmlOutcome(c.xml);
-        EXPECT_EQ(outcome.text, L"Expanded text too long");
-        const size_t at = outcome.where.find(L": ");
-        ASSERT_NE(at, std::wstring::npos) << Narrow(outcome.where);
-        EXPECT_EQ(outcome.where.substr(at + 2), std::wstring(c.where) + L" grows past 1048576 characters when its definitions "
-                                                                          L"and environment variables are put in.");
+        ASSERT_FALSE(outcome.threw) << Narrow(outcome.text);
+        EXPECT_TRUE(outcome.text == c.pages);
+        EXPECT_EQ(Refused(outcome.report), std::vector<std::wstring>{c.refused});
     }
     // Commands each within the bound of one text still pass the bound of all of a file's texts
     // together: twenty doubling definitions (a text of 2^19 characters) and a page of buttons
-    // that use it twice, one mebicharacter each.
+    // that use it twice, one mebicharacter each. The file is cut at the button that passes it:
+    // the buttons before it stay, and the buttons and definitions after it are left out.
     std::string buttons;
     for (int i = 0; i < 40; ++i)
         buttons += "<B name='b" + std::to_string(i) + "' cmd='%D19%%D19%'/>";
     const COutcome whole = LoadXmlOutcome(std::string("<T>") + kKeepMissing + "<Defines>" + doubling.substr(0, doubling.find("<D n='D20'")) +
-                                          "</Defines><CommandPage name='P'>" + buttons + "</CommandPage></T>");
-    EXPECT_EQ(whole.text, L"Expanded text of the file too long");
-    const size_t at = whole.where.find(L": ");
-    ASSERT_NE(at, std::wstring::npos) << Narrow(whole.where);
-    EXPECT_EQ(whole.where.substr(at + 2), L"the command of the button \"b15\" on page \"P\" brings the expanded texts of the file "
-                                          L"past 16777216 characters in all (its commands, start folders and definitions, with "
-                                          L"their definitions and environment variables put in).");
+                                          "</Defines><CommandPage name='P'>" + buttons + "</CommandPage>\n"
+                                          "<Defines><D n='Late' v='x'/></Defines><CommandPage name='Q'><B name='q' cmd='q'/>"
+                                          "<Space/></CommandPage></T>");
+    ASSERT_FALSE(whole.threw) << Narrow(whole.text);
+    EXPECT_EQ(std::count(whole.text.begin(), whole.text.end(), L'|') + 1, 15);
+    EXPECT_EQ(whole.text.substr(whole.text.size() - 5), L";Q[-]");
+    const std::vector<std::wstring> refused = Refused(whole.report);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].substr(refused[0].find(L": ") + 2),
+              L"the command of the button \"b15\" on page \"P\" brings the expanded texts of the file past 16,777,216 "
+              L"characters in all (its commands, start folders and definitions, with their definitions and environment "
+              L"variables put in). It and the buttons and definitions after it are left out.");
+    std::vector<std::wstring> past;
+    for (const CLeftOutElement& element : whole.report.leftOutElements)
+        if (element.reason == CLeftOutElement::Reason::PastTextBound)
+            past.push_back(element.name);
+    ASSERT_EQ(past.size(), 26u);
+    EXPECT_EQ(past[0], L"b16");
+    EXPECT_EQ(past[24], L"Late");
+    EXPECT_EQ(past[25], L"q");
+    EXPECT_NE(whole.report.Text().find(L"Expanded text of the file too long: the command of the button \"b15\""),
+              std::wstring::npos);
+    EXPECT_EQ(whole.report.leftOutElements.back().Text(),
+              L"At line 3, column 62: the button \"q\" on page \"Q\" is left out: the expanded texts of the file passed the "
+              L"most they may hold before it.");
 
     // Just below the bound a text stays whole.
     const CNamedList<CNamedValue> noDefines;
@@ -519,5 +616,6 @@ TEST(ConfigReader, SingleByteEncodingsReadWithTheirCharacters)
     }
     // Places in a converted file are those of the file as written, first line included.
     const COutcome broken = LoadXmlOutcome("<?xml version='1.0' encoding='windows-1252'?><T><CommandPage name='\x80'><B/></CommandPage></T>");
-    EXPECT_EQ(broken.where, L"In $FILE, line 1, column 72: the button <B> on page \"\u20AC\" has no name attribute.");
+    EXPECT_EQ(Refused(broken.report), std::vector<std::wstring>{L"Invalid Button data@1:72: the button <B> on page \"\u20AC\" "
+                                                                L"has no name attribute. The button is left out."});
 }
