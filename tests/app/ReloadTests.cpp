@@ -301,6 +301,19 @@ TEST_F(ReloadTest, ASaveIsReadAgainOnceTheFoldersBack)
     EXPECT_EQ((std::vector<std::wstring>{L"Again"}), Tabs());
 }
 
+// The watch begins once the window is painted: a save between the reading at start and then
+// goes unreported, and is read all the same.
+TEST_F(ReloadTest, ASaveBeforeTheWatchBeginsIsRead)
+{
+    run.reset();
+    document = std::make_unique<CConfigSource>(file->Path());
+    SaveAsEditorsDo(file->Path(), Pages({"Saved", "Early"}));
+    run = std::make_unique<CDialogRun>(*document);
+    connections.Connect(document->changed, [this] { ++reloads; });
+    ASSERT_TRUE(RunUntilReloads(1));
+    EXPECT_EQ((std::vector<std::wstring>{L"Saved", L"Early"}), Tabs());
+}
+
 // What cannot be read, or only in part, never takes the window or its pages: a box says why, as
 // at start, and the next save that mends it is read.
 TEST_F(ReloadTest, AFileThatCannotBeReadKeepsThePagesShownAndABoxSaysWhy)
