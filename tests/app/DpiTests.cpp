@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -629,4 +630,100 @@ TEST_F(DpiTest, AChangeOfDpiFromAnotherProgramChangesNothing)
     }
     ::PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(2u, program.WaitForExit());
+}
+
+namespace
+{
+// The program's manifest, as the resource of this test program holds it (the same file).
+std::string Manifest()
+{
+    const HMODULE module = ::GetModuleHandleW(nullptr);
+    const HRSRC resource = ::FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+    if (!resource)
+        return std::string();
+    return std::string(static_cast<const char*>(::LockResource(::LoadResource(module, resource))),
+                       ::SizeofResource(module, resource));
+}
+
+// The text of the manifest's element `name`, lower-cased, without spaces.
+std::string Setting(const std::string& manifest, const std::string& name)
+{
+    const size_t open = manifest.find("<" + name + " ");
+    const size_t start = open == std::string::npos ? open : manifest.find('>', open);
+    const size_t end = start == std::string::npos ? start : manifest.find("</" + name + ">", start);
+    if (end == std::string::npos)
+        return std::string();
+    std::string text;
+    for (char c : manifest.substr(start + 1, end - start - 1))
+        if (c != ' ')
+            text += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+}
+
+// Windows takes the first awareness of the list that it knows; Windows 10 1607 knows no
+// PerMonitorV2 and, given a dpiAwareness, reads no dpiAware. Each one Windows may take is one
+// the window follows: per-monitor (it takes every change of DPI itself, and tells every window
+// in it) or the system's. Windows 8.1 and 7 read dpiAware only: "true", the system's, since
+// before Windows 10 1607 the system tells no window its own DPI.
+TEST(Manifest, EveryAwarenessWindowsMayTakeIsOneTheWindowFollows)
+{
+    const std::string manifest = Manifest();
+    ASSERT_FALSE(manifest.empty());
+    EXPECT_EQ("true", Setting(manifest, "dpiAware"));
+    const std::string list = Setting(manifest, "dpiAwareness");
+    std::vector<std::string> awarenesses;
+    for (size_t start = 0; start <= list.size();)
+    {
+        const size_t comma = std::min(list.find(',', start), list.size());
+        awarenesses.push_back(list.substr(start, comma - start));
+        start = comma + 1;
+    }
+    const std::vector<std::string> followed = {"permonitorv2", "permonitor", "system"};
+    for (const std::string& awareness : awarenesses)
+        EXPECT_NE(followed.end(), std::find(followed.begin(), followed.end(), awareness)) << awareness;
+    ASSERT_FALSE(awarenesses.empty());
+    EXPECT_EQ("permonitorv2", awarenesses.front()) << "the best where Windows has it";
+    const std::vector<std::string> known1607 = {"permonitor", "system"};
+    EXPECT_NE(known1607.end(), std::find(known1607.begin(), known1607.end(), awarenesses.back()))
+        << "Windows 10 1607 knows the last: " << awarenesses.back();
+}
+
+// The window under each awareness Windows may give it: laid out, drawn and its icons loaded at
+// the DPI the system gives it then (96 for a window that is not DPI aware, whatever the screen),
+// nothing cut. Wine makes windows of each awareness but version 2.
+TEST_F(DpiTest, TheWindowFollowsEachAwarenessItMayGet)
+{
+    using SetAwarenessFunction = DPI_AWARENESS_CONTEXT(WINAPI*)(DPI_AWARENESS_CONTEXT);
+    const auto setAwareness = reinterpret_cast<SetAwarenessFunction>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "SetThreadDpiAwarenessContext")));
+    if (!setAwareness)
+        GTEST_SKIP() << "awareness per thread from Windows 10 1607 on";
+    struct Case { const char* name; DPI_AWARENESS_CONTEXT awareness; } const cases[] = {
+        {"not DPI aware", DPI_AWARENESS_CONTEXT_UNAWARE},
+        {"system DPI aware", DPI_AWARENESS_CONTEXT_SYSTEM_AWARE},
+        {"per-monitor aware", DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE},
+        {"per-monitor aware, version 2", DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const DPI_AWARENESS_CONTEXT before = setAwareness(c.awareness);
+        if (!before)
+            continue;
+        {
+            CDialogRun run(*document);
+            ASSERT_TRUE(run.created);
+            CMainDlg& dialog = run.dialog;
+            // One screen: the system DPI, or 96 where the window is not DPI aware.
+            const UINT dpi = c.awareness == DPI_AWARENESS_CONTEXT_UNAWARE ? 96 : RunDpi();
+            EXPECT_EQ(dpi, GetWindowDpi(dialog));
+            EXPECT_EQ(ScaleForDpi(40, dpi), TabHeight(dialog)) << "the tabs";
+            ASSERT_TRUE(dialog.GetViewContainer().GetCurrentView());
+            EXPECT_EQ(dpi, dialog.GetViewContainer().GetCurrentView()->GetDpi()) << "the page";
+            EXPECT_EQ(GetSystemMetricForDpi(SM_CXSMICON, dpi), IconSize(dialog, false).cx) << "the icon";
+            ExpectNothingCut(dialog, dpi);
+        }
+        setAwareness(before);
+    }
 }
