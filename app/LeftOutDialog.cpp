@@ -1,7 +1,7 @@
 #include "app/LeftOutDialog.h"
 #include "app/EditConfiguration.h"
+#include "app/LoadMessages.h"
 #include "config/Config.h"
-#include "framework/NumberText.h"
 
 CLeftOutDialog::CLeftOutDialog(const CConfig& document) : m_file(document.GetReport().file)
 {
@@ -12,11 +12,7 @@ CLeftOutDialog::CLeftOutDialog(const CConfig& document) : m_file(document.GetRep
 LRESULT CLeftOutDialog::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
 {
     DlgResize_Init();
-    const std::wstring summary =
-        m_lines.empty()
-            ? L"Nothing was left out: every entry of " + m_file + L" is shown."
-            : GroupedNumber(m_lines.size()) + (m_lines.size() == 1 ? L" element" : L" elements") + L" of " + m_file +
-                  L" " + (m_lines.size() == 1 ? L"is" : L"are") + L" not shown, in the order of the file:";
+    const std::wstring summary = LoadMessages::LeftOutSummary(m_file, m_lines.size());
     ::SetDlgItemTextW(m_hWnd, IDC_LEFTOUT_SUMMARY, summary.c_str());
     std::wstring text;
     for (const std::wstring& line : m_lines)

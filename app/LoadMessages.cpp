@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <cstring>
 #include "config/LoadError.h"
+#include "framework/NumberText.h"
 
 namespace LoadMessages
 {
@@ -11,6 +12,14 @@ const wchar_t kShowsWhatWasRead[] =
     L"Tolvane shows what it read. Correct the file: Tolvane reads it again when it is saved, or on F5.";
 const wchar_t kKeepsThePagesShown[] =
     L"The pages shown stay as they were. Tolvane reads the file again when it is saved, or on F5.";
+
+std::wstring LeftOutSummary(const std::wstring& file, size_t count)
+{
+    if (!count)
+        return L"Nothing was left out: every entry of " + file + L" is shown.";
+    return GroupedNumber(count) + (count == 1 ? L" element" : L" elements") + L" of " + file + L" " +
+           (count == 1 ? L"is" : L"are") + L" not shown, in the order of the file:";
+}
 
 std::wstring FailureText(const std::exception& error)
 {

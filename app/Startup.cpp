@@ -2,9 +2,13 @@
 #include <commctrl.h>
 #include <shlwapi.h>
 #include <cstdlib>
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 #include "app/ConfigSource.h"
 #include "framework/FullPath.h"
+#include "app/CheckCommand.h"
 #include "app/FileInstance.h"
 #include "app/LoadMessages.h"
 #include "app/MainDlg.h"
@@ -122,6 +126,17 @@ int OpenWindow(HINSTANCE instance, int showCommand, const std::wstring& path)
 
 int StartTolvane(HINSTANCE instance, int showCommand)
 {
+    // The runtime's arguments: asking the shell for them would load it before the first paint.
+    const std::vector<std::wstring> arguments(__wargv ? __wargv + std::min(__argc, 1) : nullptr,
+                                              __wargv ? __wargv + __argc : nullptr);
+    if (const std::optional<CheckRequest> check = CheckRequested(arguments))
+    {
+        SetTolvaneDir();
+        CComInit com;
+        const CheckOutcome outcome = CheckConfiguration(*check);
+        PrintForCheck(outcome.text);
+        return outcome.exitCode;
+    }
     std::wstring path;
     try
     {
