@@ -58,15 +58,21 @@ if(blocks EQUAL 0)
 endif()
 
 # Loose where Tolvane is loose.
-schema_case(wrapped-sections valid "<Tolvane><Group><Inner><CommandPage name='P'><Button name='a' cmd='b'/></CommandPage></Inner></Group></Tolvane>")
 schema_case(entries-of-any-name valid "<Tolvane><CommandPage name='P'><Tool name='a' args='b'/><Space/><Item name='c' cmd='d'><Nested/></Item></CommandPage></Tolvane>")
-schema_case(unknown-attributes-and-text valid "<Tolvane note='x'><CommandPage name='P' Computer='PC' note='y'>text<Separator name='S' z='1'/></CommandPage></Tolvane>")
+schema_case(text-and-attributes-of-another-namespace valid "<Tolvane xmlns:my='urn:x' my:note='x'><CommandPage name='P' Computer='PC' my:note='y'>text<Separator name='S' my:z='1'/><Button name='b' cmd='c' dir='d' icon='i,1' my:z='1'/></CommandPage><my:Group/></Tolvane>")
 schema_case(table-entries-unchecked valid "<Tolvane><Config Computer='PC'><Setting key='RemoveMissing' value='0'/><Button/></Config><Defines><D a='1' b='2' c='3'/></Defines></Tolvane>")
 schema_case(schema-reference valid "<Tolvane xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xsi:noNamespaceSchemaLocation='tolvane.xsd'><CommandPage name='P'/></Tolvane>")
 # Refused as Tolvane refuses them.
 schema_case(page-without-name invalid "<Tolvane><CommandPage><Button name='a' cmd='b'/></CommandPage></Tolvane>")
-schema_case(page-with-empty-name invalid "<Tolvane><Group><CommandPage name=''/></Group></Tolvane>")
+schema_case(page-with-empty-name invalid "<Tolvane><CommandPage name=''/></Tolvane>")
 schema_case(button-without-caption invalid "<Tolvane><CommandPage name='P'><Button cmd='b'/></CommandPage></Tolvane>")
+# Slips flagged as they are typed, which Tolvane passes over: a misspelt section or attribute.
+schema_case(misspelt-page invalid "<Tolvane><CommandPag name='Web'><Button name='a' cmd='b'/></CommandPag></Tolvane>")
+schema_case(misspelt-cmd invalid "<Tolvane><CommandPage name='P'><Button name='Notepad' cnd='notepad.exe'/></CommandPage></Tolvane>")
+schema_case(misspelt-page-attribute invalid "<Tolvane><CommandPage name='P' Computr='PC'/></Tolvane>")
+schema_case(misspelt-section-attribute invalid "<Tolvane><Defines Compuer='PC'/></Tolvane>")
+schema_case(misspelt-separator-attribute invalid "<Tolvane><CommandPage name='P'><Separator nme='S'/></CommandPage></Tolvane>")
+schema_case(attribute-on-the-document-element invalid "<Tolvane note='x'><CommandPage name='P'/></Tolvane>")
 
 if(failures GREATER 0)
   message(FATAL_ERROR "${failures} check(s) failed")
