@@ -115,8 +115,8 @@ bool CConfigSource::OnMessage(UINT message, WPARAM wParam)
     switch (message)
     {
     case kFileChanged:
-        // Watching again after the folder could not be watched: what was saved meanwhile went
-        // unreported, and the file is read if it is not as it was.
+        // A watch begins, first or once the folder is back: what was saved before it went
+        // unreported, and the file is read if it is not as it was read last.
         if (wParam == CConfigWatcher::kWatching && FileStamp(m_path) == m_readStamp)
             return true;
         StartSettling();
