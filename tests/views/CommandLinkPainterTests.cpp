@@ -50,6 +50,14 @@ bool NoSuchFont(HWND, UINT, int, LOGFONTW&)
     return false;
 }
 
+// Without a theme the links take the message font, and there is no theme's answer to test.
+bool Themed(HWND window)
+{
+    CCommandLinkPainter probe;
+    probe.Open(window, GetSystemDpi());
+    return probe.Themed();
+}
+
 struct CThemeFontsFrom
 {
     explicit CThemeFontsFrom(CCommandLinkPainter::ThemeFontQuery query) { CCommandLinkPainter::SetThemeFontQuery(query); }
@@ -61,10 +69,10 @@ struct CThemeFontsFrom
 TEST(CommandLinkPainter, TheThemesFontsGrowWithTheDpiOnce)
 {
     Host host;
+    if (!Themed(host.window))
+        GTEST_SKIP() << "no theme";
     CCommandLinkPainter atSystem;
     atSystem.Open(host.window, GetSystemDpi());
-    if (!atSystem.Themed())
-        GTEST_SKIP() << "without a theme the links take the message font";
     const LONG name = std::abs(HeightOf(atSystem.NameFont())), note = std::abs(HeightOf(atSystem.NoteFont()));
     for (const UINT dpi : {2 * GetSystemDpi(), GetSystemDpi() * 3 / 2})
     {
@@ -79,12 +87,8 @@ TEST(CommandLinkPainter, TheThemesFontsGrowWithTheDpiOnce)
 TEST(CommandLinkPainter, FontsAreTheThemesAtTheDpiOrScaledWhereItAnswersAtTheSystems)
 {
     Host host;
-    {
-        CCommandLinkPainter probe;
-        probe.Open(host.window, GetSystemDpi());
-        if (!probe.Themed())
-            GTEST_SKIP() << "without a theme the links take the message font";
-    }
+    if (!Themed(host.window))
+        GTEST_SKIP() << "no theme";
     struct Case { const char* name; CCommandLinkPainter::ThemeFontQuery query; } const cases[] = {
         {"a theme that answers at the DPI asked: as given", &AtTheDpiAsked},
         {"a theme that answers at the system's DPI: scaled", &AtTheSystemsDpi},
