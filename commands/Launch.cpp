@@ -316,16 +316,20 @@ std::wstring CommandLineOf(const CCommandItem& item)
     return L"\"" + item.m_program + L"\"" + item.m_operand;
 }
 
-void CCommandItem::Launch(HWND owner) const
+bool CCommandItem::Launch(HWND owner) const
 {
-    if (Start(*this, nullptr, owner))
-        CommandExecuted().Fire();
+    if (!Start(*this, nullptr, owner))
+        return false;
+    CommandExecuted().Fire();
+    return true;
 }
 
-void LaunchAsAdministrator(const CCommandItem& item, HWND owner)
+bool LaunchAsAdministrator(const CCommandItem& item, HWND owner)
 {
-    if (item.m_kind == ProgramItem && Start(item, L"runas", owner))
-        CommandExecuted().Fire();
+    if (item.m_kind != ProgramItem || !Start(item, L"runas", owner))
+        return false;
+    CommandExecuted().Fire();
+    return true;
 }
 
 bool OpenFileLocation(const CCommandItem& item, HWND owner)

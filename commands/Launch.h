@@ -10,8 +10,9 @@ class CCommandItem;
 std::wstring CommandLineOf(const CCommandItem& item);
 
 // Starts a program entry with an administrator's rights (the shell's "runas" verb), otherwise
-// as CCommandItem::Launch does: an error box on failure, CommandExecuted on success.
-void LaunchAsAdministrator(const CCommandItem& item, HWND owner);
+// as CCommandItem::Launch does: an error box on failure, CommandExecuted on success. True when
+// it started.
+bool LaunchAsAdministrator(const CCommandItem& item, HWND owner);
 
 // Opens the folder that holds the entry's target in Explorer, with the target selected. False,
 // and nothing opened, when the target is not on disk (an address, a missing file).

@@ -54,8 +54,8 @@ public:
     std::wstring ExistenceQuestion() const;
 
     // Starts the entry; reports a known failure in a box owned by `owner`'s top-level window,
-    // fires CommandExecuted on success. Defined in commands/Launch.cpp.
-    void Launch(HWND owner = nullptr) const;
+    // fires CommandExecuted on success. True when it started. Defined in commands/Launch.cpp.
+    bool Launch(HWND owner = nullptr) const;
 
     int32_t m_kind = SeparatorItem;
     std::wstring m_name;     // caption, or separator title

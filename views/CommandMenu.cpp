@@ -85,11 +85,11 @@ POINT MenuPoint(HWND button, LPARAM where)
 
 }  // namespace
 
-void ShowCommandMenu(HWND button, const CCommandItem& item, LPARAM where)
+bool ShowCommandMenu(HWND button, const CCommandItem& item, LPARAM where)
 {
     const CMenuHandle menu(::CreatePopupMenu());
     if (!menu)
-        return;
+        return false;
     ::AppendMenuW(menu, MF_STRING, kOpen, L"&Open");
     if (item.m_kind == ProgramItem)
         ::AppendMenuW(menu, MF_STRING, kRunAsAdministrator, L"Run as &administrator");
@@ -107,18 +107,16 @@ void ShowCommandMenu(HWND button, const CCommandItem& item, LPARAM where)
     switch (::TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, owner, nullptr))
     {
     case kOpen:
-        item.Launch(button);
-        break;
+        return item.Launch(button);
     case kRunAsAdministrator:
-        LaunchAsAdministrator(item, button);
-        break;
+        return LaunchAsAdministrator(item, button);
     case kOpenFileLocation:
         OpenFileLocation(item, button);
-        break;
+        return false;
     case kCopyCommand:
         CopyCommand(owner, item);
-        break;
+        return false;
     default:
-        break;  // dismissed
+        return false;  // dismissed
     }
 }

@@ -514,10 +514,19 @@ LRESULT CView::OnCaptureChanged(UINT, WPARAM, LPARAM, BOOL&)
     return 0;
 }
 
-void CView::Launch(size_t button) const
+void CView::Launch(size_t button, bool asAdministrator) const
 {
-    if (button < m_layout.ButtonCount())
-        GetButtonItem(button).Launch(m_hWnd);
+    if (button >= m_layout.ButtonCount())
+        return;
+    const CCommandItem& item = GetButtonItem(button);
+    if (asAdministrator ? LaunchAsAdministrator(item, m_hWnd) : item.Launch(m_hWnd))
+        Started(item);
+}
+
+void CView::Started(const CCommandItem& item) const
+{
+    if (m_onStarted)
+        m_onStarted(item);
 }
 
 void CView::PressButton(size_t button)
@@ -557,7 +566,9 @@ LRESULT CView::OnContextMenu(UINT, WPARAM, LPARAM lParam, BOOL&)
     }
     m_tooltip.Hide();
     m_tooltipButton = kNone;
-    ShowCommandMenu(m_hWnd, GetButtonItem(button), MAKELPARAM(screen.x, screen.y));
+    const CCommandItem& item = GetButtonItem(button);
+    if (ShowCommandMenu(m_hWnd, item, MAKELPARAM(screen.x, screen.y)))
+        Started(item);
     return 0;
 }
 
@@ -600,7 +611,7 @@ LRESULT CView::OnKeyDown(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled)
         if (!administrator)
             Launch(m_focused);
         else if (GetButtonItem(m_focused).m_kind == ProgramItem)
-            LaunchAsAdministrator(GetButtonItem(m_focused), m_hWnd);  // the menu's item
+            Launch(m_focused, true);  // the menu's item
         else
             ::MessageBeep(MB_OK);  // documents, folders and addresses have no such item
         return 0;

@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 #include <set>
+#include <functional>
 #include <string>
 #include <vector>
 #include "config/CommandPage.h"
@@ -82,6 +83,9 @@ public:
     void SetFocusedButton(size_t button, bool scroll = true);
     // What a click on the button does.
     void PressButton(size_t button);
+    // Told of every command the page has started, once it has; what the page shows may change
+    // from there.
+    void SetOnStarted(std::function<void(const CCommandItem&)> onStarted) { m_onStarted = std::move(onStarted); }
     // Gives the keyboard to the page, on its focused button, scrolled into view unless
     // `keepPlace` (the keyboard given back where it was); false when it has no button.
     bool TakeFocus(bool keepPlace = false);
@@ -171,7 +175,8 @@ private:
     void MoveFocus(long long count);
     // Page Up (-1) and Page Down (1): the focus moves by the window's height.
     void PageFocus(int direction);
-    void Launch(size_t button) const;
+    void Launch(size_t button, bool asAdministrator = false) const;
+    void Started(const CCommandItem& item) const;
     // A button as screen readers know it: its place among the entries.
     LONG AccessibleId(size_t button) const;
     // Tells screen readers of buttons drawn before their target was known that turned out
@@ -196,6 +201,7 @@ private:
     bool m_tracking = false;    // the pointer's leaving is reported
     bool m_focusKeepsPlace = false;  // the focus comes with a click, or is given back: nothing scrolls
 
+    std::function<void(const CCommandItem&)> m_onStarted;
     CTextTip m_tooltip;
     size_t m_tooltipButton = kNone;  // the button whose whole text the tip shows
     // Buttons drawn while their target was still being looked for: a missing one changes the

@@ -137,6 +137,7 @@ CView* CViewContainer::Build(unsigned index)
     auto view = std::make_unique<CView>(m_configuration->GetPages()[index]);
     if (!view->Create(m_hWnd, client))
         return nullptr;
+    view->SetOnStarted([this](const CCommandItem& item) { Started(item, false); });
     // As the user left it before the file was read again.
     if (page.focusedButton != CView::kNone && view->GetButtonCount() > 0)
         view->SetFocusedButton(std::min(page.focusedButton, view->GetButtonCount() - 1), false);
@@ -260,6 +261,7 @@ void CViewContainer::StartSearch(wchar_t character)
 {
     if (!m_search.Make(m_hWnd))
         return;
+    m_search.GetResults()->SetOnStarted([this](const CCommandItem& item) { Started(item, true); });
     // Found before it shows, so that it is drawn once; in front before the pages go, so that
     // their going leaves nothing behind to draw.
     if (!m_search.Add(character))
@@ -270,6 +272,22 @@ void CViewContainer::StartSearch(wchar_t character)
     HidePages();
     // The keyboard on the first button found, so that Enter launches it.
     ::SetFocus(*m_search.GetResults());
+}
+
+void CViewContainer::Started(const CCommandItem&, bool fromSearch)
+{
+    // The next visit starts clean: a button found and started ends the search, and the page of
+    // before comes back. Once the key or click has been handled: the character its key made is
+    // still on its way to the buttons found, and the dialog manager must not meet it in a window
+    // out of sight.
+    if (fromSearch)
+        PostMessage(kEndSearch);
+}
+
+LRESULT CViewContainer::OnEndSearch(UINT, WPARAM, LPARAM, BOOL&)
+{
+    EndSearch();
+    return 0;
 }
 
 void CViewContainer::TakeBackFromSearch()

@@ -54,13 +54,18 @@ public:
     // The old configuration may go once this returns.
     void Reload(const CConfig& configuration, CSimpleTabCtrl& tabs);
 
+    // Posted to itself: a button found was started.
+    static constexpr UINT kEndSearch = WM_APP + 6;
+
     BEGIN_MSG_MAP(CViewContainer)
         MESSAGE_HANDLER(WM_SIZE, OnSize)
         MESSAGE_HANDLER(CView::kFocusOnPageAway, OnFocusOnPageAway)
+        MESSAGE_HANDLER(kEndSearch, OnEndSearch)
     END_MSG_MAP()
 
     LRESULT OnSize(UINT, WPARAM, LPARAM lParam, BOOL&);
     LRESULT OnFocusOnPageAway(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnEndSearch(UINT, WPARAM, LPARAM, BOOL&);
 
     // The page that is shown; null when there is none.
     CView* GetCurrentView() const;
@@ -77,6 +82,8 @@ private:
     bool SwitchTo(unsigned index);
 
     void StartSearch(wchar_t character);
+    // A page, or the buttons found (`fromSearch`), started the command of `item`.
+    void Started(const CCommandItem& item, bool fromSearch);
     void TakeBackFromSearch();
     // The pages out of sight under the search, or the current one back in front: true when it
     // fills the area.

@@ -195,6 +195,30 @@ public:
         return text;
     }
 
+    // While a search is on, what its page of buttons found is named ("Search: " and what was
+    // typed); empty otherwise.
+    std::wstring Searched() const
+    {
+        const HWND shown = VisibleView();
+        const HWND results = shown ? ::GetWindow(shown, GW_CHILD) : nullptr;
+        wchar_t text[128] = {};
+        if (results && ::IsWindowVisible(results))
+            ::GetWindowTextW(results, text, 128);
+        return text;
+    }
+    // Types into the window as the keyboard would, then presses Enter on what has the keyboard.
+    void TypeThenEnter(const std::wstring& typed) const
+    {
+        for (wchar_t c : typed)
+            ::PostMessageW(window, WM_CHAR, c, 1);
+        PumpUntil([&] { return Searched() == L"Search: " + typed; });
+        GUITHREADINFO thread{};
+        thread.cbSize = sizeof(thread);
+        ::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &thread);
+        ::PostMessageW(thread.hwndFocus, WM_KEYDOWN, VK_RETURN, 1);
+        ::PostMessageW(thread.hwndFocus, WM_KEYUP, VK_RETURN, static_cast<LPARAM>(0xC0000001));
+    }
+
     void ClickTab(int index) const
     {
         const LPARAM point = MAKELPARAM(40, kFirstTabTop + kTabHeight * index + kTabHeight / 2);
@@ -356,6 +380,32 @@ TEST_F(EndToEnd, AFailedLaunchShowsTheErrorBoxAndLeavesTheWindowOpen)
     ::Sleep(300);  // time for a close that should not come
     EXPECT_TRUE(::IsWindow(tolvane.Window())) << "a failed launch never closes the window";
     EXPECT_TRUE(::IsWindowEnabled(tolvane.Window()));
+    tolvane.PressQuit();
+    EXPECT_EQ(2u, tolvane.program.WaitForExit());
+}
+
+TEST_F(EndToEnd, ALaunchFromTheSearchEndsItAndAFailedOneKeepsIt)
+{
+    CRunningTolvane tolvane(config.Path());
+    ASSERT_TRUE(tolvane.Window());
+    ASSERT_FALSE(tolvane.AutoCloseChecked());
+    tolvane.TypeThenEnter(L"rec");
+    std::string line;
+    EXPECT_TRUE(PumpUntil([&] {
+        std::ifstream in(RecordPath().c_str());
+        return std::getline(in, line) && !line.empty();
+    }, kProcessWaitMs)) << "the button found was started";
+    EXPECT_EQ(L"One", tolvane.WaitForPage(L"One")) << "the search ended on the page of before";
+    EXPECT_EQ(L"", tolvane.Searched());
+
+    // A start that fails keeps the search, so that another button found can be tried.
+    tolvane.TypeThenEnter(L"miss");
+    const HWND box = tolvane.program.WaitForWindow(L"#32770", L"JumpListError");
+    ASSERT_TRUE(box);
+    CProcessDriver::CloseMessageBox(box);
+    EXPECT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(tolvane.Window()) != FALSE; }));
+    ::Sleep(300);  // time for an end that should not come
+    EXPECT_EQ(L"Search: miss", tolvane.Searched());
     tolvane.PressQuit();
     EXPECT_EQ(2u, tolvane.program.WaitForExit());
 }

@@ -324,19 +324,27 @@ TEST_F(SearchTest, TypingFindsButtonsOfEveryPageOnAPageOfTheirOwn)
     }
 }
 
-TEST_F(SearchTest, EnterLaunchesTheFirstFoundAndAutoCloseAppliesAsToAClick)
+TEST_F(SearchTest, EnterLaunchesTheFirstFoundEndingTheSearchAndAutoCloseAppliesAsToAClick)
 {
     const CShellExecuteScope shell(&RecordStart);
+    TakeActivationBack();
+    CView* first = Container().GetView(0);
+    first->SetFocusedButton(1);
+    ::SetFocus(*first);
     Type(L"notepad");
     Press(VK_DOWN);
     Press(VK_RETURN);
     ASSERT_EQ(1u, g_started.size());
     EXPECT_EQ(L"C:\\windows\\notepad.exe", g_started[0]) << "the second found: Down moved the focus";
-    EXPECT_TRUE(Container().IsSearching()) << "without Auto Close the window and the search stay";
+    // The next visit starts clean: the search is over, the page of before back, the keyboard on it.
+    EXPECT_FALSE(Container().IsSearching()) << "a launch ends the search";
+    EXPECT_EQ(L"page 0 ", InSight());
+    TakeActivationBack();
+    EXPECT_EQ(first->m_hWnd, ::GetFocus());
+    EXPECT_EQ(1u, first->GetFocusedButton());
     Pump(50);
-    EXPECT_EQ(-1, exitCode);
+    EXPECT_EQ(-1, exitCode) << "without Auto Close the window stays";
 
-    Press(VK_ESCAPE);
     ::SendDlgItemMessageW(*dialog, IDC_AUTOCLOSE, BM_SETCHECK, BST_CHECKED, 0);
     Type(L"regedit");
     Press(VK_RETURN);

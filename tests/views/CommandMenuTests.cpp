@@ -266,11 +266,15 @@ TEST(CommandMenu, EachItemDoesItsJob)
         int firings = 0;
         EventConnections connections;
         connections.Connect(CommandExecuted(), [&firings] { ++firings; });
+        // The page tells its owner of what its menu started, as of a click.
+        int started = 0;
+        fixture.view.SetOnStarted([&started](const CCommandItem&) { ++started; });
         CMenuDriver driver(row.key);
         fixture.RightClick(0);
         driver.PumpUntilDone();
         EXPECT_EQ(CRecordingShell::Calls(), row.calls);
         EXPECT_EQ(firings, row.firings);
+        EXPECT_EQ(started, row.firings);
     }
     EXPECT_EQ(ClipboardText(), L"C:\\windows\\notepad.exe /A b") << "the last row copied the command";
 }
