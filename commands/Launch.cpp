@@ -1,5 +1,6 @@
 #include "commands/Launch.h"
 #include <shellapi.h>
+#include <shlwapi.h>
 #include <cstddef>
 #include <cwchar>
 #include <functional>
@@ -184,6 +185,14 @@ void ReportLaunchError(DWORD error, const CCommandItem& item, const std::wstring
         owner);
 }
 
+// A relative path made whole from Tolvane's current folder, where its target was found and
+// where the guide says it is looked for: the shell would look in the button's start folder (dir)
+// first. Empty for any other path.
+std::wstring WholeIfRelative(const std::wstring& path)
+{
+    return path.empty() || !::PathIsRelativeW(path.c_str()) ? std::wstring() : FullPath(path);
+}
+
 // Whether a folder can be a program's current folder: it exists, and is short enough.
 bool IsUsableStartFolder(const std::wstring& folder)
 {
@@ -244,10 +253,14 @@ bool Start(const CCommandItem& item, const wchar_t* verb, HWND window)
         // was found at (App Paths or the search path): the longest the command line may hold,
         // and what the page shows. The shell is given the name as written, so that it adds the
         // folders of an App Paths registration's Path value, where such programs find their
-        // libraries.
+        // libraries. One in a relative folder is given whole, as it was found.
         found = item.TargetPath();
+        written = WholeIfRelative(found);
+        if (!written.empty())
+            found = written;
+        else
+            written = item.m_program;
         file = found.empty() ? item.m_program : found;
-        written = item.m_program;
         parameters = item.m_operand.c_str();
         commandLength = file.size() + item.m_operand.size() + kProgramQuotingCharacters;
         break;
@@ -255,6 +268,8 @@ bool Start(const CCommandItem& item, const wchar_t* verb, HWND window)
         if (!verb)
             verb = L"open";
         file = item.m_operand;
+        if (!item.IsAddress())
+            written = WholeIfRelative(item.TargetPath());
         commandLength = item.m_operand.size();
         break;
     default:

@@ -482,12 +482,12 @@ private:
 };
 
 // The helper's two lines: its command line and its current folder.
-std::vector<std::string> RecordedLines()
+std::vector<std::string> RecordedLines(const std::wstring& record = RecordPath())
 {
     std::vector<std::string> lines;
     PumpUntil([&] {
         lines.clear();
-        std::ifstream in(RecordPath().c_str());
+        std::ifstream in(record.c_str());
         for (std::string line; std::getline(in, line);)
             lines.push_back(line);
         return lines.size() >= 2;
@@ -567,6 +567,57 @@ TEST_F(EndToEnd, TolvaneDirNamesTheProgramsFolderUnlessInherited)
         ::DeleteFileW((drive.root + L"record_args.exe").c_str());
         ::RemoveDirectoryW(elsewhere.c_str());
     }
+}
+
+// A relative command or start folder is found from Tolvane's current folder, which a shortcut's
+// "Start in" sets, whatever the start folder: the program that starts is the one whose check
+// found it there.
+TEST_F(EndToEnd, RelativePathsAreFoundFromTheCurrentFolder)
+{
+    const std::wstring base = CProcessDriver::TestFolder() + L"tolvane-e2e-relative";
+    const std::wstring current = base + L"\\current";
+    const std::wstring elsewhere = base + L"\\elsewhere";
+    for (const std::wstring& folder : {base, current, current + L"\\sub", current + L"\\start", elsewhere,
+                                       elsewhere + L"\\sub"})
+        ::CreateDirectoryW(folder.c_str(), nullptr);
+    // A copy of the helper in each: it records beside itself which of them ran.
+    const std::wstring ours = current + L"\\sub\\record_args.exe";
+    const std::wstring theirs = elsewhere + L"\\sub\\record_args.exe";
+    ASSERT_TRUE(::CopyFileW(HelperPath().c_str(), ours.c_str(), FALSE));
+    ASSERT_TRUE(::CopyFileW(HelperPath().c_str(), theirs.c_str(), FALSE));
+    ::SetEnvironmentVariableW(L"RECORD_ARGS_OUTPUT", nullptr);
+    SetDword(L"ExitOnCommand", 1);
+
+    struct Row
+    {
+        const char* name;
+        std::string dir;
+        std::wstring startFolder;
+    } const rows[] = {
+        {"a program in a relative folder, started elsewhere", Narrow(elsewhere), elsewhere},
+        {"a relative start folder", "start", current + L"\\start"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        for (const std::wstring& record : {ours + L".txt", theirs + L".txt"})
+            ::DeleteFileW(record.c_str());
+        CTempConfig relative("<Tolvane><CommandPage name='Here'><Button name='Record' cmd='sub/record_args.exe' dir='" +
+                                 row.dir + "'/></CommandPage></Tolvane>",
+                             L"tolvane-e2e-relative.xml");
+        CRunningTolvane tolvane(Quote(relative.Path()), CProcessDriver::ProgramPath(), current);
+        ASSERT_TRUE(tolvane.Window());
+        ASSERT_EQ(L"Record", tolvane.FirstButton()) << "found from the current folder";
+        tolvane.ClickButton();
+        EXPECT_EQ(2u, tolvane.program.WaitForExit());
+        EXPECT_EQ(Narrow(row.startFolder), RecordedLines(ours + L".txt")[1])
+            << "the program of the current folder ran, in its start folder";
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW((theirs + L".txt").c_str())) << "and not the other";
+    }
+    for (const std::wstring& file : {ours, theirs, ours + L".txt", theirs + L".txt"})
+        ::DeleteFileW(file.c_str());
+    for (const std::wstring& folder : {current + L"\\sub", current + L"\\start", current, elsewhere + L"\\sub", elsewhere, base})
+        ::RemoveDirectoryW(folder.c_str());
 }
 
 // Each configuration file opens on the page it was left on, or its first; the file beside the
