@@ -1,5 +1,6 @@
 #include <windows.h>
 #include "app/Startup.h"
+#include "app/SystemLibraries.h"
 
 #ifdef __MINGW32__
 // The argument is a path taken as written: the runtime must not expand wildcards in it.
@@ -10,5 +11,6 @@ int _dowildcard = 0;
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand)
 {
+    UseSystemLibrariesOnly();
     return StartTolvane(instance, showCommand);
 }

@@ -22,16 +22,18 @@ if(NOT MSVC)
   find_program(TOLVANE_DLLTOOL NAMES ${CMAKE_DLLTOOL} x86_64-w64-mingw32-dlltool dlltool REQUIRED)
 endif()
 
-# XmlLite ships no MinGW import library: make one from its export list.
+# XmlLite, loaded when first used like the libraries below; it ships no MinGW import library,
+# so its delay-load library is made from its export list.
 if(MSVC)
   add_library(xmllite INTERFACE)
-  target_link_libraries(xmllite INTERFACE xmllite.lib)
+  target_link_libraries(xmllite INTERFACE xmllite.lib delayimp.lib)
+  target_link_options(xmllite INTERFACE /DELAYLOAD:xmllite.dll)
 else()
-  set(_xmllite_lib ${CMAKE_BINARY_DIR}/libxmllite.a)
+  set(_xmllite_lib ${CMAKE_BINARY_DIR}/libxmllite_delayed.a)
   add_custom_command(OUTPUT ${_xmllite_lib}
-    COMMAND ${TOLVANE_DLLTOOL} -d ${CMAKE_SOURCE_DIR}/cmake/xmllite.def -l ${_xmllite_lib}
+    COMMAND ${TOLVANE_DLLTOOL} -d ${CMAKE_SOURCE_DIR}/cmake/xmllite.def -y ${_xmllite_lib}
     DEPENDS ${CMAKE_SOURCE_DIR}/cmake/xmllite.def
-    COMMENT "Generating the XmlLite import library")
+    COMMENT "Generating the XmlLite delay-load library")
   add_custom_target(xmllite_importlib DEPENDS ${_xmllite_lib})
   add_library(xmllite STATIC IMPORTED GLOBAL)
   set_target_properties(xmllite PROPERTIES IMPORTED_LOCATION ${_xmllite_lib})
@@ -39,9 +41,11 @@ else()
 endif()
 
 # tolvane_delay_load(<name>) defines tolvane_delayed_<name>: the system library <name>.dll,
-# loaded when one of its functions is first called instead of when the program starts, for
+# loaded when one of its functions is first called instead of when the program starts: for
 # libraries only some paths need (a screen reader, a launch, an icon; COM, the common controls
-# and themes for a window, which a second start of an open file never makes).
+# and themes for a window, which a second start of an open file never makes), and for every
+# library that is not one of the system's known few, which Windows would otherwise look for
+# beside the program first (the program loads them from the system folder, app/SystemLibraries).
 function(tolvane_delay_load name)
   set(target tolvane_delayed_${name})
   if(MSVC)
@@ -71,6 +75,7 @@ tolvane_delay_load(shell32)
 tolvane_delay_load(comctl32)
 tolvane_delay_load(uxtheme)
 tolvane_delay_load(ole32)
+tolvane_delay_load(version)
 
 # Under Wine on Linux, CTest and benchmarks run the Windows programs through a private prefix.
 if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)

@@ -6,6 +6,7 @@
 #include <string>
 #include "drawing/ShortenedText.h"
 #include "framework/Dpi.h"
+#include "framework/SystemLibrary.h"
 
 namespace
 {
@@ -74,7 +75,7 @@ HTHEME OpenThemeAtDpi(HWND window, const wchar_t* classes, UINT dpi)
 {
     using OpenThemeDataForDpiFunction = HTHEME(WINAPI*)(HWND, LPCWSTR, UINT);
     static const auto openThemeDataForDpi = [] {
-        const HMODULE uxtheme = ::GetModuleHandleW(L"uxtheme.dll");
+        const HMODULE uxtheme = SystemLibrary(L"uxtheme.dll");
         return uxtheme ? reinterpret_cast<OpenThemeDataForDpiFunction>(
                              reinterpret_cast<void*>(::GetProcAddress(uxtheme, "OpenThemeDataForDpi")))
                        : nullptr;
