@@ -27,5 +27,5 @@ std::wstring GetPageFile(const std::wstring& configPath);
 // else "<file name> - Tolvane", so that the taskbar and Alt+Tab tell the files apart.
 std::wstring WindowTitle(const std::wstring& pageFile);
 // The whole process: returns the exit code (2 normal close, 0 no window of its own, -1 after the
-// error box).
+// error box; a check's own codes after /check).
 int StartTolvane(HINSTANCE instance, int showCommand);
