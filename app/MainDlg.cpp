@@ -12,6 +12,7 @@
 #include "drawing/DrawingResources.h"
 #include "controls/SimpleTabCtrl.h"
 #include "framework/AppModule.h"
+#include "framework/DialogDpi.h"
 #include "framework/Dpi.h"
 #include "framework/FillSolid.h"
 #include "views/View.h"
@@ -21,21 +22,6 @@ namespace
 const int kVersionMarginRight = 6;
 const int kVersionMarginBottom = 1;
 
-// Keeps the dialog manager from rescaling the window's controls and fonts itself when the DPI
-// changes (Windows 10 1703 and later do for a per-monitor aware dialog).
-void DisableDialogDpiScaling(HWND dialog)
-{
-    using SetDialogDpiChangeBehaviorFunction = BOOL(WINAPI*)(HWND, int, int);
-    constexpr int kDisableAll = 1;  // DDC_DISABLE_ALL
-    static const auto setBehavior = [] {
-        const HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
-        return user32 ? reinterpret_cast<SetDialogDpiChangeBehaviorFunction>(
-                            reinterpret_cast<void*>(::GetProcAddress(user32, "SetDialogDpiChangeBehavior")))
-                      : nullptr;
-    }();
-    if (setBehavior)
-        setBehavior(dialog, kDisableAll, kDisableAll);
-}
 }
 
 CMainDlg::CMainDlg(CConfigSource& document)
@@ -132,8 +118,7 @@ LRESULT CMainDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
     DpiChange_Init();
     m_layoutDpi = LaidOutDpi();
     DisableDialogDpiScaling(m_hWnd);
-    if (HFONT font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)))
-        ::GetObjectW(font, sizeof(m_layoutFont), &m_layoutFont);
+    m_controlFont.Init(m_hWnd, m_layoutDpi);
     LoadIcons();
 
     if (CMessageLoop* loop = g_module.GetMessageLoop())
@@ -308,19 +293,7 @@ LRESULT CMainDlg::OnGetMinMaxInfo(UINT message, WPARAM wParam, LPARAM lParam, BO
 
 void CMainDlg::SetControlFont()
 {
-    HFONT font = nullptr;
-    const UINT dpi = LaidOutDpi();
-    if (dpi != m_layoutDpi && m_layoutFont.lfHeight != 0)
-    {
-        LOGFONTW scaled = m_layoutFont;
-        scaled.lfHeight = ::MulDiv(m_layoutFont.lfHeight, static_cast<int>(dpi), static_cast<int>(m_layoutDpi));
-        font = ::CreateFontIndirectW(&scaled);
-    }
-    // Back at the DPI it was made at, the dialog's own font serves again.
-    HFONT shown = font ? font : reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
-    for (int id : {static_cast<int>(IDCANCEL), static_cast<int>(IDC_AUTOCLOSE)})
-        SendDlgItemMessage(id, WM_SETFONT, reinterpret_cast<WPARAM>(shown), FALSE);
-    m_controlFont.Reset(font);
+    m_controlFont.Apply(m_hWnd, LaidOutDpi(), {static_cast<int>(IDCANCEL), static_cast<int>(IDC_AUTOCLOSE)});
 }
 
 void CMainDlg::LoadIcons()

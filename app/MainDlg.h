@@ -3,6 +3,7 @@
 #include <memory>
 #include "app/ConfigSource.h"
 #include "events/Event.h"
+#include "framework/DialogDpi.h"
 #include "framework/DialogResize.h"
 #include "framework/Dpi.h"
 #include "framework/DpiChange.h"
@@ -105,10 +106,9 @@ private:
     EventConnections connections;
     CIconHandle m_bigIcon;
     CIconHandle m_smallIcon;
-    CFontHandle m_controlFont;  // Quit's and Auto Close's at a DPI other than the layout's
+    CDialogFont m_controlFont;  // Quit's and Auto Close's
 
     UINT m_layoutDpi = kBaseDpi;  // the one the template was laid out at
-    LOGFONTW m_layoutFont{};      // the dialog's font as the template made it
 
     bool m_abandoned = false;
 

@@ -1,10 +1,10 @@
 #include "views/CommandMenu.h"
 #include <windowsx.h>
-#include <cstring>
 #include <string>
 #include "icons/IconCache.h"
 #include "commands/Launch.h"
 #include "config/CommandItem.h"
+#include "framework/Clipboard.h"
 #include "framework/Handles.h"
 
 namespace
@@ -20,51 +20,6 @@ enum MenuCommand : UINT
 
 // Where a menu asked for by the keyboard opens: over the button's icon, by its left edge.
 constexpr int kKeyboardMenuInset = 16;
-
-using CGlobalMemory = CUniqueHandle<HGLOBAL, &::GlobalFree>;
-
-// The text in moveable global memory, as the clipboard takes it; none when out of memory.
-CGlobalMemory GlobalText(const std::wstring& text)
-{
-    const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-    CGlobalMemory memory(::GlobalAlloc(GMEM_MOVEABLE, bytes));
-    void* data = memory ? ::GlobalLock(memory) : nullptr;
-    if (!data)
-        return {};
-    std::memcpy(data, text.c_str(), bytes);
-    ::GlobalUnlock(memory);
-    return memory;
-}
-
-// Another program may hold the clipboard for a moment (clipboard history, a remote desktop):
-// it is asked for again for about half a second.
-constexpr int kClipboardAttempts = 20;
-constexpr DWORD kClipboardRetryMs = 25;
-
-bool OpenClipboardSoon(HWND owner)
-{
-    for (int attempt = 0; attempt < kClipboardAttempts; ++attempt)
-    {
-        if (::OpenClipboard(owner))
-            return true;
-        ::Sleep(kClipboardRetryMs);
-    }
-    return false;
-}
-
-// True when the text is on the clipboard.
-bool CopyToClipboard(HWND owner, const std::wstring& text)
-{
-    CGlobalMemory memory = GlobalText(text);
-    if (!memory || !OpenClipboardSoon(owner))
-        return false;
-    const auto close = ScopeExit([] { ::CloseClipboard(); });
-    if (!::EmptyClipboard() || !::SetClipboardData(CF_UNICODETEXT, memory))
-        return false;
-    // Once the clipboard has taken the memory, it frees it.
-    memory.Detach();
-    return true;
-}
 
 void CopyCommand(HWND owner, const CCommandItem& item)
 {

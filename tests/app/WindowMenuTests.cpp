@@ -1,7 +1,9 @@
 // The window menu's commands of Tolvane's own, chosen as the menu chooses them: the command
 // its item carries, sent to the window.
 #include <windows.h>
+#include <commctrl.h>
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -10,15 +12,66 @@
 #include <vector>
 #include "app/MainDlg.h"
 #include "app/Settings.h"
+#include "framework/Dpi.h"
 #include "framework/Handles.h"
 #include "res/resource.h"
 #include "tests/app/DialogRun.h"
 #include "tests/app/ProcessDriver.h"
+#include "tests/framework/ScreenDpi.h"
 #include "tests/Wait.h"
 
 namespace
 {
 const wchar_t kKey[] = L"Software\\Quenby Works\\Tolvane";
+
+std::wstring ItemText(HWND list, int item)
+{
+    std::vector<wchar_t> text(4096);
+    LVITEMW request{};
+    request.pszText = text.data();
+    request.cchTextMax = static_cast<int>(text.size());
+    const LRESULT length = ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&request));
+    return std::wstring(text.data(), static_cast<size_t>(length));
+}
+
+// The lines of a list as it shows them, each ending in CR LF.
+std::wstring ListText(HWND list)
+{
+    std::wstring text;
+    const int count = static_cast<int>(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int item = 0; item < count; ++item)
+        text += ItemText(list, item) + L"\r\n";
+    return text;
+}
+
+std::wstring ClipboardText()
+{
+    std::wstring text;
+    if (!::OpenClipboard(nullptr))
+        return L"(the clipboard could not be opened)";
+    if (const HANDLE data = ::GetClipboardData(CF_UNICODETEXT))
+        if (const auto* characters = static_cast<const wchar_t*>(::GlobalLock(data)))
+        {
+            text = characters;
+            ::GlobalUnlock(data);
+        }
+    ::CloseClipboard();
+    return text;
+}
+
+// A key pressed on `window` with Ctrl held, as the list hears it.
+void PressWithControl(HWND window, WORD key)
+{
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    const BYTE before = keys[VK_CONTROL];
+    keys[VK_CONTROL] = 0x80;
+    ::SetKeyboardState(keys);
+    ::SendMessageW(window, WM_KEYDOWN, key, 1);
+    ::SendMessageW(window, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001));
+    keys[VK_CONTROL] = before;
+    ::SetKeyboardState(keys);
+}
 
 class WindowMenuTest : public ::testing::Test
 {
@@ -42,8 +95,9 @@ protected:
     HWND Window() const { return run->dialog; }
 
     // Chooses the item and returns what the "What was left out" dialog shows: its summary and
-    // its list; the dialog is closed again.
-    std::pair<std::wstring, std::wstring> LeftOut()
+    // its list, each line ending in CR LF; `inside` runs on the open dialog. The dialog is
+    // closed again.
+    std::pair<std::wstring, std::wstring> LeftOut(std::function<void(HWND)> inside = nullptr)
     {
         std::pair<std::wstring, std::wstring> shown;
         CInsideModalLoop read([&] {
@@ -51,7 +105,9 @@ protected:
             if (!box)
                 return false;
             EXPECT_EQ(Window(), ::GetWindow(box, GW_OWNER)) << "owned by the window";
-            shown = {WindowText(::GetDlgItem(box, IDC_LEFTOUT_SUMMARY)), WindowText(::GetDlgItem(box, IDC_LEFTOUT_LIST))};
+            shown = {WindowText(::GetDlgItem(box, IDC_LEFTOUT_SUMMARY)), ListText(::GetDlgItem(box, IDC_LEFTOUT_LIST))};
+            if (inside)
+                inside(box);
             ::PostMessageW(box, WM_COMMAND, IDOK, 0);
             return true;
         });
@@ -85,6 +141,146 @@ TEST_F(WindowMenuTest, WhatWasLeftOutListsEveryElementNoPageShowsWithItsLine)
     EXPECT_NE(std::wstring::npos, list.find(L"line 3")) << "the missing program's line";
     EXPECT_NE(std::wstring::npos, list.find(L"line 6")) << "the button outside every page";
     EXPECT_TRUE(::IsWindowEnabled(Window())) << "the window works again once it is closed";
+}
+
+// A list of any length opens at once: it asks for the lines it shows, and every one can be
+// selected and copied.
+TEST_F(WindowMenuTest, WhatWasLeftOutHoldsTensOfThousandsOfLinesInAListThatAsksForThem)
+{
+    constexpr int kLines = 20000;
+    std::string xml = "<Tolvane>\n<CommandPag name='Web'>\n";
+    for (int i = 0; i < kLines; ++i)
+        xml += "<Button name='b" + std::to_string(i) + "' cmd='https://example.org/'/>\n";
+    Open(xml + "</CommandPag>\n</Tolvane>\n");
+    const std::vector<CLeftOutElement>& elements = document->Get().GetLeftOutElements();
+    ASSERT_EQ(static_cast<size_t>(kLines), elements.size());
+    ::OpenClipboard(nullptr);
+    ::EmptyClipboard();
+    ::CloseClipboard();
+    std::wstring copied, firstSelected;
+    LONG_PTR style = 0;
+    const auto [summary, list] = LeftOut([&](HWND box) {
+        const HWND lines = ::GetDlgItem(box, IDC_LEFTOUT_LIST);
+        style = ::GetWindowLongPtrW(lines, GWL_STYLE);
+        ::SetFocus(lines);
+        PressWithControl(lines, 'A');
+        PressWithControl(lines, 'C');
+        copied = ClipboardText();
+    });
+    EXPECT_TRUE(style & LVS_OWNERDATA) << "a list that asks for its lines";
+    EXPECT_NE(std::wstring::npos, summary.find(L"20,000 elements of ")) << std::string(summary.begin(), summary.end());
+    std::wstring expected;
+    for (const CLeftOutElement& element : elements)
+        expected += element.Text() + L"\r\n";
+    EXPECT_TRUE(expected == list) << "every line, in the order of the file";
+    EXPECT_EQ(expected.size(), copied.size());
+    EXPECT_TRUE(expected == copied) << "Ctrl+A, Ctrl+C copies them all";
+}
+
+// Moved to a screen of another scale, the dialog scales as the main window does: its controls,
+// their font and its smallest size, and back again to the pixel.
+TEST_F(WindowMenuTest, WhatWasLeftOutScalesWithTheScreenItIsOn)
+{
+    Open("<Tolvane><CommandPage name='Tools'><Button name='Gone' cmd='C:/no/such/tool.exe'/></CommandPage></Tolvane>");
+    // Each control keeps its distances to the edges of the window it is held to, scaled; it
+    // stretches between edges it is held to on both sides.
+    struct Control
+    {
+        int id;
+        bool right, left;  // held to the right edge, and to the left too
+        bool bottom, top;
+    } const controls[] = {
+        {IDC_LEFTOUT_SUMMARY, true, true, false, true},
+        {IDC_LEFTOUT_LIST, true, true, true, true},
+        {IDC_LEFTOUT_EDIT, false, true, true, false},
+        {IDOK, true, false, true, false},
+    };
+    LeftOut([&](HWND box) {
+        const UINT dpi = GetWindowDpi(box);
+        // Distances to the client area's edges: left, top, right, bottom.
+        const auto edges = [box](int id) {
+            RECT rect{}, client{};
+            ::GetWindowRect(::GetDlgItem(box, id), &rect);
+            ::MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&rect), 2);
+            ::GetClientRect(box, &client);
+            return RECT{rect.left, rect.top, client.right - rect.right, client.bottom - rect.bottom};
+        };
+        const auto size = [box](int id) {
+            RECT rect{};
+            ::GetWindowRect(::GetDlgItem(box, id), &rect);
+            return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+        };
+        const auto fontHeight = [box](int id) {
+            LOGFONTW font{};
+            ::GetObjectW(reinterpret_cast<HFONT>(::SendDlgItemMessageW(box, id, WM_GETFONT, 0, 0)), sizeof(font), &font);
+            return std::abs(font.lfHeight);
+        };
+        const auto minimum = [box] {
+            MINMAXINFO info{};
+            ::SendMessageW(box, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+            return info.ptMinTrackSize;
+        };
+        RECT window{};
+        ::GetWindowRect(box, &window);
+        std::vector<RECT> before;
+        std::vector<SIZE> sizes;
+        for (const Control& control : controls)
+        {
+            before.push_back(edges(control.id));
+            sizes.push_back(size(control.id));
+        }
+        const LONG font = fontHeight(IDOK);
+        const POINT smallest = minimum();
+        CScreenDpi screen;
+        for (const UINT to : {dpi * 2, dpi})
+        {
+            SCOPED_TRACE(to);
+            const auto scaled = [&](LONG length) { return ::MulDiv(length, static_cast<int>(to), static_cast<int>(dpi)); };
+            RECT suggested{window.left, window.top, window.left + scaled(window.right - window.left),
+                           window.top + scaled(window.bottom - window.top)};
+            screen.Set(box, to);
+            ::SendMessageW(box, WM_DPICHANGED, MAKEWPARAM(to, to), reinterpret_cast<LPARAM>(&suggested));
+            for (size_t i = 0; i < std::size(controls); ++i)
+            {
+                const Control& control = controls[i];
+                SCOPED_TRACE(control.id);
+                const RECT now = edges(control.id);
+                const SIZE sized = size(control.id);
+                if (control.left)
+                {
+                    EXPECT_NEAR(scaled(before[i].left), now.left, 2) << "left";
+                }
+                if (control.right)
+                {
+                    EXPECT_NEAR(scaled(before[i].right), now.right, 2) << "right";
+                }
+                if (!control.left || !control.right)
+                {
+                    EXPECT_NEAR(scaled(sizes[i].cx), sized.cx, 2) << "width";
+                }
+                if (control.top)
+                {
+                    EXPECT_NEAR(scaled(before[i].top), now.top, 2) << "top";
+                }
+                if (control.bottom)
+                {
+                    EXPECT_NEAR(scaled(before[i].bottom), now.bottom, 2) << "bottom";
+                }
+                if (!control.top || !control.bottom)
+                {
+                    EXPECT_NEAR(scaled(sizes[i].cy), sized.cy, 2) << "height";
+                }
+                EXPECT_NEAR(scaled(font), fontHeight(control.id), 1) << "the font";
+            }
+            EXPECT_NEAR(scaled(smallest.x), minimum().x, 1) << "the smallest size";
+            EXPECT_NEAR(scaled(smallest.y), minimum().y, 1) << "the smallest size";
+        }
+        for (size_t i = 0; i < std::size(controls); ++i)
+        {
+            const RECT now = edges(controls[i].id);
+            EXPECT_TRUE(::EqualRect(&before[i], &now)) << "control " << controls[i].id << " back where it was";
+        }
+    });
 }
 
 TEST_F(WindowMenuTest, WhatWasLeftOutSaysSoWhenNothingWas)
