@@ -53,6 +53,21 @@ std::wstring ShortName(const std::wstring& path)
     return FilledText([&](wchar_t* buffer, DWORD size) { return ::GetShortPathNameW(path.c_str(), buffer, size); });
 }
 
+// The windows in sight inside a window: which page, or the search, it shows.
+std::vector<HWND> VisibleChildren(HWND window)
+{
+    std::vector<HWND> children;
+    ::EnumChildWindows(
+        window,
+        [](HWND child, LPARAM param) {
+            if (::IsWindowVisible(child))
+                reinterpret_cast<std::vector<HWND>*>(param)->push_back(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&children));
+    return children;
+}
+
 bool Foreground(HWND window)
 {
     return WaitUntil([&] { return ::GetForegroundWindow() == window; }, [] {}, kWaitMs);
@@ -60,7 +75,7 @@ bool Foreground(HWND window)
 }
 
 // A second start of an open file, however its path is spelt, brings that file's window to the
-// front, restored and on the page it showed, and ends at once without reading the file or
+// front, restored and on the page and with the search it showed, and ends at once without reading the file or
 // storing anything; another file opens a window of its own.
 TEST(FileInstance, ASecondStartOfAFileBringsItsWindowToTheFront)
 {
@@ -76,6 +91,14 @@ TEST(FileInstance, ASecondStartOfAFileBringsItsWindowToTheFront)
     ::WaitForInputIdle(first.ProcessHandle(), kProcessWaitMs);
     CRemoteTabs tabs(window);
     ASSERT_TRUE(tabs.Choose(1));
+    // A search under way: a letter typed where the keyboard is.
+    const std::vector<HWND> page = VisibleChildren(window);
+    GUITHREADINFO keyboard{};
+    keyboard.cbSize = sizeof(keyboard);
+    ASSERT_TRUE(::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &keyboard));
+    ::PostMessageW(keyboard.hwndFocus ? keyboard.hwndFocus : window, WM_CHAR, L's', 1);
+    ASSERT_TRUE(WaitUntil([&] { return VisibleChildren(window) != page; }, [] {}, kWaitMs)) << "the search shows";
+    const std::vector<HWND> searching = VisibleChildren(window);
 
     CProcessDriver second(Quote(other.Path()));
     const HWND otherWindow = second.WaitForWindow(L"#32770", otherTitle.c_str());
@@ -110,6 +133,7 @@ TEST(FileInstance, ASecondStartOfAFileBringsItsWindowToTheFront)
         EXPECT_FALSE(::IsIconic(window)) << "and no longer minimised";
         EXPECT_EQ(1u, WindowsTitled(title).size());
         EXPECT_EQ(1, tabs.Selected()) << "on the page it showed";
+        EXPECT_EQ(searching, VisibleChildren(window)) << "with the search it showed";
     }
     EXPECT_FALSE(KeyExists()) << "no start stored anything";
 }
