@@ -97,3 +97,18 @@ private:
     // The system's object for the control's window: parent and outer navigation.
     CComPtr<IAccessible> m_window;
 };
+
+// Answers WM_GETOBJECT for a control's client area with its object, made by `make` on the first
+// request; what else is asked for is the system's (`handled` cleared).
+template <class T, class TMake>
+LRESULT AnswerGetObject(CComPtr<T>& object, TMake make, WPARAM wParam, LPARAM lParam, BOOL& handled)
+{
+    if (static_cast<LONG>(lParam) != OBJID_CLIENT)
+    {
+        handled = FALSE;
+        return 0;
+    }
+    if (!object)
+        object = make();
+    return ::LresultFromObject(kIID_IAccessible, wParam, object.Get());
+}

@@ -1,6 +1,10 @@
 #include "app/MainDlg.h"
 #include <algorithm>
+#include <utility>
+#include <vector>
 #include "animation/AnimationService.h"
+#include "app/ButtonLine.h"
+#include "app/FileDropTarget.h"
 #include "app/EditConfiguration.h"
 #include "app/LeftOutDialog.h"
 #include "app/ModuleVersion.h"
@@ -12,6 +16,7 @@
 #include "drawing/DrawingResources.h"
 #include "controls/SimpleTabCtrl.h"
 #include "framework/AppModule.h"
+#include "framework/Clipboard.h"
 #include "framework/DialogDpi.h"
 #include "framework/Dpi.h"
 #include "framework/FillSolid.h"
@@ -27,7 +32,13 @@ const int kVersionMarginBottom = 1;
 CMainDlg::CMainDlg(CConfigSource& document)
     : m_document(document),
       // Every page switched to is the last opened one, stored when the window closes.
-      viewContainer(document.Get(), [](unsigned index) { GetSettings().LastOpenedPage = index; })
+      viewContainer(document.Get(), [](unsigned index) { GetSettings().LastOpenedPage = index; },
+                    [this] { ShowLeftOut(); }),
+      // Handled once the drop has returned to its source, which waits for it meanwhile.
+      m_dropTarget([this](std::vector<std::wstring> paths) {
+          m_droppedPaths.insert(m_droppedPaths.end(), paths.begin(), paths.end());
+          PostMessage(kFilesDropped);
+      })
 {
     onCommandExecuted = [this] {
         if (SendDlgItemMessage(IDC_AUTOCLOSE, BM_GETCHECK) != 0)
@@ -83,6 +94,11 @@ bool CMainDlg::PreTranslatePageKey(const MSG& msg)
         m_document.RequestReload();
         return true;
     }
+    if (msg.wParam == 'E' && control && !shift && !alt)
+    {
+        EditFile();
+        return true;
+    }
     // The page takes its own keys: arrows, Home, End, the page keys, Enter and Space.
     return false;
 }
@@ -98,6 +114,7 @@ BOOL CMainDlg::OnIdle()
         m_paintedOnce = true;
         IconCache::HoldWorker(false);
         viewContainer.PrepareSlide();
+        m_dropTarget.Register(m_hWnd);
     }
     return FALSE;
 }
@@ -170,6 +187,7 @@ LRESULT CMainDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
 LRESULT CMainDlg::OnDestroy(UINT, WPARAM, LPARAM, BOOL&)
 {
     m_document.StopWatching();
+    m_dropTarget.Revoke();
     if (!m_abandoned)
     {
         CSettings& settings = GetSettings();
@@ -210,7 +228,7 @@ void CMainDlg::AddWindowMenuItems()
     if (!menu)
         return;
     ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    ::AppendMenuW(menu, MF_STRING, IDM_EDITCONFIG, L"&Edit configuration");
+    ::AppendMenuW(menu, MF_STRING, IDM_EDITCONFIG, L"&Edit configuration\tCtrl+E");
     ::AppendMenuW(menu, MF_STRING, IDM_RELOAD, L"Re&load\tF5");
     ::AppendMenuW(menu, MF_STRING, IDM_LEFTOUT, L"&What was left out...");
 }
@@ -220,21 +238,63 @@ LRESULT CMainDlg::OnSysCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
     switch (wParam & 0xFFF0)
     {
     case IDM_EDITCONFIG:
-        EditConfiguration(m_hWnd, m_document.GetPath());
+        EditFile();
         return 0;
     case IDM_RELOAD:
         m_document.RequestReload();
         return 0;
     case IDM_LEFTOUT:
-    {
-        CLeftOutDialog leftOut(m_document.Get());
-        leftOut.DoModal(m_hWnd);
+        ShowLeftOut();
         return 0;
-    }
     default:
         handled = FALSE;
         return 0;
     }
+}
+
+void CMainDlg::EditFile()
+{
+    EditConfiguration(m_hWnd, m_document.GetPath());
+}
+
+void CMainDlg::ShowLeftOut()
+{
+    CLeftOutDialog leftOut(m_document.Get());
+    leftOut.DoModal(m_hWnd);
+}
+
+LRESULT CMainDlg::OnDropFiles(UINT, WPARAM wParam, LPARAM, BOOL&)
+{
+    const HDROP drop = reinterpret_cast<HDROP>(wParam);
+    const auto finish = ScopeExit([drop] { ::DragFinish(drop); });
+    CopyButtonsFor(DroppedPaths(drop));
+    return 0;
+}
+
+LRESULT CMainDlg::OnFilesDropped(UINT, WPARAM, LPARAM, BOOL&)
+{
+    CopyButtonsFor(std::exchange(m_droppedPaths, {}));
+    return 0;
+}
+
+void CMainDlg::CopyButtonsFor(const std::vector<std::wstring>& paths)
+{
+    std::vector<CButtonLine> lines;
+    for (const std::wstring& path : paths)
+    {
+        CButtonLine line = ButtonLineFor(path);
+        if (!line.xml.empty())
+            lines.push_back(std::move(line));
+    }
+    if (lines.empty())
+        return;
+    // Tolvane never writes the file: the lines go where the user pastes them.
+    std::wstring text;
+    for (const CButtonLine& line : lines)
+        text += (text.empty() ? L"" : L"\r\n") + line.xml;
+    const bool copied = CopyToClipboard(m_hWnd, text);
+    viewContainer.ShowNotice(DroppedNotice(lines, copied), copied ? L"Edit configuration (Ctrl+E)" : L"",
+                             [this] { EditFile(); });
 }
 
 SIZE CMainDlg::TemplateClientSize() const

@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 #include "app/ConfigSource.h"
+#include "app/FileDropTarget.h"
 #include "events/Event.h"
 #include "framework/DialogDpi.h"
 #include "framework/DialogResize.h"
@@ -57,6 +58,8 @@ public:
         MESSAGE_HANDLER(WM_SYSCOLORCHANGE, OnSystemChange)
         MESSAGE_HANDLER(WM_THEMECHANGED, OnSystemChange)
         MESSAGE_HANDLER(WM_SYSCOMMAND, OnSysCommand)
+        MESSAGE_HANDLER(WM_DROPFILES, OnDropFiles)
+        MESSAGE_HANDLER(kFilesDropped, OnFilesDropped)
         MESSAGE_HANDLER(WM_GETMINMAXINFO, OnGetMinMaxInfo)
         CHAIN_MSG_MAP(CDialogResize<CMainDlg>)
         CHAIN_MSG_MAP(CDpiChange<CMainDlg>)
@@ -74,6 +77,10 @@ public:
     LRESULT OnSysCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled);
     // Takes the rectangle suggested for a new DPI, with the layout, fonts and icons of that DPI.
     void OnNewDpi(UINT from, const RECT& suggested);
+    // Files, folders or shortcuts dropped on the window: a button line for each goes on the
+    // clipboard, and the quiet line says so.
+    LRESULT OnDropFiles(UINT, WPARAM wParam, LPARAM, BOOL&);
+    LRESULT OnFilesDropped(UINT, WPARAM, LPARAM, BOOL&);
 
     void CloseDialog(int exitCode);
     // Destroys the window after a failure; only closing the window saves the settings.
@@ -86,10 +93,16 @@ public:
 private:
     // The keys that switch pages, ahead of the dialog manager's; true when the key was taken.
     bool PreTranslatePageKey(const MSG& msg);
+    static constexpr UINT kFilesDropped = WM_APP + 22;
+
     // The file was read again: its pages in place of the ones shown.
     void ShowDocument();
-    // The window menu's items of Tolvane's own, after the system's.
+    // The window menu's items of Tolvane's own, after the system's, and what two of them do.
     void AddWindowMenuItems();
+    void EditFile();
+    void ShowLeftOut();
+    // A line for each path on the clipboard, said in the page area's quiet line.
+    void CopyButtonsFor(const std::vector<std::wstring>& paths);
     // The client size the template's controls are placed for, at the window's DPI.
     SIZE TemplateClientSize() const;
     // Shrinks the window to its screen's work area where it is larger.
@@ -104,6 +117,8 @@ private:
     std::unique_ptr<CSimpleTabCtrl> tabMenu;
     CViewContainer viewContainer;
     EventConnections connections;
+    CFileDropTarget m_dropTarget;  // once the window is painted
+    std::vector<std::wstring> m_droppedPaths;  // by the last drop, until handled
     CIconHandle m_bigIcon;
     CIconHandle m_smallIcon;
     CDialogFont m_controlFont;  // Quit's and Auto Close's

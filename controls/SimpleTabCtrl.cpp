@@ -321,14 +321,7 @@ LRESULT CSimpleTabCtrlVert::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 
 LRESULT CSimpleTabCtrlVert::OnGetObject(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled)
 {
-    if (static_cast<LONG>(lParam) != OBJID_CLIENT)
-    {
-        handled = FALSE;
-        return 0;
-    }
-    if (!m_accessible)
-        m_accessible = MakeComObject<CTabAccessible>(this);
-    return ::LresultFromObject(kIID_IAccessible, wParam, m_accessible.Get());
+    return AnswerGetObject(m_accessible, [this] { return MakeComObject<CTabAccessible>(this); }, wParam, lParam, handled);
 }
 
 void CSimpleTabCtrlVert::DoPaint(HDC dc, const RECT& rect)

@@ -51,7 +51,7 @@ bool CDrawingResources::Refresh()
     const COLORREF line = colour(RGB(211, 211, 212), COLOR_WINDOWTEXT);
     const COLORREF previous[] = {pageBackColor, pageTextColor, tab.activeTextColor, tab.selectedTextColor,
                                  tab.backColor, tab.hotBackColor, tab.selectedBackColor, tab.hotTextColor,
-                                 separator.textColor, m_lineColor};
+                                 separator.textColor, notice.textColor, notice.linkColor, m_lineColor};
 
     pageBackColor = colour(RGB(251, 251, 252), COLOR_WINDOW);
     pageTextColor = colour(RGB(0, 0, 0), COLOR_WINDOWTEXT);
@@ -63,11 +63,14 @@ bool CDrawingResources::Refresh()
     tab.selectedBackColor = highContrast ? ::GetSysColor(COLOR_HIGHLIGHT) : pageBackColor;
     tab.hotTextColor = colour(tab.activeTextColor, COLOR_HOTLIGHT);
     separator.textColor = colour(RGB(181, 181, 182), COLOR_WINDOWTEXT);
+    // Quieter than the buttons' text, yet as easy to read on the page (more than 4.5 : 1).
+    notice.textColor = colour(RGB(87, 87, 92), COLOR_WINDOWTEXT);
+    notice.linkColor = colour(RGB(0, 95, 184), COLOR_HOTLIGHT);
     m_lineColor = line;
 
     const COLORREF now[] = {pageBackColor, pageTextColor, tab.activeTextColor, tab.selectedTextColor,
                             tab.backColor, tab.hotBackColor, tab.selectedBackColor, tab.hotTextColor,
-                            separator.textColor, m_lineColor};
+                            separator.textColor, notice.textColor, notice.linkColor, m_lineColor};
     const bool built = pageBackBrush && tab.backBrush && separator.linePen;
     if (built && highContrast == m_highContrast && std::equal(std::begin(now), std::end(now), std::begin(previous)))
         return false;
@@ -126,5 +129,15 @@ const CDrawingResources::Fonts& CDrawingResources::FontsAt(UINT dpi) const
 
     const LOGFONTW version = FontDescription(L"Arial", -ScaleForDpi(10, dpi), FW_NORMAL, 255);
     fonts.version.Reset(::CreateFontIndirectW(&version));
+
+    LOGFONTW message = GetNonClientMetricsForDpi(dpi).lfMessageFont;
+    fonts.notice.Reset(::CreateFontIndirectW(&message));
+    message.lfUnderline = TRUE;
+    fonts.noticeLink.Reset(::CreateFontIndirectW(&message));
+    LOGFONTW example = FontDescription(L"Consolas", message.lfHeight, FW_NORMAL, 0);
+    example.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+    example.lfCharSet = DEFAULT_CHARSET;
+    example.lfQuality = DEFAULT_QUALITY;
+    fonts.example.Reset(::CreateFontIndirectW(&example));
     return fonts;
 }

@@ -30,11 +30,19 @@ public:
         CPenHandle linePen;
     };
 
+    // A quiet line on the page area, and the link in it.
+    struct NoticeStyle
+    {
+        COLORREF textColor{};
+        COLORREF linkColor{};
+    };
+
     COLORREF pageBackColor{};
     COLORREF pageTextColor{};  // text drawn straight on the page, as the version line
     CBrushHandle pageBackBrush;
     TabStyle tab;
     SeparatorStyle separator;
+    NoticeStyle notice;
 
     // The fonts at one DPI, and what is measured in them.
     struct Fonts
@@ -44,6 +52,9 @@ public:
         CFontHandle selectedTab;
         CFontHandle separator;
         CFontHandle version;             // the main window's version line
+        CFontHandle notice;              // quiet lines and notes on the page area: the message font
+        CFontHandle noticeLink;          // the same, underlined, for a link in them
+        CFontHandle example;             // a line of the file quoted in a note, in a fixed pitch
         int separatorCaptionHeight = 0;  // "ABC" in the separator font
     };
     // The fonts at `dpi`, made the first time a window asks for them there; the last few DPIs

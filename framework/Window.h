@@ -16,6 +16,15 @@ public:
     BOOL DestroyWindow() { return ::DestroyWindow(m_hWnd); }
     BOOL ShowWindow(int command) { return ::ShowWindow(m_hWnd, command); }
     BOOL IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
+    // Asks for WM_MOUSELEAVE once the pointer leaves; true when it will come.
+    bool TrackMouseLeave() const
+    {
+        TRACKMOUSEEVENT track{};
+        track.cbSize = sizeof(track);
+        track.dwFlags = TME_LEAVE;
+        track.hwndTrack = m_hWnd;
+        return ::TrackMouseEvent(&track) != FALSE;
+    }
     HWND GetDlgItem(int id) const { return ::GetDlgItem(m_hWnd, id); }
     int GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
     HWND GetParent() const { return ::GetParent(m_hWnd); }

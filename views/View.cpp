@@ -416,15 +416,9 @@ void CView::SetHot(size_t button)
 LRESULT CView::OnMouseMove(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
 {
     const POINT point = PointFrom(lParam);
+    // The pointer's leaving clears the hot button.
     if (!m_tracking)
-    {
-        // The pointer's leaving clears the hot button.
-        TRACKMOUSEEVENT track{};
-        track.cbSize = sizeof(track);
-        track.dwFlags = TME_LEAVE;
-        track.hwndTrack = m_hWnd;
-        m_tracking = ::TrackMouseEvent(&track) != FALSE;
-    }
+        m_tracking = TrackMouseLeave();
     const size_t under = ButtonAt(point);
     if (m_pressed != kNone && !m_pressedByKey)
     {
@@ -722,14 +716,7 @@ LRESULT CView::OnThemeChanged(UINT, WPARAM, LPARAM, BOOL&)
 
 LRESULT CView::OnGetObject(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled)
 {
-    if (static_cast<LONG>(lParam) != OBJID_CLIENT)
-    {
-        handled = FALSE;
-        return 0;
-    }
-    if (!m_accessible)
-        m_accessible = MakeComObject<CPageAccessible>(this);
-    return ::LresultFromObject(kIID_IAccessible, wParam, m_accessible.Get());
+    return AnswerGetObject(m_accessible, [this] { return MakeComObject<CPageAccessible>(this); }, wParam, lParam, handled);
 }
 
 void CView::UpdateTooltip(size_t button)

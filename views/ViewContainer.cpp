@@ -5,16 +5,29 @@
 #include "framework/AsciiCase.h"
 #include "framework/Characters.h"
 #include "framework/Dpi.h"
+#include "framework/NumberText.h"
 #include "views/View.h"
 
 namespace
 {
 // Past every tab: selects none.
 constexpr unsigned kNoTab = 0xFFFFFFFF;
+
+const wchar_t kLeftOutLink[] = L"What was left out...";
+
+// "2 buttons <of what> are not shown: their files are missing", in the singular for one.
+std::wstring MissingText(size_t count, const wchar_t* ofWhat, const wchar_t* ofWhatForOne)
+{
+    if (count == 1)
+        return std::wstring(L"1 button ") + ofWhatForOne + L" is not shown: its file is missing";
+    return GroupedNumber(count) + L" buttons " + ofWhat + L" are not shown: their files are missing";
+}
 }
 
-CViewContainer::CViewContainer(const CConfig& configuration, std::function<void(unsigned)> onSwitch)
-    : m_configuration(&configuration), m_onSwitch(std::move(onSwitch)), m_search(configuration)
+CViewContainer::CViewContainer(const CConfig& configuration, std::function<void(unsigned)> onSwitch,
+                               std::function<void()> showLeftOut)
+    : m_configuration(&configuration), m_onSwitch(std::move(onSwitch)), m_search(configuration),
+      m_showLeftOut(std::move(showLeftOut))
 {
 }
 
@@ -55,6 +68,130 @@ void CViewContainer::ShowPages(CSimpleTabCtrl& tabs, unsigned start)
         ::ShowWindow(*view, SW_SHOW);
     // A start page that cannot be built leaves the area empty, and no tab shows it selected.
     tabs.SelectItem(view || !count ? m_current : kNoTab);
+    ReadLeftOut();
+    UpdateNotice();
+}
+
+void CViewContainer::ReadLeftOut()
+{
+    const CNamedList<CCommandPage>& list = m_configuration->GetPages();
+    m_missing.assign(list.size(), 0);
+    m_missingTotal = 0;
+    m_missingSearch.reset();
+    for (const CLeftOutElement& element : m_configuration->GetLeftOutElements())
+    {
+        if (element.reason != CLeftOutElement::Reason::MissingTarget)
+            continue;
+        ++m_missingTotal;
+        if (const CCommandPage* page = list.Find(element.page))
+            ++m_missing[static_cast<size_t>(page - &list[0])];
+    }
+    if (!list.empty())
+    {
+        if (m_noPages.m_hWnd)
+            m_noPages.ShowWindow(SW_HIDE);
+        return;
+    }
+    if (!m_noPages.m_hWnd && !m_noPages.Create(m_hWnd, PageArea()))
+        return;
+    m_noPages.SetDocument(*m_configuration);
+    m_noPages.ShowWindow(SW_SHOW);
+}
+
+size_t CViewContainer::MissingFound()
+{
+    if (m_missingTotal == 0)
+        return 0;
+    if (!m_missingSearch)
+    {
+        // The buttons as they were written, on a page of their own that only the search reads.
+        CCommandPage missing;
+        for (const CLeftOutElement& element : m_configuration->GetLeftOutElements())
+            if (element.reason == CLeftOutElement::Reason::MissingTarget)
+                missing.m_items.emplace_back(element.name, element.target);
+        CNamedList<CCommandPage> pages;
+        pages.AddIfAbsent(std::move(missing));
+        m_missingSearch = std::make_unique<CCommandSearch>(pages);
+    }
+    return m_missingSearch->Find(m_search.GetText()).size();
+}
+
+void CViewContainer::UpdateNotice()
+{
+    if (m_noticeHeld || !m_hWnd)
+        return;
+    std::wstring sentence;
+    if (IsSearching())
+    {
+        if (const size_t found = MissingFound())
+            sentence = MissingText(found, L"that match", L"that matches");
+    }
+    else if (!m_pages.empty())
+    {
+        if (m_currentShown && m_current < m_missing.size() && m_missing[m_current] > 0)
+            sentence = MissingText(m_missing[m_current], L"of this page", L"of this page");
+    }
+    else if (const size_t leftOut = m_configuration->GetLeftOutElements().size())
+    {
+        sentence = leftOut == 1 ? std::wstring(L"1 element of the file is not shown")
+                                : GroupedNumber(leftOut) + L" elements of the file are not shown";
+    }
+    if (sentence.empty())
+    {
+        if (m_notice.IsShown())
+        {
+            m_notice.Hide();
+            PlaceChildren();
+        }
+        return;
+    }
+    ShowLine(std::move(sentence), kLeftOutLink, m_showLeftOut);
+}
+
+void CViewContainer::ShowNotice(std::wstring sentence, std::wstring link, std::function<void()> follow)
+{
+    m_noticeHeld = true;
+    ShowLine(std::move(sentence), std::move(link), std::move(follow));
+}
+
+void CViewContainer::ShowLine(std::wstring sentence, std::wstring link, std::function<void()> follow)
+{
+    if (!m_notice.m_hWnd && !m_notice.Create(m_hWnd))
+        return;
+    const bool shown = m_notice.IsShown();
+    m_notice.Show(std::move(sentence), std::move(link), std::move(follow));
+    if (shown)
+        return;
+    // Last in the area's tab order: after the page it speaks of.
+    ::SetWindowPos(m_notice, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    PlaceChildren();
+}
+
+RECT CViewContainer::PageArea() const
+{
+    RECT area{};
+    if (m_hWnd)
+        GetClientRect(&area);
+    if (m_notice.IsShown())
+        area.bottom = std::max(area.top, area.bottom - m_notice.Height());
+    return area;
+}
+
+void CViewContainer::PlaceChildren()
+{
+    RECT client{};
+    GetClientRect(&client);
+    const RECT area = PageArea();
+    m_areaSize = {client.right, client.bottom};
+    for (HWND child = ::GetTopWindow(m_hWnd); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    {
+        if (child != m_notice.m_hWnd)
+            ::MoveWindow(child, area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
+    }
+    if (m_notice.IsShown())
+        ::MoveWindow(m_notice, 0, area.bottom, client.right, client.bottom - area.bottom, TRUE);
+    // A slide under way goes on over the new area rather than the one it started on.
+    m_transition.Resize(area);
 }
 
 void CViewContainer::Reload(const CConfig& newConfiguration, CSimpleTabCtrl& tabs)
@@ -96,6 +233,7 @@ void CViewContainer::Reload(const CConfig& newConfiguration, CSimpleTabCtrl& tab
         if (kept != left.end())
             m_pages[i] = std::move(kept->second);
     }
+    m_noticeHeld = false;
     ShowPages(tabs, start);
     // Screen readers read the area's pages again: the windows they knew have gone.
     ::NotifyWinEvent(EVENT_OBJECT_REORDER, m_hWnd, OBJID_CLIENT, CHILDID_SELF);
@@ -132,10 +270,8 @@ CView* CViewContainer::Build(unsigned index)
     Page& page = m_pages[index];
     if (page.view)
         return page.view.get();
-    RECT client{};
-    GetClientRect(&client);
     auto view = std::make_unique<CView>(m_configuration->GetPages()[index]);
-    if (!view->Create(m_hWnd, client))
+    if (!view->Create(m_hWnd, PageArea()))
         return nullptr;
     view->SetOnStarted([this](const CCommandItem& item) { Started(item, false); });
     // As the user left it before the file was read again.
@@ -180,6 +316,9 @@ bool CViewContainer::SwitchTo(unsigned index)
     m_previous = m_current;
     m_current = index;
     m_currentShown = true;
+    // The line says what the incoming page leaves out, before the slide sets out over the area.
+    m_noticeHeld = false;
+    UpdateNotice();
     // The keyboard follows the page: focus left on the outgoing page would end up hidden.
     const HWND focus = ::GetFocus();
     const bool hadFocus = outgoing && focus && (focus == *outgoing || ::IsChild(*outgoing, focus));
@@ -235,6 +374,7 @@ bool CViewContainer::PreTranslate(const MSG& msg)
             m_search.Add(c);
         else
             StartSearch(c);
+        UpdateNotice();
         return true;
     }
     case WM_KEYDOWN:
@@ -262,11 +402,14 @@ void CViewContainer::StartSearch(wchar_t character)
     if (!m_search.Make(m_hWnd))
         return;
     m_search.GetResults()->SetOnStarted([this](const CCommandItem& item) { Started(item, true); });
+    const RECT area = PageArea();
+    ::MoveWindow(m_search, area.left, area.top, area.right - area.left, area.bottom - area.top, FALSE);
     // Found before it shows, so that it is drawn once; in front before the pages go, so that
     // their going leaves nothing behind to draw.
     if (!m_search.Add(character))
         return;
     m_searching = true;
+    m_noticeHeld = false;
     m_focusBeforeSearch = ::GetFocus();
     ::SetWindowPos(m_search, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
     HidePages();
@@ -296,6 +439,8 @@ void CViewContainer::TakeBackFromSearch()
     // Past the first character the search ends, as Escape ends it.
     if (m_search.GetText().empty())
         EndSearch();
+    else
+        UpdateNotice();
 }
 
 void CViewContainer::EndSearch()
@@ -335,8 +480,7 @@ bool CViewContainer::ShowCurrentPage()
     RECT page{};
     ::GetWindowRect(*current, &page);
     ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&page), 2);
-    RECT area{};
-    GetClientRect(&area);
+    const RECT area = PageArea();
     return ::EqualRect(&page, &area) != FALSE;
 }
 
@@ -347,6 +491,9 @@ void CViewContainer::LeaveSearch(bool covered)
     ::SetWindowPos(m_search, nullptr, 0, 0, 0, 0,
                    SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | (covered ? SWP_NOREDRAW : 0));
     m_search.Clear();
+    // The line speaks of the page again.
+    m_noticeHeld = false;
+    UpdateNotice();
 }
 
 LRESULT CViewContainer::OnFocusOnPageAway(UINT, WPARAM, LPARAM, BOOL&)
@@ -376,10 +523,12 @@ LRESULT CViewContainer::OnSize(UINT, WPARAM, LPARAM lParam, BOOL&)
     const int height = static_cast<short>(HIWORD(lParam));
     if (width == m_areaSize.cx && height == m_areaSize.cy)
         return 0;
-    m_areaSize = {width, height};
-    for (HWND child = ::GetTopWindow(m_hWnd); child; child = ::GetWindow(child, GW_HWNDNEXT))
-        ::MoveWindow(child, 0, 0, width, height, TRUE);
-    // A slide under way goes on over the new area rather than the one it started on.
-    m_transition.Resize(RECT{0, 0, width, height});
+    PlaceChildren();
+    return 0;
+}
+
+LRESULT CViewContainer::OnDpiChangedAfterParent(UINT, WPARAM, LPARAM, BOOL&)
+{
+    PlaceChildren();
     return 0;
 }

@@ -2,8 +2,11 @@
 #include <functional>
 #include <memory>
 #include <vector>
+#include "config/CommandSearch.h"
 #include "config/Config.h"
+#include "controls/NoticeLine.h"
 #include "framework/WindowImpl.h"
+#include "views/NoPagesNote.h"
 #include "views/SearchPage.h"
 #include "views/View.h"
 #include "views/WindowAnimate.h"
@@ -14,13 +17,17 @@ class CSimpleTabCtrl;
 // the slide between them. A page is one window, so built pages stay built: each comes back as
 // the user left it. Find by typing is a mode of the area: characters typed anywhere in the main
 // window search the buttons of every page, built or not, and the buttons found cover the pages
-// until Escape, Backspace past the first character or a tab chosen ends it.
+// until Escape, Backspace past the first character or a tab chosen ends it. A quiet line at the
+// foot of the area says what the page shown leaves out (buttons whose files are missing), and a
+// file without pages gets a note on how to add one.
 class CViewContainer : public CWindowImpl<CViewContainer>
 {
 public:
     // `configuration` is not owned and outlives the container. `onSwitch` is told of every page
-    // switched to, before its slide starts.
-    CViewContainer(const CConfig& configuration, std::function<void(unsigned)> onSwitch);
+    // switched to, before its slide starts. `showLeftOut` opens "What was left out...", where
+    // the quiet line leads.
+    CViewContainer(const CConfig& configuration, std::function<void(unsigned)> onSwitch,
+                   std::function<void()> showLeftOut = nullptr);
     ~CViewContainer() override;
 
     // Replaces the placeholder control by the container, adds a tab for every page and shows
@@ -44,6 +51,14 @@ public:
     // was. Nothing happens when no search is on.
     void EndSearch();
     const CSearchPage& GetSearch() const { return m_search; }
+    // Says something in the quiet line until the next page switch, search or reload, which
+    // bring back what the page shown has to say; `follow` runs when its link is followed.
+    void ShowNotice(std::wstring sentence, std::wstring link, std::function<void()> follow);
+    // The quiet line, and the note on a file without pages; their windows are made when first
+    // shown.
+    const CNoticeLine& GetNotice() const { return m_notice; }
+    const CNoPagesNote& GetNoPagesNote() const { return m_noPages; }
+
     // Makes ready what the first slide needs; called once the window has been painted, so that
     // the first switch does not wait for it.
     void PrepareSlide() noexcept { m_transition.Prepare(); }
@@ -61,9 +76,12 @@ public:
         MESSAGE_HANDLER(WM_SIZE, OnSize)
         MESSAGE_HANDLER(CView::kFocusOnPageAway, OnFocusOnPageAway)
         MESSAGE_HANDLER(kEndSearch, OnEndSearch)
+        MESSAGE_HANDLER(kDpiChangedAfterParent, OnDpiChangedAfterParent)
     END_MSG_MAP()
 
     LRESULT OnSize(UINT, WPARAM, LPARAM lParam, BOOL&);
+    // The quiet line is as high as its text at the new DPI.
+    LRESULT OnDpiChangedAfterParent(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnFocusOnPageAway(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnEndSearch(UINT, WPARAM, LPARAM, BOOL&);
 
@@ -75,6 +93,19 @@ public:
     CView* GetView(unsigned index) const;
 
 private:
+    // Where the pages and the search stand: the client area above the quiet line.
+    RECT PageArea() const;
+    // Fits every window of the area to it, the quiet line at its foot.
+    void PlaceChildren();
+    // The quiet line as the page shown, or the search, asks for it, unless a notice is held.
+    void UpdateNotice();
+    void ShowLine(std::wstring sentence, std::wstring link, std::function<void()> follow);
+    // The buttons of each page left out because their files are missing, and the note when
+    // there are no pages: from the document shown.
+    void ReadLeftOut();
+    // The buttons left out as missing that what is typed would find.
+    size_t MissingFound();
+
     // The focus onto the page's focused button, else the control before the area; `keepPlace`:
     // the page stays scrolled where it is.
     void FocusPage(CView* view, bool keepPlace = false);
@@ -117,6 +148,14 @@ private:
     CWindowAnimate m_transition;
     CSearchPage m_search;
     bool m_searching = false;
+    CNoticeLine m_notice;
+    bool m_noticeHeld = false;  // a notice shown from outside, until the next switch
+    std::function<void()> m_showLeftOut;
+    std::vector<size_t> m_missing;  // per page
+    size_t m_missingTotal = 0;
+    // The missing buttons as the search finds them, made with the first search that needs it.
+    std::unique_ptr<CCommandSearch> m_missingSearch;
+    CNoPagesNote m_noPages;
     // Where the keyboard was when the search started.
     HWND m_focusBeforeSearch = nullptr;
 };

@@ -17,6 +17,7 @@
 #include "res/resource.h"
 #include "tests/app/DialogRun.h"
 #include "tests/app/ProcessDriver.h"
+#include "tests/app/TestShell.h"
 #include "tests/framework/ScreenDpi.h"
 #include "tests/Wait.h"
 
@@ -78,10 +79,13 @@ class WindowMenuTest : public ::testing::Test
 protected:
     void Open(const std::string& xml, const wchar_t* name = L"tolvane-menu.xml")
     {
+        // The window and the file before go first: a file of the same name would go with them.
+        run.reset();
+        document.reset();
+        file.reset();
         ::RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
         GetSettings().WindowPlacement.clear();
         GetSettings().LastOpenedPage = 0;
-        run.reset();  // the window goes before the document it shows
         file = std::make_unique<CTempConfig>(xml, name);
         document = std::make_unique<CConfigSource>(file->Path());
         run = std::make_unique<CDialogRun>(*document);
@@ -344,28 +348,61 @@ HWND OtherWindow(const wchar_t* className, const std::wstring& part)
 TEST_F(WindowMenuTest, EditConfigurationOpensTheFileInTheEditorForItsTypeOrNotepad)
 {
     const char kXml[] = "<Tolvane><CommandPage name='Tools'><Separator name='a'/></CommandPage></Tolvane>";
+    // The menu's item, its key, and the link of the line a drop shows all open the file.
+    struct Way
     {
-        SCOPED_TRACE("an editor for the type");
-        const std::wstring record = CProcessDriver::TestFolder() + L"edit-record.txt";
+        const char* name;
+        std::function<void(HWND)> ask;
+    } ways[] = {
+        {"the window menu", [](HWND window) {
+             ::SendMessageW(window, WM_SYSCOMMAND, MenuCommand(window, L"&Edit configuration\tCtrl+E"), 0);
+         }},
+        {"Ctrl+E", [this](HWND window) {
+             BYTE keys[256] = {};
+             ::GetKeyboardState(keys);
+             keys[VK_CONTROL] = 0x80;
+             ::SetKeyboardState(keys);
+             MSG key{window, WM_KEYDOWN, 'E', 1, 0, {0, 0}};
+             EXPECT_TRUE(run->dialog.PreTranslateMessage(&key)) << "the key is taken";
+             keys[VK_CONTROL] = 0;
+             ::SetKeyboardState(keys);
+         }},
+        {"the link of the line a drop shows", [this](HWND window) {
+             // From a program that drops as older file managers do.
+             const HGLOBAL drop = DropOf({CProcessDriver::TestFolder() + L"record_args.exe"});
+             ::SendMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+             const CNoticeLine& line = run->dialog.GetViewContainer().GetNotice();
+             ASSERT_TRUE(line.IsShown());
+             EXPECT_EQ(L"Edit configuration (Ctrl+E)", line.GetLink());
+             const RECT link = line.LinkRect();
+             const LPARAM at = MAKELPARAM((link.left + link.right) / 2, (link.top + link.bottom) / 2);
+             ::SendMessageW(line, WM_LBUTTONDOWN, MK_LBUTTON, at);
+             ::SendMessageW(line, WM_LBUTTONUP, 0, at);
+         }},
+    };
+    const std::wstring record = CProcessDriver::TestFolder() + L"edit-record.txt";
+    ::SetEnvironmentVariableW(L"RECORD_ARGS_OUTPUT", record.c_str());
+    CEditorForType editor(L".tolvanetest", CProcessDriver::TestFolder() + L"record_args.exe");
+    for (const Way& way : ways)
+    {
+        SCOPED_TRACE(way.name);
         ::DeleteFileW(record.c_str());
-        ::SetEnvironmentVariableW(L"RECORD_ARGS_OUTPUT", record.c_str());
-        CEditorForType editor(L".tolvanetest", CProcessDriver::TestFolder() + L"record_args.exe");
         Open(kXml, L"tolvane-menu.tolvanetest");
-        ::SendMessageW(Window(), WM_SYSCOMMAND, MenuCommand(Window(), L"&Edit configuration"), 0);
+        way.ask(Window());
         std::string line;
-        PumpUntil([&] {
+        RunLoopUntil(*run, [&] {
             std::ifstream in(record.c_str());
             return std::getline(in, line) && !line.empty();
         }, kProcessWaitMs);
-        ::SetEnvironmentVariableW(L"RECORD_ARGS_OUTPUT", nullptr);
-        ::DeleteFileW(record.c_str());
         const std::wstring path = file->Path();
         EXPECT_NE(std::string::npos, line.find("\"" + std::string(path.begin(), path.end()) + "\"")) << line;
     }
+    ::SetEnvironmentVariableW(L"RECORD_ARGS_OUTPUT", nullptr);
+    ::DeleteFileW(record.c_str());
     {
         SCOPED_TRACE("no editor for the type: Notepad");
         Open(kXml, L"tolvane-menu-notepad.xml");
-        ::SendMessageW(Window(), WM_SYSCOMMAND, MenuCommand(Window(), L"&Edit configuration"), 0);
+        ::SendMessageW(Window(), WM_SYSCOMMAND, MenuCommand(Window(), L"&Edit configuration\tCtrl+E"), 0);
         HWND notepad = nullptr;
         PumpUntil([&] { return (notepad = OtherWindow(L"Notepad", L"tolvane-menu-notepad")) != nullptr; }, kProcessWaitMs);
         ASSERT_TRUE(notepad) << "Notepad never opened";

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -96,11 +97,14 @@ protected:
         events.selectionChanged = [this](unsigned index) { container->SelectPage(index); };
         tabs = CSimpleTabCtrl::CreateVert(parent, IDC_TABMENU, std::move(events));
         switches.clear();
-        container = std::make_unique<CViewContainer>(*config, [this](unsigned index) {
-            // Told before the slide starts: the page is not in sight yet.
-            const CView* view = container->GetView(index);
-            switches.push_back(Switch{index, view && ::IsWindowVisible(*view)});
-        });
+        container = std::make_unique<CViewContainer>(
+            *config,
+            [this](unsigned index) {
+                // Told before the slide starts: the page is not in sight yet.
+                const CView* view = container->GetView(index);
+                switches.push_back(Switch{index, view && ::IsWindowVisible(*view)});
+            },
+            [this] { ++leftOutShown; });
         std::unique_ptr<CRefuseWindow> refuse;
         if (refused)
             refuse = std::make_unique<CRefuseWindow>(refused);
@@ -135,12 +139,13 @@ protected:
         return built;
     }
 
-    // The container's child windows: its views as the system sees them.
+    // The container's child windows but its quiet line and its note on a file without pages:
+    // its views as the system sees them.
     size_t ChildWindows() const
     {
         size_t count = 0;
         for (HWND child = ::GetWindow(*container, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
-            ++count;
+            count += child != container->GetNotice().m_hWnd && child != container->GetNoPagesNote().m_hWnd;
         return count;
     }
 
@@ -176,8 +181,24 @@ protected:
         bool operator==(const Switch& other) const { return page == other.page && visible == other.visible; }
     };
     std::vector<Switch> switches;
+    int leftOutShown = 0;  // times the quiet line's link was followed
     bool created = false;
 };
+
+// What the quiet line says, or "" while it is out of sight.
+std::wstring LineText(const CViewContainer& container)
+{
+    return container.GetNotice().IsShown() ? container.GetNotice().GetSentence() : std::wstring();
+}
+
+void Type(CViewContainer& container, const wchar_t* text)
+{
+    for (const wchar_t* c = text; *c; ++c)
+    {
+        const MSG msg{container, WM_CHAR, static_cast<WPARAM>(*c), 1, 0, {0, 0}};
+        container.PreTranslate(msg);
+    }
+}
 }
 
 TEST_F(ContainerTest, ReplacesThePlaceholderListsEveryPageAndBuildsOnlyTheLastOpenedOne)
@@ -597,4 +618,130 @@ TEST_F(ContainerTest, AReloadDuringASlideEndsWithTheShownPageOnTheArea)
     RECT area{};
     ::GetClientRect(*container, &area);
     EXPECT_EQ(area, RectIn(*container->GetView(2), *container)) << "the page fills the area";
+}
+
+TEST_F(ContainerTest, TheQuietLineSaysWhatThePageShownLeavesOutThroughSwitchesSearchesAndReloads)
+{
+    const std::string page0 = "<CommandPage name='Two gone'><Button name='Notepad' cmd='notepad.exe'/>"
+                              "<Button name='Missing one' cmd='C:/no/such/one.exe'/>"
+                              "<Button name='Missing two' cmd='C:/no/such/two.exe -x'/></CommandPage>";
+    const std::string pages12 = "<CommandPage name='Whole'><Button name='Notepad' cmd='notepad.exe'/></CommandPage>"
+                                "<CommandPage name='One gone'><Separator name='s'/>"
+                                "<Button name='Gone three' cmd='C:/no/such/three.txt'/></CommandPage>";
+    Build("<Tolvane>" + page0 + pages12 + "</Tolvane>", 0);
+    ASSERT_TRUE(created);
+    const std::wstring two = L"2 buttons of this page are not shown: their files are missing";
+    const std::wstring one = L"1 button of this page is not shown: its file is missing";
+    // The area above the line holds the pages, and the search, whole.
+    auto fitted = [&](HWND window) {
+        RECT client{};
+        ::GetClientRect(*container, &client);
+        const RECT area = RectIn(window, *container);
+        const bool line = container->GetNotice().IsShown();
+        const RECT under = line ? RectIn(container->GetNotice(), *container) : RECT{0, client.bottom, 0, client.bottom};
+        return area.top == 0 && area.bottom == under.top && under.bottom == client.bottom && area.right == client.right;
+    };
+    struct Step
+    {
+        const char* name;
+        std::function<void()> act;
+        std::wstring line;
+    } steps[] = {
+        {"the page shown at start", [] {}, two},
+        {"a page without missing buttons", [&] { ClickTab(1); }, L""},
+        {"one missing button", [&] { ClickTab(2); }, one},
+        {"a search: those it would find", [&] { Type(*container, L"miss"); },
+         L"2 buttons that match are not shown: their files are missing"},
+        {"a search's further letters", [&] { Type(*container, L"ing t"); },
+         L"1 button that matches is not shown: its file is missing"},
+        {"nothing missing matches", [&] { Type(*container, L"z"); }, L""},
+        {"the search ends: the page's again", [&] { container->EndSearch(); }, one},
+        {"a notice from outside", [&] { container->ShowNotice(L"Copied", L"Edit", nullptr); }, L"Copied"},
+        {"the next switch brings the page's back", [&] { ClickTab(0); }, two},
+    };
+    for (const Step& step : steps)
+    {
+        step.act();
+        EXPECT_EQ(step.line, LineText(*container)) << step.name;
+        const HWND shown = container->IsSearching() ? static_cast<HWND>(container->GetSearch())
+                                                    : static_cast<HWND>(*container->GetCurrentView());
+        PumpUntil([&] { return fitted(shown); });
+        EXPECT_TRUE(fitted(shown)) << step.name << ": " << RectIn(shown, *container);
+    }
+    EXPECT_EQ(L"What was left out...", container->GetNotice().GetLink());
+
+    // The link opens what was left out.
+    const RECT link = container->GetNotice().LinkRect();
+    const LPARAM at = MAKELPARAM((link.left + link.right) / 2, (link.top + link.bottom) / 2);
+    ::SendMessageW(container->GetNotice(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageW(container->GetNotice(), WM_LBUTTONUP, 0, at);
+    PumpUntil([&] { return leftOutShown > 0; });
+    EXPECT_EQ(1, leftOutShown);
+
+    // Read again with the targets of the first page found: nothing to say there any more.
+    TempConfig again("<Tolvane><CommandPage name='Two gone'><Button name='Notepad' cmd='notepad.exe'/></CommandPage>" +
+                         pages12 + "</Tolvane>",
+                     L"tolvane-container-again.xml");
+    CConfig reloaded(again.path);
+    container->Reload(reloaded, *tabs);
+    EXPECT_EQ(L"", LineText(*container)) << "after the reload";
+    EXPECT_TRUE(fitted(*container->GetCurrentView())) << "the page fills the area again";
+}
+
+TEST_F(ContainerTest, AFileWithoutPagesShowsWhatIsMissingAndALineThatMakesAPage)
+{
+    struct Case
+    {
+        const char* name;
+        std::string xml;
+        bool otherComputer;
+    } cases[] = {
+        {"an empty file", "", false},
+        {"a declaration alone", "<?xml version='1.0' encoding='utf-8'?>", false},
+        {"a byte order mark alone", "\xEF\xBB\xBF", false},
+        {"sections only", "<Tolvane><Config/><Defines/></Tolvane>", false},
+        {"a page for another computer only",
+         "<Tolvane><CommandPage name='Build' Computer='NOT-THIS-ONE'><Button name='a' cmd='b.exe'/></CommandPage></Tolvane>",
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        TearDown();
+        Build(c.xml, 0);
+        ASSERT_TRUE(created) << c.name;
+        const CNoPagesNote& note = container->GetNoPagesNote();
+        ASSERT_TRUE(note.m_hWnd) << c.name;
+        EXPECT_TRUE(::IsWindowVisible(note)) << c.name;
+        ASSERT_GE(note.GetParagraphs().size(), 3u) << c.name;
+        const std::wstring heading = c.otherComputer
+                                         ? L"tolvane-container.xml has no pages for this computer, " + config->GetComputerName() + L"."
+                                         : std::wstring(L"tolvane-container.xml has no pages.");
+        EXPECT_EQ(heading, note.GetParagraphs()[0]) << c.name;
+        EXPECT_EQ(c.otherComputer ? L"1 element of the file is not shown" : L"", LineText(*container)) << c.name;
+
+        // The example makes a page, as a whole file and inside the file as it is.
+        const std::wstring example = note.GetParagraphs()[2];
+        const std::string line(example.begin(), example.end());
+        std::string inside = c.xml;
+        const size_t end = inside.rfind("</Tolvane>");
+        inside = end == std::string::npos ? inside + line : inside.insert(end, line);
+        for (const std::string& xml : {line, inside})
+        {
+            TempConfig written(xml, L"tolvane-container-example.xml");
+            CConfig read(written.path);
+            ASSERT_EQ(1u, read.GetPages().size()) << c.name << ": " << xml;
+            EXPECT_EQ(L"Tools", read.GetPages()[0].m_name);
+            ASSERT_EQ(1u, read.GetPages()[0].m_items.size());
+            EXPECT_EQ(L"Notepad", read.GetPages()[0].m_items[0].m_name);
+        }
+    }
+
+    // Read again with a page, the note goes and the page takes the area.
+    TempConfig withPage("<Tolvane><CommandPage name='Tools'><Separator name='a'/></CommandPage></Tolvane>",
+                        L"tolvane-container-page.xml");
+    CConfig reloaded(withPage.path);
+    container->Reload(reloaded, *tabs);
+    EXPECT_FALSE(::IsWindowVisible(container->GetNoPagesNote()));
+    ASSERT_TRUE(container->GetCurrentView());
+    EXPECT_TRUE(::IsWindowVisible(*container->GetCurrentView()));
 }
