@@ -1,0 +1,298 @@
+// The configuration at scale, each row against its target in one run:
+// - the file's load of 20,000 and of 200,000 elements, as a ratio to XmlLite's own walk over the
+//   same file with every name and attribute read (alternating runs, medians);
+// - a reload of 100,000 buttons on the real main window: from the request to the window painted
+//   whole again, beside the walk of the same file;
+// - the peak working set per entry of a process that reads 100,000 buttons, over that of one
+//   that reads a file without entries (each in a process of its own, alternating, medians).
+// Run by hand: bench_scale [runs]. The program runs itself with /peak FILE for the memory row.
+#include <windows.h>
+#include <objidl.h>
+#include <psapi.h>
+#include <shlwapi.h>
+#include <xmllite.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+#include "app/ConfigSource.h"
+#include "app/MainDlg.h"
+#include "bench/common/Clock.h"
+#include "bench/common/PaintedWhole.h"
+#include "config/Config.h"
+#include "framework/AppModule.h"
+#include "framework/Handles.h"
+#include "framework/PendingException.h"
+#include "tests/config/ConfigTestSupport.h"
+
+namespace
+{
+constexpr int kDefaultRuns = 15;
+constexpr int kEntriesPerPage = 40;
+constexpr double kLoadTarget = 1.6;       // times the walk
+constexpr double kReloadTargetMs = 150;
+constexpr double kBytesPerEntryTarget = 250;
+
+// Pages of buttons (programs with arguments, documents, addresses) and separators, using a few
+// definitions that build on each other and an environment variable; no file looked for.
+std::string Configuration(size_t entries, int perPage)
+{
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Tolvane>\n"
+        "  <Config>\n    <Item key=\"RemoveMissing\" value=\"0\"/>\n  </Config>\n"
+        "  <Defines>\n"
+        "    <Define name=\"Windows\" value=\"C:/windows\"/>\n"
+        "    <Define name=\"System\" value=\"%Windows%/system32\"/>\n"
+        "    <Define name=\"Tools\" value=\"%ProgramFiles%/Tools\"/>\n"
+        "    <Define name=\"Docs\" value=\"%USERPROFILE%/Documents\"/>\n"
+        "  </Defines>\n";
+    for (size_t i = 0; i < entries; ++i)
+    {
+        if (i % static_cast<size_t>(perPage) == 0)
+            xml += std::string(i ? "  </CommandPage>\n" : "") + "  <CommandPage name=\"Page " +
+                   std::to_string(i / static_cast<size_t>(perPage)) + "\">\n";
+        const std::string n = std::to_string(i);
+        switch (i % 5)
+        {
+        case 0: xml += "    <Button name=\"Notepad " + n + "\" cmd=\"%Windows%/notepad.exe %Docs%/note" + n + ".txt\"/>\n"; break;
+        case 1: xml += "    <Button name=\"Shell " + n + "\" cmd=\"%System%/cmd.exe /k echo " + n + "\"/>\n"; break;
+        case 2: xml += "    <Button name=\"Report " + n + "\" cmd=\"'%Docs%/Report " + n + ".pdf'\"/>\n"; break;
+        case 3: xml += "    <Button name=\"Site " + n + "\" cmd=\"https://example.org/page/" + n + "\"/>\n"; break;
+        default: xml += "    <Separator name=\"Group " + n + "\"/>\n"; break;
+        }
+    }
+    return xml + (entries ? "  </CommandPage>\n" : "") + "</Tolvane>\n";
+}
+
+// 100,000 buttons and no separator, in pages of 1,000.
+std::string Buttons(size_t buttons)
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Tolvane>\n"
+                      "  <Config><Item key=\"RemoveMissing\" value=\"0\"/></Config>\n";
+    for (size_t i = 0; i < buttons; ++i)
+    {
+        if (i % 1000 == 0)
+            xml += std::string(i ? "  </CommandPage>\n" : "") + "  <CommandPage name=\"Page " + std::to_string(i / 1000) + "\">\n";
+        const std::string n = std::to_string(i);
+        xml += i % 2 ? "    <Button name=\"Notepad " + n + "\" cmd=\"C:/windows/notepad.exe C:/Users/Docs/note" + n + ".txt\"/>\n"
+                     : "    <Button name=\"Site " + n + "\" cmd=\"https://example.org/page/" + n + "\"/>\n";
+    }
+    return xml + "  </CommandPage>\n</Tolvane>\n";
+}
+
+void Check(HRESULT hr)
+{
+    if (FAILED(hr))
+        throw std::runtime_error("the XML reader failed");
+}
+
+// Every element's name, every attribute's name and value; nothing kept.
+size_t Walk(const std::wstring& path)
+{
+    CComPtr<IStream> stream;
+    Check(::SHCreateStreamOnFileW(path.c_str(), STGM_READ | STGM_SHARE_DENY_NONE, &stream));
+    CComPtr<IXmlReader> reader;
+    Check(::CreateXmlReader(__uuidof(IXmlReader), reinterpret_cast<void**>(&reader), nullptr));
+    Check(reader->SetInput(stream));
+    size_t characters = 0;
+    XmlNodeType type = XmlNodeType_None;
+    while (reader->Read(&type) == S_OK)
+    {
+        const wchar_t* text = nullptr;
+        UINT length = 0;
+        if (type != XmlNodeType_Element && type != XmlNodeType_EndElement)
+            continue;
+        Check(reader->GetLocalName(&text, &length));
+        characters += length;
+        for (HRESULT hr = reader->MoveToFirstAttribute(); hr == S_OK; hr = reader->MoveToNextAttribute())
+        {
+            Check(reader->GetLocalName(&text, &length));
+            characters += length;
+            Check(reader->GetValue(&text, &length));
+            characters += length;
+        }
+    }
+    return characters;
+}
+
+size_t CountItems(const CConfig& config)
+{
+    size_t items = 0;
+    for (const CCommandPage& page : config.GetPages())
+        items += page.m_items.size();
+    return items;
+}
+
+double Since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void PrintRow(const char* row, double value, double target, const char* unit, const char* extra = "")
+{
+    std::printf("%-44s %10.2f %-6s target %7.2f %-6s %s%s\n", row, value, unit, target, unit,
+                value <= target ? "within" : "OVER", extra);
+}
+
+// The load of the file against the walk over it, alternating: the medians' ratio.
+void LoadRow(const char* row, size_t entries, int runs)
+{
+    const configtest::CTempFile file(Configuration(entries, kEntriesPerPage));
+    if (CountItems(CConfig(file.Path())) != entries)
+        throw std::runtime_error("the load lost entries");
+    Walk(file.Path());  // the file cache warm for both
+    std::vector<double> walks, loads;
+    for (int run = 0; run < runs; ++run)
+    {
+        auto start = std::chrono::steady_clock::now();
+        Walk(file.Path());
+        walks.push_back(Since(start));
+        start = std::chrono::steady_clock::now();
+        {
+            const auto config = std::make_unique<CConfig>(file.Path());
+            loads.push_back(Since(start));
+        }  // the program keeps its document: its end is not the load's
+    }
+    char extra[96];
+    std::snprintf(extra, sizeof(extra), "  (load %.1f ms, walk %.1f ms)", Median(loads), Median(walks));
+    PrintRow(row, Median(loads) / Median(walks), kLoadTarget, "x walk", extra);
+}
+
+// Dispatches what is queued, through the dialog's filter as the loop does, then the idle passes
+// of the window and of the document (which reloads in one), and paints what that left to paint.
+void Pump(CMainDlg& dialog, CConfigSource& document)
+{
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+    {
+        if (!dialog.PreTranslateMessage(&msg))
+        {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        PendingException::RethrowIfAny();
+    }
+    dialog.OnIdle();
+    document.OnIdle();
+    ::RedrawWindow(dialog, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ::GdiFlush();
+}
+
+void Settle(CMainDlg& dialog, CConfigSource& document)
+{
+    Pump(dialog, document);
+    while (::MsgWaitForMultipleObjects(0, nullptr, FALSE, 60, QS_ALLINPUT) != WAIT_TIMEOUT)
+        Pump(dialog, document);
+}
+
+void ReloadRow(int runs)
+{
+    const configtest::CTempFile file(Buttons(100000));
+    CConfigSource document(file.Path());
+    if (CountItems(document.Get()) != 100000)
+        throw std::runtime_error("the load lost buttons");
+    CMessageLoop loop;
+    g_module.AddMessageLoop(&loop);
+    std::vector<double> reloads, walks;
+    {
+        CMainDlg dialog(document);
+        if (!dialog.Create(nullptr))
+            throw std::runtime_error("the main window could not be made");
+        dialog.ShowWindow(SW_SHOWNORMAL);
+        Settle(dialog, document);
+        int changes = 0;
+        EventConnections connections;
+        connections.Connect(document.changed, [&] { ++changes; });
+        for (int run = 0; run < runs; ++run)
+        {
+            auto start = std::chrono::steady_clock::now();
+            Walk(file.Path());
+            walks.push_back(Since(start));
+            Settle(dialog, document);
+            const int before = changes;
+            start = std::chrono::steady_clock::now();
+            document.RequestReload();
+            while (changes == before || !PaintedWhole(dialog))
+                Pump(dialog, document);
+            reloads.push_back(Since(start));
+        }
+        dialog.DestroyWindow();
+        Pump(dialog, document);
+    }
+    g_module.RemoveMessageLoop();
+    char extra[96];
+    std::snprintf(extra, sizeof(extra), "  (%.2f x the walk of its file, %.1f ms)", Median(reloads) / Median(walks),
+                  Median(walks));
+    PrintRow("reload of 100,000 buttons, window painted", Median(reloads), kReloadTargetMs, "ms", extra);
+}
+
+// The peak working set of this program run with /peak on the file, in a process of its own.
+double PeakOfAProcess(const std::wstring& file)
+{
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self) + L"\" /peak \"" + file + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION started{};
+    if (!::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
+        throw std::runtime_error("the measuring process could not be started");
+    CHandle process(started.hProcess), thread(started.hThread);
+    ::WaitForSingleObject(process.Get(), INFINITE);
+    DWORD kilobytes = 0;
+    ::GetExitCodeProcess(process.Get(), &kilobytes);
+    if (kilobytes == 0)
+        throw std::runtime_error("the measuring process failed");
+    return 1024.0 * kilobytes;
+}
+
+void MemoryRow(int runs)
+{
+    constexpr size_t kButtons = 100000;
+    const configtest::CTempFile file(Buttons(kButtons));
+    const configtest::CTempFile empty(Buttons(0));
+    std::vector<double> full, none;
+    for (int run = 0; run < runs; ++run)
+    {
+        full.push_back(PeakOfAProcess(file.Path()));
+        none.push_back(PeakOfAProcess(empty.Path()));
+    }
+    char extra[96];
+    std::snprintf(extra, sizeof(extra), "  (peak %.1f MB, without entries %.1f MB)", Median(full) / 1048576.0,
+                  Median(none) / 1048576.0);
+    PrintRow("peak working set per entry, 100,000 buttons", (Median(full) - Median(none)) / kButtons,
+             kBytesPerEntryTarget, "bytes", extra);
+}
+}
+
+int wmain(int argc, wchar_t** argv)
+{
+    // Reads the file once and ends with its peak working set in kilobytes.
+    if (argc == 3 && std::wstring(argv[1]) == L"/peak")
+    {
+        const CConfig config(argv[2]);
+        PROCESS_MEMORY_COUNTERS memory{};
+        memory.cb = sizeof(memory);
+        if (!::GetProcessMemoryInfo(::GetCurrentProcess(), &memory, sizeof(memory)) || CountItems(config) == size_t(-1))
+            return 0;
+        return static_cast<int>(memory.PeakWorkingSetSize / 1024);
+    }
+    const int runs = argc > 1 ? std::max(1, _wtoi(argv[1])) : kDefaultRuns;
+    std::printf("medians of %d runs\n", runs);
+    try
+    {
+        LoadRow("the file's load, 20,000 elements", 20000, runs * 2);
+        LoadRow("the file's load, 200,000 elements", 200000, std::max(3, runs / 2));
+        ReloadRow(runs);
+        MemoryRow(std::max(3, runs / 2));
+    }
+    catch (const std::exception& error)
+    {
+        std::printf("failed: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
