@@ -152,7 +152,7 @@ void ShowLaunchBox(const std::wstring& what, const std::wstring& which, HWND own
 
 std::wstring ButtonName(const CCommandItem& item)
 {
-    return L"\"" + ShortenInTheMiddle(item.m_name, kMostNameShown) + L"\"";
+    return L"\"" + ShortenInTheMiddle(std::wstring(item.Name()), kMostNameShown) + L"\"";
 }
 
 // Says which button a box is about, with the file in place of "%s": "it" when the first line
@@ -259,18 +259,18 @@ bool Start(const CCommandItem& item, const wchar_t* verb, HWND window)
         if (!written.empty())
             found = written;
         else
-            written = item.m_program;
-        file = found.empty() ? item.m_program : found;
-        parameters = item.m_operand.c_str();
-        commandLength = file.size() + item.m_operand.size() + kProgramQuotingCharacters;
+            written = item.Program();
+        file = found.empty() ? std::wstring(item.Program()) : found;
+        parameters = item.Operand().data();  // the command's end
+        commandLength = file.size() + item.Operand().size() + kProgramQuotingCharacters;
         break;
     case ShellItem:
         if (!verb)
             verb = L"open";
-        file = item.m_operand;
+        file = item.Operand();
         if (!item.IsAddress())
             written = WholeIfRelative(item.TargetPath());
-        commandLength = item.m_operand.size();
+        commandLength = item.Operand().size();
         break;
     default:
         return false;
@@ -294,15 +294,16 @@ bool Start(const CCommandItem& item, const wchar_t* verb, HWND window)
         ReportLaunchError(ERROR_FILE_NOT_FOUND, item, file, owner);
         return false;
     }
-    if (!item.m_folder.empty() && !IsUsableStartFolder(item.m_folder))
+    const std::wstring folder(item.Folder());
+    if (!folder.empty() && !IsUsableStartFolder(folder))
     {
-        ShowLaunchBox(FormatLaunchError(FindLaunchError(ERROR_PATH_NOT_FOUND)->format, item.m_folder),
+        ShowLaunchBox(FormatLaunchError(FindLaunchError(ERROR_PATH_NOT_FOUND)->format, folder),
                       L"It is the start folder (dir) of the button " + ButtonName(item) + L".", owner);
         return false;
     }
 
     DWORD error = ERROR_SUCCESS;
-    if (!ShellLaunch(verb, written.empty() ? file : written, parameters, item.m_folder, owner, error))
+    if (!ShellLaunch(verb, written.empty() ? file : written, parameters, folder, owner, error))
     {
         ReportLaunchError(error, item, file, owner);
         return false;
@@ -325,10 +326,11 @@ CShellExecuteScope::~CShellExecuteScope()
 std::wstring CommandLineOf(const CCommandItem& item)
 {
     if (item.m_kind != ProgramItem)
-        return item.m_operand;
-    if (item.m_program.find(L' ') == std::wstring::npos)
-        return item.m_program + item.m_operand;
-    return L"\"" + item.m_program + L"\"" + item.m_operand;
+        return std::wstring(item.Operand());
+    const std::wstring program(item.Program());
+    if (program.find(L' ') == std::wstring::npos)
+        return program + std::wstring(item.Operand());
+    return L"\"" + program + L"\"" + std::wstring(item.Operand());
 }
 
 bool CCommandItem::Launch(HWND owner) const

@@ -1,9 +1,11 @@
 #include "config/CommandItem.h"
+#include "config/TextArena.h"
 #include "config/FileAttributes.h"
 #include "framework/AsciiCase.h"
 #include "framework/Characters.h"
 #include "framework/FilledText.h"
 #include <boost/algorithm/string/trim.hpp>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -67,24 +69,35 @@ size_t ProgramEnd(const std::wstring& command, bool& quoted)
     return 0;
 }
 
-// An address's scheme without its colon ("https" of "https://..."), after any blanks or quotes
-// before it; empty when the text is no address. A scheme is a letter and then letters, digits,
-// "+", "-" or "."; two characters at least, so that a drive letter is no scheme.
-std::wstring SchemeOf(const std::wstring& text)
+// The length of an address's scheme without its colon ("https" of "https://..."), which begins
+// at `start`, after any blanks or quotes before it; 0 when the text is no address. A scheme is a
+// letter and then letters, digits, "+", "-" or "."; two characters at least, so that a drive
+// letter is no scheme.
+size_t SchemeOf(std::wstring_view text, size_t& start)
 {
-    size_t start = 0;
+    start = 0;
     while (start < text.size() && IsBlankOrQuote(text[start]))
         ++start;
     if (start == text.size() || !IsAsciiLetter(text[start]))
-        return std::wstring();
+        return 0;
     size_t at = start + 1;
     while (at < text.size() && (IsAsciiLetter(text[at]) || (text[at] >= L'0' && text[at] <= L'9') ||
                                 text[at] == L'+' || text[at] == L'-' || text[at] == L'.'))
         ++at;
     constexpr size_t kShortestScheme = 2;
     if (at == text.size() || text[at] != L':' || at - start < kShortestScheme)
-        return std::wstring();
-    return text.substr(start, at - start);
+        return 0;
+    return at - start;
+}
+
+std::wstring TrimmedOfBlanksAndQuotes(std::wstring_view text)
+{
+    size_t first = 0, last = text.size();
+    while (first < last && IsBlankOrQuote(text[first]))
+        ++first;
+    while (last > first && IsBlankOrQuote(text[last - 1]))
+        --last;
+    return std::wstring(text.substr(first, last - first));
 }
 
 bool IsFile(const std::wstring& path)
@@ -136,36 +149,60 @@ bool HasFolder(const std::wstring& path)
 }
 }
 
-CCommandItem::CCommandItem(std::wstring caption, std::wstring command, std::wstring folder)
-    : m_kind(ShellItem), m_name(std::move(caption)), m_command(std::move(command))
+const wchar_t CCommandItem::kNoText[4] = {};
+
+CCommandItem::CCommandItem(std::wstring_view caption, std::wstring command, std::wstring folder, CIconLocation icon)
+    : CCommandItem(nullptr, caption, std::move(command), std::move(folder), std::move(icon))
+{
+}
+
+CCommandItem::CCommandItem(CTextArena& texts, std::wstring_view caption, std::wstring command, std::wstring folder,
+                           CIconLocation icon)
+    : CCommandItem(&texts, caption, std::move(command), std::move(folder), std::move(icon))
+{
+}
+
+CCommandItem::CCommandItem(CTextArena* texts, std::wstring_view caption, std::wstring command, std::wstring folder,
+                           CIconLocation icon)
+    : m_kind(ShellItem), m_iconIndex(icon.index)
 {
     if (!folder.empty())
     {
         UseBackslashes(folder, 0, folder.size());
-        m_folder = boost::algorithm::trim_copy_if(folder, IsBlankOrQuote);
+        boost::algorithm::trim_if(folder, IsBlankOrQuote);
     }
-
     // An address goes to the shell exactly as written.
-    m_scheme = SchemeOf(m_command);
-    if (!m_scheme.empty())
-    {
-        m_operand = m_command;
-        return;
-    }
-    // Only the program's path takes backslashes: arguments reach the program as written.
+    size_t schemeStart = 0;
+    const size_t schemeLength = SchemeOf(command, schemeStart);
     bool quoted = false;
-    if (const size_t programEnd = ProgramEnd(m_command, quoted))
+    const size_t programEnd = schemeLength ? 0 : ProgramEnd(command, quoted);
+    if (schemeLength)
     {
-        UseBackslashes(m_command, 0, programEnd);
-        m_kind = ProgramItem;
-        m_program = m_command.substr(0, programEnd);
-        if (quoted)
-            m_program = boost::algorithm::trim_copy_if(m_program, IsBlankOrQuote);
-        m_operand = m_command.substr(programEnd);
-        return;
+        m_schemeStart = static_cast<uint32_t>(schemeStart);
+        m_schemeLength = static_cast<uint32_t>(schemeLength);
     }
-    UseBackslashes(m_command, 0, m_command.size());
-    m_operand = m_command;
+    else if (programEnd)
+    {
+        // Only the program's path takes backslashes: arguments reach the program as written.
+        UseBackslashes(command, 0, programEnd);
+        m_kind = ProgramItem;
+        size_t first = 0, last = programEnd;
+        if (quoted)
+        {
+            while (first < last && IsBlankOrQuote(command[first]))
+                ++first;
+            while (last > first && IsBlankOrQuote(command[last - 1]))
+                --last;
+        }
+        m_programStart = static_cast<uint32_t>(first);
+        m_programLength = static_cast<uint32_t>(last - first);
+        m_operandStart = static_cast<uint32_t>(programEnd);
+    }
+    else
+    {
+        UseBackslashes(command, 0, command.size());
+    }
+    Keep(texts, caption, command, folder, icon.path);
 }
 
 CIconLocation CIconLocation::Parse(const std::wstring& text)
@@ -191,45 +228,123 @@ CIconLocation CIconLocation::Parse(const std::wstring& text)
     return location;
 }
 
-CCommandItem CCommandItem::Separator(std::wstring title)
+CCommandItem CCommandItem::Separator(std::wstring_view title)
 {
     CCommandItem item;
-    item.m_kind = SeparatorItem;
-    item.m_name = std::move(title);
+    item.Keep(nullptr, title, {}, {}, {});
     return item;
+}
+
+CCommandItem CCommandItem::Separator(CTextArena& texts, std::wstring_view title)
+{
+    CCommandItem item;
+    item.Keep(&texts, title, {}, {}, {});
+    return item;
+}
+
+void CCommandItem::Keep(CTextArena* texts, std::wstring_view name, std::wstring_view command, std::wstring_view folder,
+                        std::wstring_view icon)
+{
+    m_nameLength = static_cast<uint32_t>(name.size());
+    m_commandLength = static_cast<uint32_t>(command.size());
+    m_folderLength = static_cast<uint32_t>(folder.size());
+    m_iconLength = static_cast<uint32_t>(icon.size());
+    if (TextLength() == 4)
+        return;  // the shared empty texts
+    wchar_t* text = texts ? texts->Allocate(TextLength() - 1) : new wchar_t[TextLength()];
+    m_text = text;
+    m_ownsText = !texts;
+    for (const std::wstring_view part : {name, command, folder, icon})
+    {
+        text = std::copy(part.begin(), part.end(), text);
+        *text++ = L'\0';
+    }
+}
+
+CCommandItem::CCommandItem(const CCommandItem& other)
+    : m_kind(other.m_kind),
+      m_programStart(other.m_programStart),
+      m_programLength(other.m_programLength),
+      m_operandStart(other.m_operandStart),
+      m_schemeStart(other.m_schemeStart),
+      m_schemeLength(other.m_schemeLength),
+      m_iconIndex(other.m_iconIndex)
+{
+    Keep(nullptr, other.Name(), other.Command(), other.Folder(), other.IconPath());
+}
+
+CCommandItem& CCommandItem::operator=(const CCommandItem& other)
+{
+    if (this != &other)
+        *this = CCommandItem(other);
+    return *this;
+}
+
+CCommandItem::CCommandItem(CCommandItem&& other) noexcept
+{
+    *this = std::move(other);
+}
+
+CCommandItem& CCommandItem::operator=(CCommandItem&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    if (m_ownsText)
+        delete[] m_text;
+    m_kind = other.m_kind;
+    m_text = std::exchange(other.m_text, kNoText);
+    m_ownsText = std::exchange(other.m_ownsText, false);
+    m_nameLength = std::exchange(other.m_nameLength, 0);
+    m_commandLength = std::exchange(other.m_commandLength, 0);
+    m_folderLength = std::exchange(other.m_folderLength, 0);
+    m_iconLength = std::exchange(other.m_iconLength, 0);
+    m_programStart = other.m_programStart;
+    m_programLength = other.m_programLength;
+    m_operandStart = other.m_operandStart;
+    m_schemeStart = other.m_schemeStart;
+    m_schemeLength = other.m_schemeLength;
+    m_iconIndex = other.m_iconIndex;
+    return *this;
+}
+
+CCommandItem::~CCommandItem()
+{
+    if (m_ownsText)
+        delete[] m_text;
 }
 
 bool CCommandItem::IsAddressCommand(const std::wstring& command)
 {
-    return !SchemeOf(command).empty();
+    size_t start = 0;
+    return SchemeOf(command, start) != 0;
 }
 
 std::wstring CCommandItem::TargetPath() const
 {
     if (m_kind == ProgramItem)
     {
-        const std::wstring program = boost::algorithm::trim_copy_if(m_program, IsBlankOrQuote);
+        const std::wstring program = TrimmedOfBlanksAndQuotes(Program());
         if (!HasFolder(program))
             return FindBareProgram(program);
         return FileAttributes(program) != INVALID_FILE_ATTRIBUTES ? program : std::wstring();
     }
     if (m_kind != ShellItem || IsAddress())
         return std::wstring();
-    const std::wstring path = boost::algorithm::trim_copy_if(m_operand, IsBlankOrQuote);
+    const std::wstring path = TrimmedOfBlanksAndQuotes(Operand());
     return !path.empty() && FileAttributes(path) != INVALID_FILE_ATTRIBUTES ? path : std::wstring();
 }
 
 bool CCommandItem::Exists() const
 {
-    if (m_kind == SeparatorItem || m_command.empty() || IsAddress())
+    if (m_kind == SeparatorItem || Command().empty() || IsAddress())
         return true;
     return !TargetPath().empty();
 }
 
 std::wstring CCommandItem::ExistenceQuestion() const
 {
-    if (m_kind == SeparatorItem || m_command.empty() || IsAddress())
+    if (m_kind == SeparatorItem || Command().empty() || IsAddress())
         return std::wstring();  // nothing to ask
     // The kind first: a program and a document of the same text are looked for differently.
-    return (m_kind == ProgramItem ? L"p" : L"d") + (m_kind == ProgramItem ? m_program : m_operand);
+    return (m_kind == ProgramItem ? L"p" : L"d") + std::wstring(m_kind == ProgramItem ? Program() : Operand());
 }

@@ -162,10 +162,10 @@ CCommandSearch::CCommandSearch(const CNamedList<CCommandPage>& pages)
             if (entry.m_kind == SeparatorItem)
                 continue;
             Button button{{page, item}, m_text.size(), 0, 0, 0};
-            FoldInto(entry.m_name, m_text);
+            FoldInto(entry.Name(), m_text);
             button.nameLength = m_text.size() - button.name;
             button.command = m_text.size();
-            FoldInto(entry.m_command, m_text);
+            FoldInto(entry.Command(), m_text);
             button.commandLength = m_text.size() - button.command;
             m_buttons.push_back(button);
         }

@@ -681,12 +681,12 @@ void CConfigReader::FinishPages()
     {
         CCommandPage& page = pending.page;
         const auto leaveOut = [&](CLeftOutElement::Reason reason, const CCommandItem& item, size_t at) {
-            CLeftOutElement& entry = LeaveOut(reason, item.m_kind == SeparatorItem ? L"Separator" : L"Button", item.m_name);
+            CLeftOutElement& entry = LeaveOut(reason, item.m_kind == SeparatorItem ? L"Separator" : L"Button", std::wstring(item.Name()));
             entry.line = pending.places[at].first;
             entry.column = pending.places[at].second;
             entry.page = page.m_name;
             if (reason == CLeftOutElement::Reason::MissingTarget)
-                entry.target = item.m_kind == ProgramItem ? item.m_program : item.m_operand;
+                entry.target = item.m_kind == ProgramItem ? item.Program() : item.Operand();
         };
         std::vector<CCommandItem> shown;
         shown.reserve(std::min(page.m_items.size(), kMaxEntriesPerPage));
@@ -743,7 +743,7 @@ bool CConfigReader::MakeItem(const std::wstring& localName, const AttributeList&
     }
     if (NameIs(localName, L"Separator") || NameIs(localName, L"Space"))
     {
-        item = CCommandItem::Separator(caption ? *caption : std::wstring());
+        item = CCommandItem::Separator(m_content.texts, caption ? *caption : std::wstring());
         return true;
     }
     // Words for the messages, made only when one is raised: a load makes thousands of entries.
@@ -790,8 +790,7 @@ bool CConfigReader::MakeItem(const std::wstring& localName, const AttributeList&
     std::wstring expandedFolder, expandedIcon;
     if (!path(folder, L"the dir of ", expandedFolder) || !path(icon, L"the icon of ", expandedIcon))
         return false;
-    item = CCommandItem(*caption, std::move(text), std::move(expandedFolder));
-    if (icon)
-        item.m_icon = CIconLocation::Parse(expandedIcon);
+    item = CCommandItem(m_content.texts, *caption, std::move(text), std::move(expandedFolder),
+                        icon ? CIconLocation::Parse(expandedIcon) : CIconLocation());
     return true;
 }

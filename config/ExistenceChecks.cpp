@@ -46,7 +46,7 @@ struct CChecks
 // checks, so the entry's own reading of its target is not repeated here.
 std::wstring VolumeOf(const CCommandItem& item)
 {
-    const std::wstring& text = item.m_kind == ProgramItem ? item.m_program : item.m_operand;
+    const std::wstring_view text = item.m_kind == ProgramItem ? item.Program() : item.Operand();
     size_t start = text.find_first_not_of(L" \t\"");
     if (start == std::wstring::npos)
         return std::wstring();

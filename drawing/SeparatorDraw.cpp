@@ -23,7 +23,7 @@ int SeparatorHeight(bool hasCaption, UINT dpi)
     return CDrawingResources::Instance().FontsAt(dpi).separatorCaptionHeight;
 }
 
-void DrawSeparator(HDC dc, const RECT& rect, const std::wstring& caption, UINT dpi)
+void DrawSeparator(HDC dc, const RECT& rect, std::wstring_view caption, UINT dpi)
 {
     const CDrawingResources& resources = CDrawingResources::Instance();
     const int padding = ScaleForDpi(kCaptionPadding, dpi);
@@ -53,8 +53,8 @@ void DrawSeparator(HDC dc, const RECT& rect, const std::wstring& caption, UINT d
     // leave some line in sight. A character takes a pixel at least: one longer in characters
     // than the width is not measured whole.
     const int whole = rect.right - rect.left - 2 * padding;
-    std::wstring shown = caption;
-    LONG width = whole >= 0 && caption.size() <= static_cast<size_t>(whole) ? widthOf(caption) : LONG_MAX;
+    std::wstring shown(caption);
+    LONG width = whole >= 0 && caption.size() <= static_cast<size_t>(whole) ? widthOf(shown) : LONG_MAX;
     if (width > whole)
     {
         const int room = whole - ScaleForDpi(kShortestLine, dpi);

@@ -1,9 +1,9 @@
 #include "drawing/ShortenedText.h"
 #include "framework/Characters.h"
 
-std::wstring Shortened(const std::wstring& text, size_t count)
+std::wstring Shortened(std::wstring_view text, size_t count)
 {
     if (text.size() <= count)
-        return text;
-    return text.substr(0, LengthOfWholeCharacters(text, count)) + L"\x2026";
+        return std::wstring(text);
+    return std::wstring(text.substr(0, LengthOfWholeCharacters(text, count))) + L"\x2026";
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Case folding of A to Z only: other letters keep their case, whatever the locale says.
 #include <string>
+#include <string_view>
 
 namespace AsciiCase
 {
@@ -14,6 +15,11 @@ inline std::wstring ToLower(std::wstring text)
     for (wchar_t& c : text)
         c = ToLower(c);
     return text;
+}
+
+inline std::wstring ToLower(std::wstring_view text)
+{
+    return ToLower(std::wstring(text));
 }
 
 inline bool EqualChars(wchar_t a, wchar_t b) { return ToLower(a) == ToLower(b); }

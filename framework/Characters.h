@@ -2,6 +2,7 @@
 // Character classes of the program's text rules, one definition each.
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // White space as the C library counts it in its "C" locale: space, tab, line feed, vertical
 // tab, form feed, carriage return.
@@ -15,7 +16,7 @@ inline bool IsHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 inline bool IsLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 // How much of the first `count` units of text can be kept without ending on half a character.
-inline std::size_t LengthOfWholeCharacters(const std::wstring& text, std::size_t count)
+inline std::size_t LengthOfWholeCharacters(std::wstring_view text, std::size_t count)
 {
     if (count >= text.size())
         return text.size();

@@ -145,14 +145,14 @@ std::wstring EntryKey(const CCommandItem& item)
 {
     std::wstring key;
     if (item.m_kind == ProgramItem)
-        key = L"p" + AsciiCase::ToLower(item.m_program);
+        key = L"p" + AsciiCase::ToLower(item.Program());
     else if (item.IsAddress())
         key = L"a" + AsciiCase::ToLower(item.Scheme());
     else
-        key = L"s" + AsciiCase::ToLower(item.m_operand);
+        key = L"s" + AsciiCase::ToLower(item.Operand());
     // A picture of its own makes another entry of the same target.
-    if (!item.m_icon.path.empty())
-        key += L"|" + AsciiCase::ToLower(item.m_icon.path) + L"," + std::to_wstring(item.m_icon.index);
+    if (!item.IconPath().empty())
+        key += L"|" + AsciiCase::ToLower(item.IconPath()) + L"," + std::to_wstring(item.IconIndex());
     return key;
 }
 
@@ -164,7 +164,7 @@ std::wstring RequestKey(const std::wstring& entryKey, int size)
 // Entries that have no picture to fetch: separators, and a shell item with no text at all.
 bool HasNoPicture(const CCommandItem& item)
 {
-    return item.m_kind == SeparatorItem || (item.m_kind == ShellItem && item.m_operand.empty());
+    return item.m_kind == SeparatorItem || (item.m_kind == ShellItem && item.Operand().empty());
 }
 
 // Under the lock: the picture goes, and so does what the requests that showed it knew, so
@@ -258,16 +258,16 @@ std::wstring OwnPicture(CIconState& state, const CIconLocation& icon, int size)
 // comes before its target's, but never hides the red cross of a missing target.
 std::wstring Fetch(CIconState& state, const CCommandItem& item, const std::wstring& entryKey, int size)
 {
-    const bool hasOwnPicture = !item.m_icon.path.empty();
+    const bool hasOwnPicture = !item.IconPath().empty();
     if (item.IsAddress())
     {
         if (hasOwnPicture)
         {
-            const std::wstring own = OwnPicture(state, item.m_icon, size);
+            const std::wstring own = OwnPicture(state, item.Icon(), size);
             if (!own.empty())
                 return own;
         }
-        const std::wstring handler = AddressHandler(item.Scheme());
+        const std::wstring handler = AddressHandler(std::wstring(item.Scheme()));
         return handler.empty() ? std::wstring() : ProgramPicture(state, handler, size);
     }
     // The path itself: a document written in quotes is still that document.
@@ -280,7 +280,7 @@ std::wstring Fetch(CIconState& state, const CCommandItem& item, const std::wstri
         return MissingTargetPicture(state, size);
     if (hasOwnPicture)
     {
-        const std::wstring own = OwnPicture(state, item.m_icon, size);
+        const std::wstring own = OwnPicture(state, item.Icon(), size);
         if (!own.empty())
             return own;
     }

@@ -23,19 +23,27 @@ const UINT kNameFormat = DT_TOP | DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS | DT
 // A word wider than a line (a long address) breaks where the line ends.
 const UINT kNoteFormat = DT_TOP | DT_LEFT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX;
 
-int Length(const std::wstring& text)
+int Length(std::wstring_view text)
 {
     return static_cast<int>(text.size());
 }
 
 // `text`, or as much of it as `count` characters and an ellipsis (held in `cut`): a character
 // takes a pixel at least, so a text of any length is measured and drawn in bounded time.
-const std::wstring& Bounded(const std::wstring& text, size_t count, std::wstring& cut)
+std::wstring_view Bounded(std::wstring_view text, size_t count, std::wstring& cut)
 {
     if (text.size() <= count)
         return text;
     cut = Shortened(text, count);
     return cut;
+}
+
+const std::wstring* Bounded(const std::wstring* text, size_t count, std::wstring& cut)
+{
+    if (!text || text->size() <= count)
+        return text;
+    cut = Shortened(*text, count);
+    return &cut;
 }
 
 // The content with its texts bounded by what a link over `rect` can show: the name and origin
@@ -46,7 +54,7 @@ struct CBoundedContent
         : width(static_cast<size_t>(std::max<LONG>(0, rect.right - rect.left))),
           lines(static_cast<size_t>(std::max<LONG>(0, rect.bottom - rect.top)) / 8 + 1),
           shown{Bounded(content.name, width, name), Bounded(content.note, width * lines, note),
-                content.origin ? &Bounded(*content.origin, width, origin) : nullptr, content.picture, content.icon}
+                Bounded(content.origin, width, origin), content.picture, content.icon}
     {
     }
     size_t width;
@@ -272,7 +280,7 @@ int CCommandLinkPainter::DrawTexts(HDC dc, const RECT& rect, const LinkContent& 
     int nameHeight = 0;
     {
         CSelectObject font(dc, *m_nameFont);
-        nameHeight = ::DrawTextW(dc, content.name.c_str(), Length(content.name), &text, kNameFormat);
+        nameHeight = ::DrawTextW(dc, content.name.data(), Length(content.name), &text, kNameFormat);
     }
     text.top += nameHeight + (m_theme ? 0 : kClassicNoteGap);
     CSelectObject font(dc, *m_noteFont);
@@ -287,7 +295,7 @@ int CCommandLinkPainter::DrawTexts(HDC dc, const RECT& rect, const LinkContent& 
         const LONG lines = (text.bottom - text.top + metrics.tmDescent) / metrics.tmHeight;
         text.bottom = text.top + lines * metrics.tmHeight;
     }
-    ::DrawTextW(dc, content.note.c_str(), Length(content.note), &text, kNoteFormat);
+    ::DrawTextW(dc, content.note.data(), Length(content.note), &text, kNoteFormat);
     return nameHeight;
 }
 
@@ -342,10 +350,10 @@ bool CCommandLinkPainter::IsCut(HDC dc, const RECT& rect, const LinkContent& who
     RECT note{0, 0, width, 0};
     {
         CSelectObject font(dc, *m_nameFont);
-        ::DrawTextW(dc, content.name.c_str(), Length(content.name), &name, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+        ::DrawTextW(dc, content.name.data(), Length(content.name), &name, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
     }
     CSelectObject font(dc, *m_noteFont);
-    ::DrawTextW(dc, content.note.c_str(), Length(content.note), &note, kNoteFormat | DT_CALCRECT);
+    ::DrawTextW(dc, content.note.data(), Length(content.note), &note, kNoteFormat | DT_CALCRECT);
     const int lines = (name.bottom - name.top) * (content.origin ? 2 : 1) + (m_theme ? 0 : kClassicNoteGap);
     return name.right - name.left > width || note.right - note.left > width ||
            layout.text.top + lines + (note.bottom - note.top) > layout.text.bottom;

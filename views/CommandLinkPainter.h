@@ -3,6 +3,7 @@
 #include <uxtheme.h>
 #include <memory>
 #include <string>
+#include <string_view>
 #include "framework/Handles.h"
 
 // How an entry is drawn: the theme's command-link states, in its numbering.
@@ -17,8 +18,8 @@ enum class LinkState : int
 // What one command link shows. The texts are drawn exactly as written: an "&" is a character.
 struct LinkContent
 {
-    const std::wstring& name;
-    const std::wstring& note;
+    std::wstring_view name;
+    std::wstring_view note;
     const std::wstring* origin;  // a second line naming where the entry comes from; null: none
     enum Picture { Glyph, Icon, Waiting } picture;  // Waiting: an icon is on its way, its room kept
     HICON icon;                                     // with Icon; not owned

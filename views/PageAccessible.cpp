@@ -18,7 +18,7 @@ size_t CPageAccessible::Count() const
 
 std::wstring CPageAccessible::NameOf(size_t item) const
 {
-    return item == kSelf ? m_page->GetName() : m_page->GetEntryItem(item).m_name;
+    return item == kSelf ? m_page->GetName() : std::wstring(m_page->GetEntryItem(item).Name());
 }
 
 LONG CPageAccessible::RoleOf(size_t item) const
@@ -28,7 +28,7 @@ LONG CPageAccessible::RoleOf(size_t item) const
     if (ButtonOf(item) != CView::kNone)
         return ROLE_SYSTEM_PUSHBUTTON;
     // A caption is read as the title of the group below it; a bare line only marks a break.
-    return m_page->GetEntryItem(item).m_name.empty() ? ROLE_SYSTEM_SEPARATOR : ROLE_SYSTEM_STATICTEXT;
+    return m_page->GetEntryItem(item).Name().empty() ? ROLE_SYSTEM_SEPARATOR : ROLE_SYSTEM_STATICTEXT;
 }
 
 bool CPageAccessible::IsFocusable(size_t item) const
@@ -84,7 +84,7 @@ std::wstring CPageAccessible::DescriptionOf(size_t item) const
         return std::wstring();
     // The command as the button's note shows it.
     const CCommandItem& entry = m_page->GetEntryItem(item);
-    return entry.m_command.empty() ? entry.m_program : entry.m_command;
+    return std::wstring(entry.Command());
 }
 
 std::wstring CPageAccessible::HelpOf(size_t item) const

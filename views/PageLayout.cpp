@@ -27,7 +27,7 @@ void CPageLayout::Lay(const std::vector<const CCommandItem*>& entries, UINT dpi)
     {
         if (item->m_kind == SeparatorItem)
         {
-            const int height = SeparatorHeight(!item->m_name.empty(), dpi);
+            const int height = SeparatorHeight(!item->Name().empty(), dpi);
             m_rows.push_back(Row{y, height, kNone});
             y += height;
         }

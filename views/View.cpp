@@ -29,10 +29,6 @@ POINT PointFrom(LPARAM lParam)
     return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
 }
 
-const std::wstring& NoteOf(const CCommandItem& item)
-{
-    return item.m_command.empty() ? item.m_program : item.m_command;
-}
 }
 
 CView::CView(const CCommandPage& page) : m_name(page.m_name)
@@ -213,7 +209,7 @@ LinkContent CView::ContentOf(size_t button)
     if (!IconCache::KnownTarget(*entry.item, &target))
         m_targetsAwaited.insert(button);
     const LinkContent::Picture picture = !known ? LinkContent::Waiting : icon ? LinkContent::Icon : LinkContent::Glyph;
-    return LinkContent{entry.item->m_name, NoteOf(*entry.item), entry.origin, picture, icon};
+    return LinkContent{entry.item->Name(), entry.item->Command(), entry.origin, picture, icon};
 }
 
 void CView::DoPaint(HDC dc, const RECT& rect)
@@ -232,7 +228,7 @@ void CView::DoPaint(HDC dc, const RECT& rect)
         const size_t button = m_layout.ButtonOf(entry);
         if (button == CPageLayout::kNone)
         {
-            DrawSeparator(dc, row, m_entries[entry].item->m_name, Dpi());
+            DrawSeparator(dc, row, m_entries[entry].item->Name(), Dpi());
             continue;
         }
         const bool focused = button == m_focused;
@@ -739,7 +735,7 @@ void CView::UpdateTooltip(size_t button)
         return;
     }
     const CCommandItem& item = GetButtonItem(button);
-    const std::wstring text = Shortened(item.m_name, kLongestTipLine) + L"\n" + Shortened(NoteOf(item), kLongestTipLine);
+    const std::wstring text = Shortened(item.Name(), kLongestTipLine) + L"\n" + Shortened(item.Command(), kLongestTipLine);
     m_tooltip.Show(m_hWnd, GetButtonRect(button), text, ScaleForDpi(kTooltipWidth, Dpi()));
 }
 

@@ -194,7 +194,7 @@ int wmain(int argc, wchar_t** argv)
     ::DeleteFileW(record.c_str());
 
     std::printf("%d launches of %ls, %d fired CommandExecuted, %d wrote no record, %.1f launches/s\n", launches,
-                item.m_program.c_str(), executed, unrecorded, (launches - 1) / seconds);
+                std::wstring(item.Program()).c_str(), executed, unrecorded, (launches - 1) / seconds);
     start.Print("at start");
     warm.Print("after first launch");
     end.Print("after all launches");

@@ -215,7 +215,7 @@ protected:
             if (!found.empty())
                 found += L", ";
             const std::wstring* origin = results->GetButtonOrigin(i);
-            found += results->GetButtonItem(i).m_name + L" (" + (origin ? *origin : L"?") + L")";
+            found += std::wstring(results->GetButtonItem(i).Name()) + L" (" + (origin ? *origin : L"?") + L")";
         }
         return found;
     }

@@ -316,8 +316,8 @@ TEST(CommandItem, CommandsAsWritten)
         SCOPED_TRACE(row.name);
         const CCommandItem item = LoadButton(row.cmd);
         EXPECT_EQ(item.m_kind, row.kind);
-        EXPECT_EQ(item.m_program, InTestFolder(row.program));
-        EXPECT_EQ(item.m_operand, InTestFolder(row.arguments));
+        EXPECT_EQ(item.Program(), InTestFolder(row.program));
+        EXPECT_EQ(item.Operand(), InTestFolder(row.arguments));
         EXPECT_EQ(item.Exists(), row.exists);
         EXPECT_EQ(IconOf(item) == missingIcon, row.redCross);
     }
@@ -340,7 +340,7 @@ TEST(CommandItem, WorkingEntriesAreNotRemoved)
     const CConfig config(file.Path());
     std::vector<std::wstring> names;
     for (const CCommandItem& item : config.GetPages().begin()->m_items)
-        names.push_back(item.m_name);
+        names.push_back(std::wstring(item.Name()));
     EXPECT_EQ(names, (std::vector<std::wstring>{L"Web", L"Mail", L"Notepad", L"Quoted"}));
 }
 
@@ -405,7 +405,7 @@ TEST_P(FailedLaunch, ShowsItsBoxAndDoesNotFire)
     const CCommandItem item = row.command ? CCommandItem(L"Button", InTestFolder(row.command))
                                           : CCommandItem::Separator(L"Title");
     if (row.targetExists)
-        std::ofstream(std::filesystem::path(item.m_operand)) << "data";
+        std::ofstream(std::filesystem::path(item.Operand())) << "data";
     CExecutedCounter executed;
     CErrorBoxWatcher boxes;
     item.Launch();
@@ -416,7 +416,7 @@ TEST_P(FailedLaunch, ShowsItsBoxAndDoesNotFire)
         EXPECT_TRUE(shown.empty());
     EXPECT_EQ(executed.count, 0);
     if (row.targetExists)
-        std::filesystem::remove(item.m_operand);
+        std::filesystem::remove(item.Operand());
 }
 
 INSTANTIATE_TEST_SUITE_P(Launch, FailedLaunch, ::testing::ValuesIn(kFailedLaunches),
@@ -939,7 +939,7 @@ TEST(Launch, AppPathsValuesInQuotesOrEmpty)
         {
             EXPECT_TRUE(shown.empty());
             ASSERT_EQ(shell.calls.size(), 1u);
-            EXPECT_EQ(shell.calls[0].file, item.m_program);
+            EXPECT_EQ(shell.calls[0].file, item.Program());
             EXPECT_EQ(executed.count, 1);
             continue;
         }

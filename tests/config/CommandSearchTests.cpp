@@ -37,7 +37,7 @@ std::wstring Describe(const CNamedList<CCommandPage>& pages, const std::vector<C
     {
         if (!text.empty())
             text += L", ";
-        text += pages[entry.page].m_name + L"/" + pages[entry.page].m_items[entry.item].m_name;
+        text += pages[entry.page].m_name + L"/" + std::wstring(pages[entry.page].m_items[entry.item].Name());
     }
     return text;
 }

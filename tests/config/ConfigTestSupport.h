@@ -87,9 +87,9 @@ inline std::wstring Describe(const CConfig& config)
             if (i)
                 text += L"|";
             if (item.m_kind == SeparatorItem)
-                text += L"-" + item.m_name;
+                text += L"-" + std::wstring(item.Name());
             else
-                text += item.m_name + L"=" + item.m_command;
+                text += std::wstring(item.Name()) + L"=" + std::wstring(item.Command());
         }
         text += L"]";
     }

@@ -44,15 +44,15 @@ TEST(CommandItem, ClassifiesCommands)
         SCOPED_TRACE(c.name);
         const CCommandItem item(L"Caption", c.command);
         EXPECT_EQ(item.m_kind, c.kind);
-        EXPECT_EQ(item.m_name, L"Caption");
-        EXPECT_EQ(item.m_command, c.command);
-        EXPECT_EQ(item.m_program, c.program);
-        EXPECT_EQ(item.m_operand, c.operand);
+        EXPECT_EQ(item.Name(), L"Caption");
+        EXPECT_EQ(item.Command(), c.command);
+        EXPECT_EQ(item.Program(), c.program);
+        EXPECT_EQ(item.Operand(), c.operand);
     }
     const CCommandItem separator = CCommandItem::Separator(L"Title");
     EXPECT_EQ(separator.m_kind, SeparatorItem);
-    EXPECT_EQ(separator.m_name, L"Title");
-    EXPECT_TRUE(separator.m_command.empty() && separator.m_program.empty() && separator.m_operand.empty());
+    EXPECT_EQ(separator.Name(), L"Title");
+    EXPECT_TRUE(separator.Command().empty() && separator.Program().empty() && separator.Operand().empty());
 }
 
 TEST(CommandItem, ExistsStripsBlanksAndQuotes)
@@ -500,8 +500,8 @@ TEST(ConfigReader, ButtonsKeepTheirOwnIcon)
         const CConfig config(file.Path());
         ASSERT_EQ(config.GetPages().size(), 1u);
         const CCommandItem& item = config.GetPages()[0].m_items.at(0);
-        EXPECT_EQ(item.m_icon.path, c.path);
-        EXPECT_EQ(item.m_icon.index, c.index);
+        EXPECT_EQ(item.IconPath(), c.path);
+        EXPECT_EQ(item.IconIndex(), c.index);
     }
     ::SetEnvironmentVariableW(L"TOLVANE_ICONS", nullptr);
 }

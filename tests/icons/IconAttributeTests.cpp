@@ -282,8 +282,7 @@ TEST(IconAttribute, TheNamedPictureOrTheTargetsOwn)
             std::ofstream(std::filesystem::path(file), std::ios::binary) << row.bytes;
         const bool program = std::wstring(row.extension) == L".exe";
         EXPECT_EQ(program ? IsIntactProgramImage(file) : CIconFileImage().Load(file), row.sound);
-        CCommandItem item(L"b", row.command);
-        item.m_icon = CIconLocation::Parse(file + row.suffix);
+        const CCommandItem item(L"b", row.command, std::wstring(), CIconLocation::Parse(file + row.suffix));
         const HICON icon = IconOf(item, row.size);
         ASSERT_NE(icon, nullptr);
         switch (row.shows)
@@ -310,8 +309,8 @@ TEST(IconAttribute, TheNamedPictureOrTheTargetsOwn)
 // test program's own red cross.
 TEST(IconAttribute, AResourceIdentifierNamesThePicture)
 {
-    CCommandItem item(L"b", L"C:\\windows\\regedit.exe");
-    item.m_icon = CIconLocation::Parse(TestProgram() + L",-" + std::to_wstring(IDI_MISSING_TARGET));
+    const CCommandItem item(L"b", L"C:\\windows\\regedit.exe", std::wstring(),
+                            CIconLocation::Parse(TestProgram() + L",-" + std::to_wstring(IDI_MISSING_TARGET)));
     for (int size : {32, 48})
     {
         SCOPED_TRACE(size);
@@ -333,8 +332,7 @@ TEST(IconAttribute, APipeIsNotRead)
     CHandle server(::CreateNamedPipeW(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 0, 0, nullptr));
     ASSERT_TRUE(server);
     const std::wstring target = L"C:\\windows\\regedit.exe";
-    CCommandItem item(L"b", target);
-    item.m_icon = CIconLocation::Parse(pipe);
+    const CCommandItem item(L"b", target, std::wstring(), CIconLocation::Parse(pipe));
     const HICON icon = IconOf(item);
     // A worker held in a read of the pipe is let go, for the tests that follow.
     server.Reset();

@@ -192,7 +192,7 @@ TEST(IconCache, APagePaintsBeforeSlowAnswersAndThenGetsEveryPicture)
     for (size_t i = 0; i < entries.size(); ++i)
     {
         SCOPED_TRACE(::testing::PrintToString(i));
-        const bool missing = entries[i].m_name == L"Missing";
+        const bool missing = entries[i].Name() == L"Missing";
         EXPECT_EQ(page.Drawn(i) == cross, missing);
         const bool separator = entries[i].m_kind == SeparatorItem;
         EXPECT_EQ(IconWidth(page.Drawn(i)), separator ? 0 : kIconSize) << "a whole icon, or none for a separator";
@@ -442,10 +442,10 @@ TEST(IconCache, PicturesComeAtTheSizeAsked)
         std::vector<HICON> icons;
         for (int size : {32, 40, 48, 64})
         {
-            SCOPED_TRACE(::testing::PrintToString(entry.m_name) + " at " + std::to_string(size));
+            SCOPED_TRACE(::testing::PrintToString(std::wstring(entry.Name())) + " at " + std::to_string(size));
             const HICON icon = Wait(entry, size);
             EXPECT_EQ(IconWidth(icon), size);
-            EXPECT_EQ(icon == cross, size == 32 && entry.m_name == L"Missing");
+            EXPECT_EQ(icon == cross, size == 32 && entry.Name() == L"Missing");
             EXPECT_EQ(std::find(icons.begin(), icons.end(), icon), icons.end()) << "one picture per size";
             icons.push_back(icon);
         }

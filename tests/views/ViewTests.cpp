@@ -117,7 +117,7 @@ TEST(View, StacksButtonsAndSeparatorsInOneColumn)
                 if (c.items[e].m_kind != SeparatorItem)
                     continue;
                 const int top = e == 0 ? 5 : 78;
-                const int line = top + (c.items[e].m_name.empty() ? 5 : h) / 2 - 1;
+                const int line = top + (c.items[e].Name().empty() ? 5 : h) / 2 - 1;
                 EXPECT_EQ(RGB(211, 211, 212), pixels.At(client - 20, line)) << c.name << ": separator line";
                 EXPECT_EQ(kPageBack, pixels.At(client - 20, line + 1)) << c.name;
             }
@@ -351,7 +351,7 @@ struct CommandLinkPair
         link = ::CreateWindowExW(0, L"BUTTON", linkText.c_str(), WS_CHILD | WS_TABSTOP | BS_COMMANDLINK, rect.left,
                                  100, rect.right - rect.left, rect.bottom - rect.top, fixture.host, nullptr, nullptr,
                                  nullptr);
-        const std::wstring& note = item.m_command.empty() ? item.m_program : item.m_command;
+        const std::wstring note(item.Command());
         ::SendMessageW(link, BCM_SETNOTE, 0, reinterpret_cast<LPARAM>(note.c_str()));
         if (icon)
             ::SendMessageW(link, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
@@ -402,8 +402,6 @@ TEST(View, EntriesAreDrawnAsTheCommandLinksOfThisSystemStateByState)
 {
     ASSERT_TRUE(::IsThemeActive()) << "the prefix draws with its theme";
     const CCommandItem program = Missing(L"Command Prompt", L"C:\\no\\such\\cmd.exe /k ver");
-    CCommandItem bare = Missing(L"Bare", L"C:\\no\\such\\Bare.exe");
-    bare.m_command.clear();
     // An address of a scheme nothing opens has no picture: the arrow.
     const CCommandItem address(L"Somewhere", L"nosuchscheme:somewhere");
     struct Case
@@ -413,7 +411,6 @@ TEST(View, EntriesAreDrawnAsTheCommandLinksOfThisSystemStateByState)
         std::wstring linkText;  // what a real command link must be given to show the same name
     } cases[] = {
         {"a program with its icon", program, L"Command Prompt"},
-        {"the note falls back to the program", bare, L"Bare"},
         {"no picture: the arrow", address, L"Somewhere"},
         // Names are drawn as written: a real link shows "&" only when it is doubled.
         {"R&D", Missing(L"R&D"), L"R&&D"},
