@@ -298,12 +298,13 @@ CCommandItem& CCommandItem::operator=(CCommandItem&& other) noexcept
     m_commandLength = std::exchange(other.m_commandLength, 0);
     m_folderLength = std::exchange(other.m_folderLength, 0);
     m_iconLength = std::exchange(other.m_iconLength, 0);
-    m_programStart = other.m_programStart;
-    m_programLength = other.m_programLength;
-    m_operandStart = other.m_operandStart;
-    m_schemeStart = other.m_schemeStart;
-    m_schemeLength = other.m_schemeLength;
-    m_iconIndex = other.m_iconIndex;
+    // What is moved from holds nothing, and its parts lie inside its empty texts.
+    m_programStart = std::exchange(other.m_programStart, 0);
+    m_programLength = std::exchange(other.m_programLength, 0);
+    m_operandStart = std::exchange(other.m_operandStart, 0);
+    m_schemeStart = std::exchange(other.m_schemeStart, 0);
+    m_schemeLength = std::exchange(other.m_schemeLength, 0);
+    m_iconIndex = std::exchange(other.m_iconIndex, 0);
     return *this;
 }
 

@@ -460,6 +460,48 @@ TEST(ConfigReader, Documents)
     }
 }
 
+// A document's entries keep their texts in the document; a copy keeps its own, whole after the
+// document is gone, and an entry moved from holds nothing.
+TEST(CommandItem, ACopyOutlivesItsDocument)
+{
+    std::vector<CCommandItem> copies;
+    std::vector<std::wstring> expected;
+    {
+        CTempFile file("<T><Config><S k='RemoveMissing' v='0'/></Config><CommandPage name='P'>"
+                       "<B name='Notepad' cmd='C:/windows/notepad.exe C:/notes.txt' dir='C:/work' icon='C:/i.ico,2'/>"
+                       "<Separator name='Tools'/><B name='Site' cmd='https://example.org/'/></CommandPage></T>");
+        const CConfig config(file.Path());
+        for (const CCommandItem& item : config.GetPages()[0].m_items)
+        {
+            copies.push_back(item);
+            expected.push_back(std::wstring(item.Name()) + L"|" + std::wstring(item.Command()) + L"|" +
+                               std::wstring(item.Program()) + L"|" + std::wstring(item.Operand()) + L"|" +
+                               std::wstring(item.Folder()) + L"|" + std::wstring(item.IconPath()) + L"|" +
+                               std::wstring(item.Scheme()));
+        }
+    }
+    // Another document of other texts takes the memory the first one gave back.
+    CTempFile other("<T><CommandPage name='Q'><B name='xxxxxxxxxxxxxxxx' cmd='https://yyyyyyyyyyyyyyyyyyyyyyyyyyyy/'/>"
+                    "</CommandPage></T>");
+    const CConfig config(other.Path());
+    std::vector<std::wstring> shown;
+    for (const CCommandItem& item : copies)
+        shown.push_back(std::wstring(item.Name()) + L"|" + std::wstring(item.Command()) + L"|" +
+                        std::wstring(item.Program()) + L"|" + std::wstring(item.Operand()) + L"|" +
+                        std::wstring(item.Folder()) + L"|" + std::wstring(item.IconPath()) + L"|" +
+                        std::wstring(item.Scheme()));
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(expected[0], L"Notepad|C:\\windows\\notepad.exe C:/notes.txt|C:\\windows\\notepad.exe| C:/notes.txt|C:\\work|C:\\i.ico|");
+    EXPECT_EQ(copies[2].Scheme(), L"https");
+    EXPECT_EQ(copies[0].IconIndex(), 2);
+
+    CCommandItem moved = std::move(copies[0]);
+    EXPECT_EQ(moved.Name(), L"Notepad");
+    EXPECT_TRUE(copies[0].Name().empty() && copies[0].Command().empty() && copies[0].Operand().empty());
+    copies[0] = moved;  // a copy again, into the one moved from
+    EXPECT_EQ(copies[0].Command(), moved.Command());
+}
+
 TEST(ConfigReader, ReadsAsAnotherComputer)
 {
     CTempFile file(WithComputer("<T><Config><S k='RemoveMissing' v='0'/></Config>"
