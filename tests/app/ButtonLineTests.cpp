@@ -137,18 +137,20 @@ TEST_F(ButtonLineTest, EachDroppedKindMakesAButtonThatStartsWhatWasDropped)
         EXPECT_EQ(c.caption, line.name) << c.name;
         const Read read(line.xml);
         ASSERT_TRUE(read.item) << c.name << ": " << Utf8(line.xml);
-        EXPECT_EQ(c.caption, read.item->m_name) << c.name;
+        EXPECT_EQ(c.caption, read.item->Name()) << c.name;
         EXPECT_EQ(c.kind, read.item->m_kind) << c.name << ": " << Utf8(line.xml);
-        const std::wstring& started = c.kind == ProgramItem ? read.item->m_program : read.item->m_operand;
+        const std::wstring started(c.kind == ProgramItem ? read.item->Program() : read.item->Operand());
         // A path may be written in its short form, which names the same file, and a folder
         // with a backslash after it.
         EXPECT_EQ(c.program, c.program.find(L"://") == std::wstring::npos ? LongPath(started) : started)
             << c.name << ": " << Utf8(line.xml);
         if (c.kind == ProgramItem)
-            EXPECT_EQ(c.arguments, read.item->m_operand) << c.name;
-        EXPECT_EQ(c.folder, LongPath(read.item->m_folder)) << c.name;
-        EXPECT_EQ(c.icon, read.item->m_icon.path) << c.name;
-        EXPECT_EQ(c.iconIndex, read.item->m_icon.index) << c.name;
+        {
+            EXPECT_EQ(c.arguments, read.item->Operand()) << c.name;
+        }
+        EXPECT_EQ(c.folder, LongPath(std::wstring(read.item->Folder()))) << c.name;
+        EXPECT_EQ(c.icon, read.item->IconPath()) << c.name;
+        EXPECT_EQ(c.iconIndex, read.item->IconIndex()) << c.name;
     }
     EXPECT_TRUE(ButtonLineFor(folder + L"\\not there.txt").xml.empty()) << "nothing on disk, no line";
 }
@@ -169,7 +171,7 @@ TEST_F(ButtonLineTest, AnApostropheInAPathIsWrittenThroughAVariableThatHoldsIt)
     const Read read(line.xml);
     ::SetEnvironmentVariableW(L"TOLVANE_TEST_HOME", nullptr);
     ASSERT_TRUE(read.item);
-    EXPECT_EQ(notes, read.item->m_operand);
+    EXPECT_EQ(notes, read.item->Operand());
 
     EXPECT_TRUE(line.exact);
 

@@ -732,7 +732,7 @@ TEST_F(ContainerTest, AFileWithoutPagesShowsWhatIsMissingAndALineThatMakesAPage)
             ASSERT_EQ(1u, read.GetPages().size()) << c.name << ": " << xml;
             EXPECT_EQ(L"Tools", read.GetPages()[0].m_name);
             ASSERT_EQ(1u, read.GetPages()[0].m_items.size());
-            EXPECT_EQ(L"Notepad", read.GetPages()[0].m_items[0].m_name);
+            EXPECT_EQ(L"Notepad", read.GetPages()[0].m_items[0].Name());
         }
     }
 
