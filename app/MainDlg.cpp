@@ -31,9 +31,10 @@ const int kVersionMarginBottom = 1;
 
 CMainDlg::CMainDlg(CConfigSource& document)
     : m_document(document),
-      // Every page switched to is the last opened one, stored when the window closes.
+      // Every page switched to is the last opened one, and every start is counted: both are
+      // stored when the window closes.
       viewContainer(document.Get(), [](unsigned index) { GetSettings().LastOpenedPage = index; },
-                    [this] { ShowLeftOut(); }),
+                    [this] { ShowLeftOut(); }, &GetSettings().UseCounts),
       // Handled once the drop has returned to its source, which waits for it meanwhile.
       m_dropTarget([this](std::vector<std::wstring> paths) {
           m_droppedPaths.insert(m_droppedPaths.end(), paths.begin(), paths.end());

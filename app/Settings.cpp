@@ -1,4 +1,5 @@
 #include "app/Settings.h"
+#include "framework/AsciiCase.h"
 #include "framework/Handles.h"
 #include <algorithm>
 
@@ -8,6 +9,7 @@ const wchar_t kLastOpenedPage[] = L"LastOpenedPage";
 const wchar_t kExitOnCommand[] = L"ExitOnCommand";
 const wchar_t kWindowPlacement[] = L"WindowPlacement";
 const wchar_t kLastOpenedPages[] = L"LastOpenedPages";
+const wchar_t kUseCounts[] = L"UseCounts";
 
 // Most texts fit the first read.
 constexpr DWORD kFirstReadBytes = 200;
@@ -68,6 +70,53 @@ LONG ReadText(HKEY key, const wchar_t* name, std::wstring& text)
     text.assign(characters.c_str());
     return ERROR_SUCCESS;
 }
+// A binary value whole, or nothing when it is missing, of another type or keeps changing size.
+std::vector<BYTE> ReadBinary(HKEY key, const wchar_t* name)
+{
+    std::vector<BYTE> data;
+    for (int attempt = 0; attempt < kReadAttempts; ++attempt)
+    {
+        DWORD type = REG_NONE;
+        DWORD bytes = static_cast<DWORD>(data.size());
+        const LONG result = ::RegQueryValueExW(key, name, nullptr, &type, data.empty() ? nullptr : data.data(), &bytes);
+        if (type != REG_BINARY || (result != ERROR_SUCCESS && result != ERROR_MORE_DATA))
+            return {};
+        if (result == ERROR_SUCCESS && bytes <= data.size())
+        {
+            data.resize(bytes);
+            return data;
+        }
+        data.assign(bytes, 0);
+    }
+    return {};
+}
+
+// Removes the counts of the files counted longest ago, past the bound: never those of `kept`.
+void KeepMostRecentlyCounted(HKEY counts, const std::wstring& kept, DWORD most)
+{
+    DWORD values = 0, longestName = 0;
+    if (::RegQueryInfoKeyW(counts, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, &longestName,
+                           nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
+        values <= most)
+        return;
+    std::vector<std::pair<double, std::wstring>> files;
+    std::vector<wchar_t> name(longestName + 1);
+    for (DWORD index = 0; index < values; ++index)
+    {
+        DWORD length = static_cast<DWORD>(name.size());
+        if (::RegEnumValueW(counts, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            continue;
+        const std::wstring file(name.data(), length);
+        if (AsciiCase::Equal(file, kept))
+            continue;
+        const std::vector<BYTE> data = ReadBinary(counts, file.c_str());
+        files.emplace_back(CUseCounts::FromBytes(data.data(), data.size(), 0).LastCounted(), file);
+    }
+    std::sort(files.begin(), files.end());
+    const size_t excess = values - most;
+    for (size_t i = 0; i < excess && i < files.size(); ++i)
+        ::RegDeleteValueW(counts, files[i].second.c_str());
+}
 } // namespace
 
 LONG CRegSettings::Load()
@@ -104,6 +153,7 @@ LONG CSettings::Serialize(HKEY key, bool save, bool reset)
         LastOpenedPage = 0;
         ExitOnCommand = 0;
         WindowPlacement.clear();
+        UseCounts = CUseCounts();
         return ERROR_SUCCESS;
     }
 
@@ -114,11 +164,14 @@ LONG CSettings::Serialize(HKEY key, bool save, bool reset)
             return result;
         if (const LONG result = WriteNumber(key, kExitOnCommand, ExitOnCommand))
             return result;
-        return WriteText(key, kWindowPlacement, WindowPlacement);
+        if (const LONG result = WriteText(key, kWindowPlacement, WindowPlacement))
+            return result;
+        return SaveCounts(key);
     }
 
     LastOpenedPage = LoadPage(key);
     ExitOnCommand = ReadNumber(key, kExitOnCommand);
+    UseCounts = LoadCounts(key);
     const LONG result = ReadText(key, kWindowPlacement, WindowPlacement);
     OnAfterLoad();
     return result;
@@ -146,6 +199,31 @@ DWORD CSettings::LoadPage(HKEY key) const
     if (pages.Open(key, kLastOpenedPages, KEY_READ) != ERROR_SUCCESS)
         return 0;
     return ReadNumber(pages, m_pageFile.c_str());
+}
+
+LONG CSettings::SaveCounts(HKEY key) const
+{
+    // Nothing counted, nothing written: a file that keeps its own order leaves no counts.
+    if (!UseCounts.Changed())
+        return ERROR_SUCCESS;
+    CRegKey counts;
+    if (const LONG created = counts.Create(key, kUseCounts, KEY_READ | KEY_WRITE))
+        return created;
+    const std::vector<unsigned char> bytes = UseCounts.ToBytes();
+    const LONG written = ::RegSetValueExW(counts, m_pageFile.c_str(), 0, REG_BINARY, bytes.data(),
+                                          static_cast<DWORD>(bytes.size()));
+    if (written == ERROR_SUCCESS)
+        KeepMostRecentlyCounted(counts, m_pageFile, kMostCountedFiles);
+    return written;
+}
+
+CUseCounts CSettings::LoadCounts(HKEY key) const
+{
+    CRegKey counts;
+    if (counts.Open(key, kUseCounts, KEY_READ) != ERROR_SUCCESS)
+        return CUseCounts();
+    const std::vector<BYTE> bytes = ReadBinary(counts, m_pageFile.c_str());
+    return CUseCounts::FromBytes(bytes.data(), bytes.size(), CUseCounts::Now());
 }
 
 CSettings& GetSettings()

@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+#include "config/UseCounts.h"
 
 // A reusable group of values under one key. Derived classes say in Serialize which values
 // they keep; Load and Save open the key and hand it over.
@@ -82,6 +83,12 @@ public:
     DWORD LastOpenedPage = 0;
     DWORD ExitOnCommand = 0;
     std::wstring WindowPlacement;
+    // How often the page file's buttons were started, under the "UseCounts" subkey: a binary
+    // value named after the file's full path, or the subkey's default value for the file beside
+    // the program. Written only when a start was counted; at most kMostCountedFiles files keep
+    // counts, the one counted longest ago going first.
+    CUseCounts UseCounts;
+    static constexpr DWORD kMostCountedFiles = 100;
 
 protected:
     LONG Serialize(HKEY key, bool save, bool reset) override;
@@ -89,6 +96,8 @@ protected:
 private:
     LONG SavePage(HKEY key) const;
     DWORD LoadPage(HKEY key) const;
+    LONG SaveCounts(HKEY key) const;
+    CUseCounts LoadCounts(HKEY key) const;
 
     std::wstring m_pageFile;
 };

@@ -1,6 +1,10 @@
 #include "config/CommandSearch.h"
 #include <windows.h>
+#include <algorithm>
+#include <bitset>
+#include <memory>
 #include <string_view>
+#include "config/UseCounts.h"
 #include "framework/Characters.h"
 
 namespace
@@ -161,7 +165,7 @@ CCommandSearch::CCommandSearch(const CNamedList<CCommandPage>& pages)
             const CCommandItem& entry = items[item];
             if (entry.m_kind == SeparatorItem)
                 continue;
-            Button button{{page, item}, m_text.size(), 0, 0, 0};
+            Button button{{page, item}, m_text.size(), 0, 0, 0, CUseCounts::KeyOf(entry)};
             FoldInto(entry.Name(), m_text);
             button.nameLength = m_text.size() - button.name;
             button.command = m_text.size();
@@ -172,14 +176,63 @@ CCommandSearch::CCommandSearch(const CNamedList<CCommandPage>& pages)
     }
 }
 
-std::vector<CCommandSearch::Found> CCommandSearch::Find(const std::wstring& typed) const
+namespace
+{
+// The buttons of one group as found, the counted ones first, most used first, each kind in file
+// order: few are counted, so only those are sorted.
+class COrderedGroup
+{
+public:
+    COrderedGroup(const CUseCounts* counts, const std::bitset<65536>* counted) : m_counts(counts), m_counted(counted) {}
+
+    void Add(const CCommandSearch::Found& found, uint64_t key)
+    {
+        const double rank = m_counted && m_counted->test(key & 0xFFFF) ? m_counts->RankOf(key) : 0;
+        if (rank != 0)
+            m_ranked.push_back({rank, found});
+        else
+            m_plain.push_back(found);
+    }
+    void AppendTo(std::vector<CCommandSearch::Found>& out)
+    {
+        std::stable_sort(m_ranked.begin(), m_ranked.end(),
+                         [](const Ranked& a, const Ranked& b) { return a.rank > b.rank; });
+        for (const Ranked& ranked : m_ranked)
+            out.push_back(ranked.found);
+        out.insert(out.end(), m_plain.begin(), m_plain.end());
+    }
+
+private:
+    struct Ranked
+    {
+        double rank;
+        CCommandSearch::Found found;
+    };
+    const CUseCounts* m_counts;
+    const std::bitset<65536>* m_counted;
+    std::vector<Ranked> m_ranked;
+    std::vector<CCommandSearch::Found> m_plain;
+};
+}
+
+std::vector<CCommandSearch::Found> CCommandSearch::Find(const std::wstring& typed, const CUseCounts* counts) const
 {
     std::vector<Found> found;
     const std::vector<std::wstring> words = WordsOf(typed);
     if (words.empty())
         return found;
+    // Which buttons may be counted, by a few bits of their keys: most found buttons never are,
+    // and are told apart without a look-up.
+    std::unique_ptr<std::bitset<65536>> counted;
+    if (counts && !counts->Empty())
+    {
+        counted = std::make_unique<std::bitset<65536>>();
+        for (const auto& entry : counts->Ranks())
+            counted->set(entry.first & 0xFFFF);
+    }
+    COrderedGroup byName(counts, counted.get());
+    COrderedGroup byCommand(counts, counted.get());
     const std::wstring_view text(m_text);
-    std::vector<Found> byCommand;
     for (const Button& button : m_buttons)
     {
         const std::wstring_view name = text.substr(button.name, button.nameLength);
@@ -198,10 +251,11 @@ std::vector<CCommandSearch::Found> CCommandSearch::Find(const std::wstring& type
             }
         }
         if (inName)
-            found.push_back(button.position);
+            byName.Add(button.position, button.key);
         else if (inEither)
-            byCommand.push_back(button.position);
+            byCommand.Add(button.position, button.key);
     }
-    found.insert(found.end(), byCommand.begin(), byCommand.end());
+    byName.AppendTo(found);
+    byCommand.AppendTo(found);
     return found;
 }

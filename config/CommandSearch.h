@@ -1,9 +1,12 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 #include "config/CommandPage.h"
 #include "config/NamedList.h"
+
+class CUseCounts;
 
 // A text as the search compares it: lower case in every script, and each Latin letter with an
 // accent (a mark above, below or through it, written as one character or with combining marks)
@@ -12,8 +15,9 @@ std::wstring FoldForSearch(const std::wstring& text);
 
 // Finds the buttons of every page by what is typed. The typed text is cut into words at white
 // space; a button is found when each word lies somewhere in its name (`reg ed` finds "Registry
-// Editor"), or, after all of those, when each word lies in its name or its command. Both groups
-// are in file order. Separators are never found, and a text of white space alone finds nothing.
+// Editor"), or, after all of those, when each word lies in its name or its command. In each group
+// the buttons started most lately come first, when use counts are given, then the others in
+// file order. Separators are never found, and a text of white space alone finds nothing.
 class CCommandSearch
 {
 public:
@@ -26,7 +30,8 @@ public:
     // Folds every button's name and command once. The pages are read here only.
     explicit CCommandSearch(const CNamedList<CCommandPage>& pages);
 
-    std::vector<Found> Find(const std::wstring& typed) const;
+    // `counts`: how often the buttons were started, or null for the order of the file.
+    std::vector<Found> Find(const std::wstring& typed, const CUseCounts* counts = nullptr) const;
 
     size_t ButtonCount() const { return m_buttons.size(); }
 
@@ -39,6 +44,7 @@ private:
         size_t nameLength;
         size_t command;
         size_t commandLength;
+        uint64_t key;  // what its use is counted under
     };
 
     std::wstring m_text;  // every folded name and command, one after another

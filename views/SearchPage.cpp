@@ -59,7 +59,8 @@ std::wstring TailThatFits(HDC dc, const std::wstring& text, int width)
 }
 }
 
-CSearchPage::CSearchPage(const CConfig& config) : m_config(&config)
+CSearchPage::CSearchPage(const CConfig& config, const CUseCounts* useCounts)
+    : m_config(&config), m_useCounts(useCounts)
 {
 }
 
@@ -146,7 +147,8 @@ void CSearchPage::Clear()
 void CSearchPage::Update()
 {
     const CNamedList<CCommandPage>& pages = m_config->GetPages();
-    const std::vector<CCommandSearch::Found> found = m_search->Find(m_text);
+    const CUseCounts* order = FindsInFileOrder(m_config->GetSettings()) ? nullptr : m_useCounts;
+    const std::vector<CCommandSearch::Found> found = m_search->Find(m_text, order);
     std::vector<CView::Entry> entries;
     entries.reserve(found.size());
     for (const CCommandSearch::Found& position : found)

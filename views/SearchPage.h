@@ -4,6 +4,7 @@
 #include <string>
 #include "config/CommandSearch.h"
 #include "config/Config.h"
+#include "config/UseCounts.h"
 #include "framework/BufferedPaint.h"
 #include "framework/Handles.h"
 #include "views/View.h"
@@ -17,8 +18,10 @@ public:
     // Longer texts are not searched: no name is this long, and each key stays quick.
     static constexpr size_t kLongestText = 1024;
 
-    // `config` is not owned: it outlives the search, or SetConfig replaces it first.
-    explicit CSearchPage(const CConfig& config);
+    // `config` is not owned: it outlives the search, or SetConfig replaces it first. The buttons
+    // found come in the order of `useCounts` (not owned, may be null) unless the file asks for
+    // its own order.
+    CSearchPage(const CConfig& config, const CUseCounts* useCounts);
     ~CSearchPage() override;
     CSearchPage(const CSearchPage&) = delete;
     CSearchPage& operator=(const CSearchPage&) = delete;
@@ -64,6 +67,7 @@ private:
     void PlaceResults();
 
     const CConfig* m_config;  // not owned
+    const CUseCounts* m_useCounts;  // not owned; null: the order of the file
     std::wstring m_text;
     size_t m_found = 0;
     // Every name and command folded, made with the first search of a document and kept for

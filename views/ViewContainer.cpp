@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <map>
 #include "controls/SimpleTabCtrl.h"
+#include "config/UseCounts.h"
 #include "framework/AsciiCase.h"
 #include "framework/Characters.h"
 #include "framework/Dpi.h"
@@ -25,8 +26,11 @@ std::wstring MissingText(size_t count, const wchar_t* ofWhat, const wchar_t* ofW
 }
 
 CViewContainer::CViewContainer(const CConfig& configuration, std::function<void(unsigned)> onSwitch,
-                               std::function<void()> showLeftOut)
-    : m_configuration(&configuration), m_onSwitch(std::move(onSwitch)), m_search(configuration),
+                               std::function<void()> showLeftOut, CUseCounts* useCounts)
+    : m_configuration(&configuration),
+      m_onSwitch(std::move(onSwitch)),
+      m_useCounts(useCounts),
+      m_search(configuration, useCounts),
       m_showLeftOut(std::move(showLeftOut))
 {
 }
@@ -417,8 +421,11 @@ void CViewContainer::StartSearch(wchar_t character)
     ::SetFocus(*m_search.GetResults());
 }
 
-void CViewContainer::Started(const CCommandItem&, bool fromSearch)
+void CViewContainer::Started(const CCommandItem& item, bool fromSearch)
 {
+    // Counted for the order of the next searches, unless the file keeps its own order.
+    if (m_useCounts && !FindsInFileOrder(m_configuration->GetSettings()))
+        m_useCounts->Count(CUseCounts::KeyOf(item), CUseCounts::Now());
     // The next visit starts clean: a button found and started ends the search, and the page of
     // before comes back. Once the key or click has been handled: the character its key made is
     // still on its way to the buttons found, and the dialog manager must not meet it in a window

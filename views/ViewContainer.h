@@ -12,6 +12,7 @@
 #include "views/WindowAnimate.h"
 
 class CSimpleTabCtrl;
+class CUseCounts;
 
 // The page area: one tab per command page, the page's view built when it is first shown, and
 // the slide between them. A page is one window, so built pages stay built: each comes back as
@@ -25,9 +26,10 @@ class CViewContainer : public CWindowImpl<CViewContainer>
 public:
     // `configuration` is not owned and outlives the container. `onSwitch` is told of every page
     // switched to, before its slide starts. `showLeftOut` opens "What was left out...", where
-    // the quiet line leads.
+    // the quiet line leads. `useCounts`, when given, counts every command the pages start and
+    // orders the buttons a search finds; not owned, it outlives the container.
     CViewContainer(const CConfig& configuration, std::function<void(unsigned)> onSwitch,
-                   std::function<void()> showLeftOut = nullptr);
+                   std::function<void()> showLeftOut = nullptr, CUseCounts* useCounts = nullptr);
     ~CViewContainer() override;
 
     // Replaces the placeholder control by the container, adds a tab for every page and shows
@@ -146,6 +148,7 @@ private:
     std::vector<Page> m_pages;
     SIZE m_areaSize{-1, -1};  // the client size the views were last fitted to
     CWindowAnimate m_transition;
+    CUseCounts* m_useCounts;  // not owned; null: no counts
     CSearchPage m_search;
     bool m_searching = false;
     CNoticeLine m_notice;

@@ -70,6 +70,7 @@ protected:
         settings.LastOpenedPage = 0;
         settings.ExitOnCommand = 0;
         settings.WindowPlacement.clear();
+        settings.UseCounts = CUseCounts();
         g_started.clear();
         g_failStarts = false;
         file = std::make_unique<CTempConfig>(kXml, L"tolvane-search.xml");
@@ -628,4 +629,40 @@ TEST_F(SearchTest, AFileReadAgainWhoseShownPageHasNoButtonsLeavesTheKeyboardOnTh
     Press(VK_RETURN);
     ASSERT_EQ(1u, g_started.size()) << "Enter starts the first found";
     EXPECT_EQ(L"C:\\windows\\notepad.exe", g_started[0]);
+}
+
+TEST_F(SearchTest, TheButtonsStartedMostComeFirstUnlessTheFileKeepsItsOrder)
+{
+    const CShellExecuteScope shell(&RecordStart);
+    const std::wstring inFileOrder = L"Registry Editor (System), Notepad (System), Editor of the day (Editors), "
+                                     L"Men\u00FC (Caf\u00E9), Hosts (Editors)";
+    Type(L"e");
+    ASSERT_EQ(inFileOrder, Found()) << "names, then commands, in the order of the file";
+    Press(VK_DOWN);
+    Press(VK_RETURN);
+    ASSERT_EQ(1u, g_started.size());
+    Type(L"e");
+    EXPECT_EQ(L"Notepad (System), Registry Editor (System), Editor of the day (Editors), Men\u00FC (Caf\u00E9), "
+              L"Hosts (Editors)",
+              Found())
+        << "the button started comes first among the names";
+    Press(VK_ESCAPE);
+
+    // The same file read again, now asking for its own order: found as written, and starts are
+    // not counted.
+    std::string xml = kXml;
+    const std::string config = "<Config>";
+    xml.insert(xml.find(config) + config.size(), "<Item key='FindOrder' value='file'/>");
+    std::ofstream(file->Path().c_str(), std::ios::binary | std::ios::trunc) << xml;
+    Press(VK_F5);
+    document->OnIdle();
+    const uint64_t notepad = CUseCounts::KeyOf(L"Notepad", L"C:\\windows\\notepad.exe");
+    const double counted = GetSettings().UseCounts.RankOf(notepad);
+    ASSERT_GT(counted, 0);
+    Type(L"e");
+    EXPECT_EQ(inFileOrder, Found());
+    Press(VK_DOWN);
+    Press(VK_RETURN);
+    ASSERT_EQ(2u, g_started.size());
+    EXPECT_EQ(counted, GetSettings().UseCounts.RankOf(notepad)) << "not counted";
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 #include <climits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -154,6 +155,61 @@ TEST(Settings, FirstRunGivesDefaultsAndSavedValuesComeBack)
     EXPECT_EQ(3u, reloaded.LastOpenedPage);
     EXPECT_EQ(1u, reloaded.ExitOnCommand);
     EXPECT_EQ(widest, reloaded.WindowPlacement);
+}
+
+TEST(Settings, UseCountsBelongToTheirFileAndAreWrittenOnlyOnceCounted)
+{
+    ScratchKey scratch;
+    const std::wstring countsPath = std::wstring(kScratchPath) + L"\\UseCounts";
+    const std::wstring file = L"C:\\Files\\Work.xml";
+    const uint64_t button = CUseCounts::KeyOf(L"Notepad", L"notepad.exe");
+    const auto settingsFor = [&](const std::wstring& pageFile) {
+        auto settings = std::make_unique<CSettings>();
+        settings->Init(HKEY_CURRENT_USER, kScratchPath);
+        settings->SetPageFile(pageFile);
+        settings->Load();
+        return settings;
+    };
+
+    auto work = settingsFor(file);
+    ASSERT_EQ(ERROR_SUCCESS, work->Save());
+    EXPECT_FALSE(ReadRaw(countsPath.c_str(), file.c_str())) << "nothing counted, nothing written";
+    work->UseCounts.Count(button, CUseCounts::Now());
+    ASSERT_EQ(ERROR_SUCCESS, work->Save());
+    const std::optional<RawValue> stored = ReadRaw(countsPath.c_str(), file.c_str());
+    ASSERT_TRUE(stored) << "a value named after the file";
+    EXPECT_EQ(static_cast<DWORD>(REG_BINARY), stored->type);
+    EXPECT_FALSE(ReadRaw(countsPath.c_str(), L"")) << "not the one of the file beside the program";
+
+    EXPECT_GT(settingsFor(file)->UseCounts.RankOf(button), 0) << "read back";
+    EXPECT_TRUE(settingsFor(L"C:\\Files\\Other.xml")->UseCounts.Empty()) << "another file's are its own";
+    auto beside = settingsFor(L"");
+    EXPECT_TRUE(beside->UseCounts.Empty());
+    beside->UseCounts.Count(button, CUseCounts::Now());
+    ASSERT_EQ(ERROR_SUCCESS, beside->Save());
+    EXPECT_TRUE(ReadRaw(countsPath.c_str(), L"")) << "the file beside the program: the subkey's default value";
+
+    // At most so many files keep counts: the one counted longest ago goes, never the one saved.
+    for (DWORD i = 0; i < CSettings::kMostCountedFiles; ++i)
+    {
+        CUseCounts counts;
+        counts.Count(button, 1000 + i);
+        const std::vector<unsigned char> bytes = counts.ToBytes();
+        WriteRaw(countsPath.c_str(), (L"C:\\Old\\" + std::to_wstring(i) + L".xml").c_str(), REG_BINARY,
+                 std::vector<BYTE>(bytes.begin(), bytes.end()));
+    }
+    work->UseCounts.Count(button, CUseCounts::Now());
+    ASSERT_EQ(ERROR_SUCCESS, work->Save());
+    CRegKey counts;
+    ASSERT_EQ(ERROR_SUCCESS, counts.Open(HKEY_CURRENT_USER, countsPath.c_str(), KEY_READ));
+    DWORD values = 0;
+    ::RegQueryInfoKeyW(counts, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr,
+                       nullptr, nullptr);
+    EXPECT_EQ(CSettings::kMostCountedFiles, values);
+    EXPECT_TRUE(ReadRaw(countsPath.c_str(), file.c_str()));
+    EXPECT_FALSE(ReadRaw(countsPath.c_str(), L"C:\\Old\\0.xml")) << "counted longest ago";
+    EXPECT_FALSE(ReadRaw(countsPath.c_str(), L"C:\\Old\\1.xml"));
+    EXPECT_TRUE(ReadRaw(countsPath.c_str(), L"C:\\Old\\2.xml"));
 }
 
 TEST(Settings, SeededExitOnCommandLoadsAlone)

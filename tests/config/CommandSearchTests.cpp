@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 #include "config/CommandSearch.h"
+#include "config/UseCounts.h"
 
 namespace
 {
@@ -119,4 +120,125 @@ TEST(CommandSearch, GivesPositionsWithSeparatorsCounted)
     EXPECT_EQ(found[1].item, 1u);
     EXPECT_EQ(found[2].page, 0u);
     EXPECT_EQ(found[2].item, 1u);
+}
+
+// How often buttons were started: counts that fade, their bound, and how the registry keeps them.
+TEST(UseCounts, CountsFadeByHalfEveryTwoWeeksAndOrderAtAnyTime)
+{
+    const uint64_t a = CUseCounts::KeyOf(L"A", L"a.exe"), b = CUseCounts::KeyOf(L"B", L"b.exe");
+    struct Case
+    {
+        const char* name;
+        std::vector<double> startsOfA, startsOfB;  // days
+        bool aFirst;
+    } const cases[] = {
+        {"more starts come first", {100, 100, 100}, {100}, true},
+        {"two starts a month ago weigh less than one today", {70, 70}, {100}, false},
+        {"two starts two weeks ago weigh as one today", {86, 86}, {100.0001}, false},
+        {"four starts four weeks ago outweigh one today", {72, 72, 72, 72.1}, {100}, true},
+    };
+    for (const Case& c : cases)
+    {
+        CUseCounts counts;
+        for (double day : c.startsOfA)
+            counts.Count(a, day);
+        for (double day : c.startsOfB)
+            counts.Count(b, day);
+        EXPECT_EQ(c.aFirst, counts.RankOf(a) > counts.RankOf(b)) << c.name;
+    }
+    CUseCounts counts;
+    EXPECT_EQ(0, counts.RankOf(a)) << "never started";
+    EXPECT_FALSE(counts.Changed());
+    counts.Count(a, 100);
+    EXPECT_GT(counts.RankOf(a), 0);
+    EXPECT_TRUE(counts.Changed());
+    EXPECT_NE(CUseCounts::KeyOf(L"ab", L"c"), CUseCounts::KeyOf(L"a", L"bc")) << "a name and a command apart";
+}
+
+TEST(UseCounts, KeepTheMostUsedWithinTheBoundAndForgetWhatHasFaded)
+{
+    CUseCounts counts;
+    const uint64_t favourite = CUseCounts::KeyOf(L"Favourite", L"f.exe");
+    counts.Count(favourite, 1000);
+    counts.Count(favourite, 1000);
+    for (size_t i = 0; i < CUseCounts::kMostButtons + 50; ++i)
+        counts.Count(CUseCounts::KeyOf(L"B" + std::to_wstring(i), L"b.exe"), 1000 + i * 0.0001);
+    EXPECT_EQ(CUseCounts::kMostButtons, counts.Size());
+    EXPECT_GT(counts.RankOf(favourite), 0) << "the most used stays";
+    EXPECT_EQ(0, counts.RankOf(CUseCounts::KeyOf(L"B0", L"b.exe"))) << "the least used went";
+
+    // Read back eight weeks later, a single start has faded away; two starts have not.
+    const std::vector<unsigned char> bytes = counts.ToBytes();
+    const CUseCounts later = CUseCounts::FromBytes(bytes.data(), bytes.size(), 1000 + 8 * 7 - 1);
+    EXPECT_EQ(counts.RankOf(favourite), later.RankOf(favourite)) << "kept as written";
+    EXPECT_GT(later.RankOf(CUseCounts::KeyOf(L"B1049", L"b.exe")), 0);
+    EXPECT_FALSE(later.Changed());
+    const CUseCounts faded = CUseCounts::FromBytes(bytes.data(), bytes.size(), 1000 + 8 * 7 + 1);
+    EXPECT_EQ(1u, faded.Size());
+    EXPECT_GT(faded.RankOf(favourite), 0);
+}
+
+TEST(UseCounts, BytesThatAreNoCountsGiveNone)
+{
+    CUseCounts counts;
+    counts.Count(CUseCounts::KeyOf(L"A", L"a.exe"), 100);
+    std::vector<unsigned char> bytes = counts.ToBytes();
+    ASSERT_EQ(1u, CUseCounts::FromBytes(bytes.data(), bytes.size(), 100).Size());
+    struct Case
+    {
+        const char* name;
+        std::vector<unsigned char> bytes;
+    } const cases[] = {
+        {"nothing", {}},
+        {"cut short", std::vector<unsigned char>(bytes.begin(), bytes.end() - 1)},
+        {"a byte too many", [&] { auto more = bytes; more.push_back(0); return more; }()},
+        {"another format", [&] { auto other = bytes; other[0] = 2; return other; }()},
+        {"a count larger than the records", [&] { auto other = bytes; other[4] = 9; return other; }()},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(CUseCounts::FromBytes(c.bytes.data(), c.bytes.size(), 100).Empty()) << c.name;
+}
+
+TEST(CommandSearch, PutsTheMostUsedFirstInEachGroupUnlessTheFileKeepsItsOrder)
+{
+    const CNamedList<CCommandPage> pages = Pages();
+    const CCommandSearch search(pages);
+    CUseCounts counts;
+    const auto start = [&](size_t page, size_t item, int times) {
+        for (int i = 0; i < times; ++i)
+            counts.Count(CUseCounts::KeyOf(pages[page].m_items[item]), 100);
+    };
+    start(1, 1, 3);  // Work/Notepad
+    start(0, 1, 5);  // Tools/Hosts file, found by its command only
+    start(0, 0, 1);  // Tools/Registry Editor
+    struct Case
+    {
+        const char* name;
+        const wchar_t* typed;
+        bool withCounts;
+        const wchar_t* found;
+    } const cases[] = {
+        {"file order without counts", L"notepad", false, L"Tools/Notepad, Work/Notepad, Tools/Hosts file"},
+        {"the most used name first; a command stays behind every name", L"notepad", true,
+         L"Work/Notepad, Tools/Notepad, Tools/Hosts file"},
+        {"among names: counted by count, then the rest in file order", L"e", true,
+         L"Tools/Hosts file, Work/Notepad, Tools/Registry Editor, Tools/Notepad, Tools/Caf\u00E9 Menu, "
+         L"Work/Rapport m\u00E9dical, Work/STRASSE, Work/Long command"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.found, Describe(pages, search.Find(c.typed, c.withCounts ? &counts : nullptr))) << c.name;
+
+    struct Order { const char* name; std::vector<CNamedValue> settings; bool fileOrder; } const orders[] = {
+        {"no setting: the most used first", {}, false},
+        {"file", {{L"FindOrder", L"file"}}, true},
+        {"written in capitals", {{L"findorder", L"FILE"}}, true},
+        {"any other value", {{L"FindOrder", L"used"}}, false},
+    };
+    for (const Order& order : orders)
+    {
+        CNamedList<CNamedValue> settings;
+        for (const CNamedValue& setting : order.settings)
+            settings.AddIfAbsent(setting);
+        EXPECT_EQ(order.fileOrder, FindsInFileOrder(settings)) << order.name;
+    }
 }

@@ -61,6 +61,7 @@ endif()
 schema_case(entries-of-any-name valid "<Tolvane><CommandPage name='P'><Tool name='a' args='b'/><Space/><Item name='c' cmd='d'><Nested/></Item></CommandPage></Tolvane>")
 schema_case(text-and-attributes-of-another-namespace valid "<Tolvane xmlns:my='urn:x' my:note='x'><CommandPage name='P' Computer='PC' my:note='y'>text<Separator name='S' my:z='1'/><Button name='b' cmd='c' dir='d' icon='i,1' my:z='1'/></CommandPage><my:Group/></Tolvane>")
 schema_case(table-entries-unchecked valid "<Tolvane><Config Computer='PC'><Setting key='RemoveMissing' value='0'/><Button/></Config><Defines><D a='1' b='2' c='3'/></Defines></Tolvane>")
+schema_case(find-order-setting valid "<Tolvane><Config><Setting key='FindOrder' value='file'/></Config><CommandPage name='P'/></Tolvane>")
 schema_case(schema-reference valid "<Tolvane xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xsi:noNamespaceSchemaLocation='tolvane.xsd'><CommandPage name='P'/></Tolvane>")
 # Refused as Tolvane refuses them.
 schema_case(page-without-name invalid "<Tolvane><CommandPage><Button name='a' cmd='b'/></CommandPage></Tolvane>")
