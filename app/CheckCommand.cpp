@@ -140,18 +140,20 @@ void PrintForCheck(const std::wstring& text)
 {
     const std::wstring lines = WindowsLineEnds(text);
     const HANDLE given = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    if (given && given != INVALID_HANDLE_VALUE)
-    {
-        DWORD mode = 0;
-        if (::GetConsoleMode(given, &mode))
-            return WriteToConsole(given, lines);
-        const DWORD type = ::GetFileType(given);
-        if (type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE)
-            return WriteToFile(given, lines);
-    }
+    const DWORD type = given && given != INVALID_HANDLE_VALUE ? ::GetFileType(given) : FILE_TYPE_UNKNOWN;
+    DWORD mode = 0;
+    if (type != FILE_TYPE_UNKNOWN && ::GetConsoleMode(given, &mode))
+        return WriteToConsole(given, lines);
+    if (type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE)
+        return WriteToFile(given, lines);
     // A program of the desktop has no console of its own: it writes on its starter's (Wine
     // attaches it to that one already).
-    if (!::AttachConsole(ATTACH_PARENT_PROCESS) && ::GetLastError() != ERROR_ACCESS_DENIED)
+    const bool attached = ::AttachConsole(ATTACH_PARENT_PROCESS) || ::GetLastError() == ERROR_ACCESS_DENIED;
+    // A device that is no console even now, NUL above all: a script sent there what it does not
+    // want to see.
+    if (type == FILE_TYPE_CHAR && !::GetConsoleMode(given, &mode))
+        return WriteToFile(given, lines);
+    if (!attached)
         return;
     const CHandle console(::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                         nullptr, OPEN_EXISTING, 0, nullptr));

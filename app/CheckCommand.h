@@ -31,6 +31,6 @@ struct CheckOutcome
 
 CheckOutcome CheckConfiguration(const CheckRequest& request);
 
-// Prints the text where the process's output goes (a file or a pipe it was given), else on the
-// console of the program that started it; nowhere when there is neither.
+// Prints the text where the process's output goes (a file, a pipe or a device such as NUL it was
+// given), else on the console of the program that started it; nowhere when there is neither.
 void PrintForCheck(const std::wstring& text);

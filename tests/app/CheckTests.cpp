@@ -239,28 +239,64 @@ TEST(Check, TheProgramPrintsIntoAPipeOrAFileAndEndsWithTheChecksCode)
     EXPECT_NE(ERROR_SUCCESS, key.Open(HKEY_CURRENT_USER, kKey, KEY_READ)) << "a check stores nothing";
 }
 
-// Started from a console without its output redirected, the program writes on that console.
-TEST(Check, TheProgramWritesOnTheConsoleItWasStartedFrom)
+namespace
 {
-    CTempConfig whole("<Tolvane><CommandPage name='Web'><Button name='Site' cmd='https://example.org/'/>"
-                      "</CommandPage></Tolvane>",
-                      L"tolvane-check-console.xml");
-    // A console of the test's own, its output kept where the test's report goes.
-    const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
-    ::FreeConsole();
-    ASSERT_TRUE(::AllocConsole());
-    const auto restore = ScopeExit([&] {
+// A console of the test's own for the program to be started from, read back as it shows.
+class CheckOnAConsole : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The test's own output keeps going where the test's report goes.
+        m_output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+        m_error = ::GetStdHandle(STD_ERROR_HANDLE);
         ::FreeConsole();
-        ::SetStdHandle(STD_OUTPUT_HANDLE, output);
-        ::SetStdHandle(STD_ERROR_HANDLE, error);
-    });
-    const CHandle console(::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                        nullptr, OPEN_EXISTING, 0, nullptr));
-    ASSERT_TRUE(console);
-    // Wide enough that no line of the check wraps.
-    ::SetConsoleScreenBufferSize(console, COORD{400, 100});
+        ASSERT_TRUE(::AllocConsole());
+        m_console = CHandle(::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                          nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(m_console);
+        // Wide enough that no line of the check wraps.
+        ::SetConsoleScreenBufferSize(m_console, COORD{400, 100});
+    }
+    void TearDown() override
+    {
+        m_console.Reset();
+        ::FreeConsole();
+        ::SetStdHandle(STD_OUTPUT_HANDLE, m_output);
+        ::SetStdHandle(STD_ERROR_HANDLE, m_error);
+    }
 
+    std::wstring Shown() const
+    {
+        CONSOLE_SCREEN_BUFFER_INFO screen{};
+        if (!::GetConsoleScreenBufferInfo(m_console, &screen))
+            return std::wstring();
+        std::wstring shown;
+        for (SHORT row = 0; row <= screen.dwCursorPosition.Y; ++row)
+        {
+            std::wstring line(static_cast<size_t>(screen.dwSize.X), L' ');
+            DWORD read = 0;
+            ::ReadConsoleOutputCharacterW(m_console, &line[0], static_cast<DWORD>(line.size()), COORD{0, row}, &read);
+            line.resize(line.find_last_not_of(L' ') + 1);
+            shown += line + L"\n";
+        }
+        return shown;
+    }
+
+    CTempConfig whole{"<Tolvane><CommandPage name='Web'><Button name='Site' cmd='https://example.org/'/>"
+                      "</CommandPage></Tolvane>",
+                      L"tolvane-check-console.xml"};
+
+private:
+    HANDLE m_output = nullptr;
+    HANDLE m_error = nullptr;
+    CHandle m_console;
+};
+}
+
+// Started from a console without its output redirected, the program writes on that console.
+TEST_F(CheckOnAConsole, TheProgramWritesOnTheConsoleItWasStartedFrom)
+{
     // No output of its own to inherit: the program has only the console it was started from.
     const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
     for (const DWORD handle : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE})
@@ -270,16 +306,15 @@ TEST(Check, TheProgramWritesOnTheConsoleItWasStartedFrom)
     ASSERT_TRUE(program.Started());
     EXPECT_EQ(0u, program.WaitForExit(kProcessWaitMs));
 
-    CONSOLE_SCREEN_BUFFER_INFO screen{};
-    ASSERT_TRUE(::GetConsoleScreenBufferInfo(console, &screen));
-    std::wstring shown;
-    for (SHORT row = 0; row <= screen.dwCursorPosition.Y; ++row)
-    {
-        std::wstring line(static_cast<size_t>(screen.dwSize.X), L' ');
-        DWORD read = 0;
-        ::ReadConsoleOutputCharacterW(console, &line[0], static_cast<DWORD>(line.size()), COORD{0, row}, &read);
-        line.resize(line.find_last_not_of(L' ') + 1);
-        shown += line + L"\n";
-    }
+    const std::wstring shown = Shown();
     EXPECT_TRUE(Holds(shown, L"Nothing was left out: every entry of " + whole.Path() + L" is shown.")) << Narrow(shown);
+}
+
+// A script that wants the exit code alone sends the output to NUL: none of it reaches the console.
+TEST_F(CheckOnAConsole, OutputSentToNulIsNotShownOnTheConsole)
+{
+    const Printed printed = RunCheck(L"/check " + Quote(whole.Path()), L"NUL");
+    EXPECT_EQ(0u, printed.exitCode);
+    const std::wstring shown = Shown();
+    EXPECT_FALSE(Holds(shown, whole.Path())) << Narrow(shown);
 }
