@@ -21,14 +21,6 @@ constexpr DWORD kSettleMs = 200;
 // A second start makes no window: it should cost less than the barest start that makes one.
 constexpr double kTarget = 0.8;
 
-std::wstring OwnFolder()
-{
-    wchar_t path[MAX_PATH] = {};
-    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    const std::wstring full = path;
-    return full.substr(0, full.find_last_of(L"\\/") + 1);
-}
-
 // Milliseconds from the start until `done` holds, or -1 after the timeout.
 template <class Done>
 double Until(LARGE_INTEGER start, Done done)
@@ -81,8 +73,8 @@ int wmain(int argc, wchar_t** argv)
 {
     const int runs = argc > 1 ? std::max(1, _wtoi(argv[1])) : kDefaultRuns;
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    const std::wstring tolvane = OwnFolder() + L"Tolvane.exe";
-    const std::wstring minimal = OwnFolder() + L"MinimalDialog.exe";
+    const std::wstring tolvane = CProcessDriver::ProgramPath();
+    const std::wstring minimal = CProcessDriver::TestFolder() + L"MinimalDialog.exe";
     const char xml[] = "<Tolvane><CommandPage name='One'><Button name='Notepad' cmd='notepad.exe'/></CommandPage></Tolvane>";
     const CTempConfig file(xml, L"tolvane-instance-bench.xml");
     const CTempConfig other(xml, L"tolvane-instance-bench-other.xml");
