@@ -19,16 +19,31 @@ constexpr UINT kSettleMs = 300;
 // A writer that still holds the file is waited for this many times more before it is read.
 constexpr int kBusyChecks = 30;
 
-// The file's size and time of writing: a save changes one of them. Zero when there is no file.
-ULONGLONG FileStamp(const std::wstring& path)
+// A smaller file is read sooner than a thread is started (under Wine the first thread of a
+// process also adds 1.2 MB to its memory): it is read where it is first needed instead.
+constexpr ULONGLONG kReadAsideFromBytes = 4096;
+
+// The file's attributes, size and times; all zero when there is no file.
+WIN32_FILE_ATTRIBUTE_DATA FileData(const std::wstring& path)
 {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
-        return 0;
+        return WIN32_FILE_ATTRIBUTE_DATA{};
+    return data;
+}
+
+ULONGLONG FileSize(const WIN32_FILE_ATTRIBUTE_DATA& data)
+{
+    return (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// The file's size and time of writing: a save changes one of them. Zero when there is no file.
+ULONGLONG FileStamp(const std::wstring& path)
+{
+    const WIN32_FILE_ATTRIBUTE_DATA data = FileData(path);
     const ULONGLONG written = (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) |
                               data.ftLastWriteTime.dwLowDateTime;
-    const ULONGLONG size = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    return written ^ (size * 0x9E3779B97F4A7C15ULL) ^ data.dwFileAttributes;
+    return written ^ (FileSize(data) * 0x9E3779B97F4A7C15ULL) ^ data.dwFileAttributes;
 }
 
 // Whether another program still has the file open for writing and keeps readers out. The look
@@ -45,6 +60,32 @@ bool HeldByWriter(const std::wstring& path)
 CConfigSource::CConfigSource(const std::wstring& path)
     : m_path(path), m_readStamp(FileStamp(path)), m_document(std::make_unique<CConfig>(path))
 {
+}
+
+CConfigSource::CConfigSource(const std::wstring& path, InBackground)
+    : m_path(path), m_readStamp(FileStamp(path)),
+      m_reading(std::async(FileSize(FileData(path)) < kReadAsideFromBytes ? std::launch::deferred
+                                                                : std::launch::async | std::launch::deferred,
+                           [path] { return std::make_unique<CConfig>(path); }))
+{
+}
+
+const CConfig& CConfigSource::Get() const
+{
+    if (!m_document && !m_readFailure)
+    {
+        try
+        {
+            m_document = m_reading.get();
+        }
+        catch (...)
+        {
+            m_readFailure = std::current_exception();
+        }
+    }
+    if (m_readFailure)
+        std::rethrow_exception(m_readFailure);
+    return *m_document;
 }
 
 CConfigSource::~CConfigSource()
@@ -180,7 +221,7 @@ void CConfigSource::Reload()
         return;
     }
     // Nor is a launcher emptied by a save: the window already says so when it had no pages.
-    if (fresh->GetPages().empty() && !m_document->GetPages().empty())
+    if (fresh->GetPages().empty() && !Get().GetPages().empty())
     {
         ShowBox(LoadMessages::NoPagesText(report), L"Tolvane", MB_ICONWARNING);
         return;

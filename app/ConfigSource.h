@@ -1,5 +1,7 @@
 #pragma once
 #include <windows.h>
+#include <exception>
+#include <future>
 #include <memory>
 #include <string>
 #include "config/Config.h"
@@ -18,11 +20,18 @@ class CConfigSource : public CIdleHandler
 public:
     // Reads the file; throws as CConfig does.
     explicit CConfigSource(const std::wstring& path);
+    struct InBackground
+    {
+    };
+    // Starts reading the file on a thread of its own and returns at once, so that start-up makes
+    // its window meanwhile; the first Get() waits for the reading and throws what it threw. A
+    // small file, or one when no thread can be had, is read by the first Get() itself.
+    CConfigSource(const std::wstring& path, InBackground);
     ~CConfigSource();
     CConfigSource(const CConfigSource&) = delete;
     CConfigSource& operator=(const CConfigSource&) = delete;
 
-    const CConfig& Get() const { return *m_document; }
+    const CConfig& Get() const;
     const std::wstring& GetPath() const { return m_path; }
 
     // Watches the file for `window`, which owns the boxes of a reload, until StopWatching, from
@@ -52,7 +61,9 @@ private:
 
     std::wstring m_path;
     ULONGLONG m_readStamp = 0;  // the file's stamp when it was last read, taken before reading
-    std::unique_ptr<CConfig> m_document;
+    mutable std::future<std::unique_ptr<CConfig>> m_reading;  // until the first Get()
+    mutable std::exception_ptr m_readFailure;                 // what the reading threw
+    mutable std::unique_ptr<CConfig> m_document;
 
     bool m_watching = false;
     HWND m_window = nullptr;                     // while watching

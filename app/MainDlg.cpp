@@ -7,6 +7,7 @@
 #include "app/FileDropTarget.h"
 #include "app/EditConfiguration.h"
 #include "app/LeftOutDialog.h"
+#include "app/LoadMessages.h"
 #include "app/ModuleVersion.h"
 #include "app/Settings.h"
 #include "app/WindowPlacement.h"
@@ -29,12 +30,8 @@ const int kVersionMarginBottom = 1;
 
 }
 
-CMainDlg::CMainDlg(CConfigSource& document)
-    : m_document(document),
-      // Every page switched to is the last opened one, and every start is counted: both are
-      // stored when the window closes.
-      viewContainer(document.Get(), [](unsigned index) { GetSettings().LastOpenedPage = index; },
-                    [this] { ShowLeftOut(); }, &GetSettings().UseCounts),
+CMainDlg::CMainDlg(CConfigSource& document, std::function<void(const CConfig&)> onRead)
+    : m_document(document), m_onRead(std::move(onRead)),
       // Handled once the drop has returned to its source, which waits for it meanwhile.
       m_dropTarget([this](std::vector<std::wstring> paths) {
           m_droppedPaths.insert(m_droppedPaths.end(), paths.begin(), paths.end());
@@ -52,7 +49,7 @@ CMainDlg::~CMainDlg() = default;
 BOOL CMainDlg::PreTranslateMessage(MSG* msg)
 {
     const bool ours = msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd);
-    if (ours && viewContainer.PreTranslate(*msg))
+    if (ours && viewContainer && viewContainer->PreTranslate(*msg))
         return TRUE;
     if (ours && msg->message == WM_KEYDOWN && PreTranslatePageKey(*msg))
         return TRUE;
@@ -114,7 +111,7 @@ BOOL CMainDlg::OnIdle()
     {
         m_paintedOnce = true;
         IconCache::HoldWorker(false);
-        viewContainer.PrepareSlide();
+        viewContainer->PrepareSlide();
         m_dropTarget.Register(m_hWnd);
     }
     return FALSE;
@@ -148,12 +145,22 @@ LRESULT CMainDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
     // A page that cannot be built keeps the shown one and its tab. A tab chosen, also the
     // selected one, ends a search.
     TabEvents tabEvents;
-    tabEvents.selectionChanging = [this](unsigned index) { return viewContainer.CanShowPage(index); };
-    tabEvents.selectionChanged = [this](unsigned index) { viewContainer.SelectPage(index); };
-    tabEvents.chosenAgain = [this](unsigned index) { viewContainer.SelectPage(index); };
+    tabEvents.selectionChanging = [this](unsigned index) { return viewContainer->CanShowPage(index); };
+    tabEvents.selectionChanged = [this](unsigned index) { viewContainer->SelectPage(index); };
+    tabEvents.chosenAgain = [this](unsigned index) { viewContainer->SelectPage(index); };
     tabMenu = CSimpleTabCtrl::CreateVert(m_hWnd, IDC_TABMENU, std::move(tabEvents));
+    // The pages are needed from here on: start-up may still be reading the file, and one that
+    // cannot be read leaves Create with its error.
+    const CConfig& shown = m_document.Get();
+    if (m_onRead)
+        m_onRead(shown);
+    // Every page switched to is the last opened one, and every start is counted: both are stored
+    // when the window closes.
+    viewContainer = std::make_unique<CViewContainer>(
+        shown, [](unsigned index) { GetSettings().LastOpenedPage = index; }, [this] { ShowLeftOut(); },
+        &GetSettings().UseCounts);
     CSettings& settings = GetSettings();
-    viewContainer.CreateInPlace(*tabMenu, m_hWnd, IDC_CONTENTS, settings.LastOpenedPage);
+    viewContainer->CreateInPlace(*tabMenu, m_hWnd, IDC_CONTENTS, settings.LastOpenedPage);
     connections.Connect(CommandExecuted(), onCommandExecuted);
 
     SendDlgItemMessage(IDC_AUTOCLOSE, BM_SETCHECK, settings.ExitOnCommand ? BST_CHECKED : BST_UNCHECKED);
@@ -174,7 +181,7 @@ LRESULT CMainDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
 
     // The keyboard starts on the shown page, so that Enter launches its first button instead of
     // quitting; on a page without buttons it starts on the tab menu.
-    CView* page = viewContainer.GetCurrentView();
+    CView* page = viewContainer->GetCurrentView();
     if (page && page->TakeFocus())
         return FALSE;
     if (HWND tabs = GetDlgItem(IDC_TABMENU))
@@ -220,7 +227,7 @@ void CMainDlg::OnNewDpi(UINT, const RECT& suggested)
 
 void CMainDlg::ShowDocument()
 {
-    viewContainer.Reload(m_document.Get(), *tabMenu);
+    viewContainer->Reload(m_document.Get(), *tabMenu);
 }
 
 void CMainDlg::AddWindowMenuItems()
@@ -294,7 +301,7 @@ void CMainDlg::CopyButtonsFor(const std::vector<std::wstring>& paths)
     for (const CButtonLine& line : lines)
         text += (text.empty() ? L"" : L"\r\n") + line.xml;
     const bool copied = CopyToClipboard(m_hWnd, text);
-    viewContainer.ShowNotice(DroppedNotice(lines, copied), copied ? L"Edit configuration (Ctrl+E)" : L"",
+    viewContainer->ShowNotice(DroppedNotice(lines, copied), copied ? L"Edit configuration (Ctrl+E)" : L"",
                              [this] { EditFile(); });
 }
 
@@ -492,7 +499,12 @@ int Run(CConfigSource& document, int showCommand, const std::wstring& title)
     IconCache::HoldWorker(true);
     const auto releaseIcons = ScopeExit([] { IconCache::HoldWorker(false); });
 
-    CMainDlg dialog(document);
+    // What the file lost is told before the window opens with the rest.
+    CMainDlg dialog(document, [](const CConfig& read) {
+        const std::wstring warning = read.GetReport().Text(LoadMessages::kOpensWithWhatWasRead);
+        if (!warning.empty())
+            ::MessageBoxW(nullptr, warning.c_str(), L"Tolvane", MB_ICONWARNING | MB_OK);
+    });
     if (!dialog.Create(nullptr))
         return 0;
     dialog.SetWindowText(title.c_str());

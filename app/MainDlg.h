@@ -28,8 +28,9 @@ class CMainDlg : public CDialogImpl<CMainDlg>,
 public:
     enum { IDD = IDD_MAINDLG };
 
-    // `document` is not owned and outlives the dialog.
-    explicit CMainDlg(CConfigSource& document);
+    // `document` is not owned and outlives the dialog. `onRead` is told of the file as read,
+    // before the window is placed and shown: start-up says there what the file lost.
+    explicit CMainDlg(CConfigSource& document, std::function<void(const CConfig&)> onRead = nullptr);
     ~CMainDlg() override;
 
     BOOL PreTranslateMessage(MSG* msg) override;
@@ -88,7 +89,7 @@ public:
 
     // Read by the tests.
     CSimpleTabCtrl* GetTabMenu() const { return tabMenu.get(); }
-    CViewContainer& GetViewContainer() { return viewContainer; }
+    CViewContainer& GetViewContainer() { return *viewContainer; }
 
 private:
     // The keys that switch pages, ahead of the dialog manager's; true when the key was taken.
@@ -115,7 +116,8 @@ private:
     CConfigSource& m_document;
     bool m_paintedOnce = false;  // and what waits for the first paint has started
     std::unique_ptr<CSimpleTabCtrl> tabMenu;
-    CViewContainer viewContainer;
+    std::function<void(const CConfig&)> m_onRead;
+    std::unique_ptr<CViewContainer> viewContainer;  // made with the window, once the file is read
     EventConnections connections;
     CFileDropTarget m_dropTarget;  // once the window is painted
     std::vector<std::wstring> m_droppedPaths;  // by the last drop, until handled

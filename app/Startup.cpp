@@ -106,15 +106,13 @@ int OpenWindow(HINSTANCE instance, int showCommand, const std::wstring& path)
     const auto terminate = ScopeExit([] { g_module.Term(); });
     try
     {
-        CConfigSource document(path);
+        // The file is read while the window is made: one that cannot be read leaves Run with its
+        // error before the window is shown.
+        CConfigSource document(path, CConfigSource::InBackground{});
         CSettings& settings = GetSettings();
         const std::wstring pageFile = GetPageFile(path);
         settings.SetPageFile(pageFile);
         settings.Load();
-        // What the file lost is told before the window opens with the rest.
-        const std::wstring warning = document.Get().GetReport().Text(LoadMessages::kOpensWithWhatWasRead);
-        if (!warning.empty())
-            ::MessageBoxW(nullptr, warning.c_str(), L"Tolvane", MB_ICONWARNING | MB_OK);
         return Run(document, showCommand, WindowTitle(pageFile));
     }
     catch (const std::exception& error)

@@ -46,6 +46,16 @@ ErrorOutcome RunExpectingErrorBox(const std::wstring& arguments)
     return outcome;
 }
 
+// A page of `buttons` programs, in the file format; from a few dozen buttons on, the file is
+// read while the window is made.
+std::string PageOfButtons(int buttons, const std::string& extra = std::string())
+{
+    std::string xml = "<Tolvane><CommandPage name='Tools'>";
+    for (int b = 0; b < buttons; ++b)
+        xml += "<Button name='Button " + std::to_string(b) + "' cmd='C:\\windows\\notepad.exe'/>\n";
+    return xml + extra + "</CommandPage></Tolvane>";
+}
+
 // The main window once it opens, or null.
 HWND WaitForMainWindow(CProcessDriver& program)
 {
@@ -64,12 +74,18 @@ TEST(Startup, RefusedConfigurationsShowTheErrorBoxAndExitWithMinusOne)
 {
     const std::wstring missing = L"C:\\no\\such\\folder\\tolvane.xml";
     const std::wstring longPath = L"C:\\" + std::wstring(300, L'a') + L".xml";
+    CTempConfig large(PageOfButtons(200), L"tolvane-large-locked.xml");
+    // Held open without sharing: the program may not read it.
+    const CHandle lock(::CreateFileW(large.Path().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(lock);
 
     struct Case { const char* name; std::wstring arguments; std::wstring message; std::wstring where; } cases[] = {
         {"missing file", Quote(missing), L"File '" + missing + L"' not found",
          L"Give the path of an existing file, or put Tolvane.xml beside the program."},
         {"argument too long for a path", Quote(longPath), L"Configuration path too long", L""},
         {"an empty argument", L"\"\"", L"File '' not found", L"No file name was given: the argument is empty."},
+        {"a large file it may not read", Quote(large.Path()), L"File '" + large.Path() + L"' not found",
+         large.Path() + L": Sharing violation."},
     };
     for (const Case& c : cases)
     {
@@ -139,12 +155,21 @@ TEST(Startup, AFileAtFaultInPartWarnsThenOpensWithWhatWasRead)
                        L"tolvane-broken.xml");
     CTempConfig invalid("<Tolvane><CommandPage name='Tools'><Button name='No command'/></CommandPage></Tolvane>",
                         L"tolvane-invalid.xml");
+    CTempConfig large(PageOfButtons(200, "<Button name='No command'/>"), L"tolvane-large-invalid.xml");
     struct Case { const char* name; const CTempConfig& file; std::vector<std::wstring> says; } cases[] = {
         {"a file that stops part way", broken, {L"line 4, column ", L"&amp;", L"page \"Web\" from that point on"}},
         {"an entry at fault", invalid,
          {L"At line 1, column 37: Invalid Button data: the button \"No command\" on page \"Tools\" has no cmd attribute. "
           L"The button is left out."}},
+        {"an entry at fault in a large file", large, {L"Invalid Button data: the button \"No command\" on page \"Tools\""}},
     };
+    // A stored place shows the window as soon as it is applied: the warning comes before that.
+    CRegKey settings;
+    ASSERT_EQ(ERROR_SUCCESS, settings.Create(HKEY_CURRENT_USER, kKey, KEY_WRITE));
+    const std::wstring place = L"1,0,-1,-1,-1,-1,100,900,100,800";
+    ASSERT_EQ(ERROR_SUCCESS, ::RegSetValueExW(settings.Get(), L"WindowPlacement", 0, REG_SZ,
+                                              reinterpret_cast<const BYTE*>(place.c_str()),
+                                              static_cast<DWORD>((place.size() + 1) * sizeof(wchar_t))));
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -165,6 +190,7 @@ TEST(Startup, AFileAtFaultInPartWarnsThenOpensWithWhatWasRead)
         ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
         EXPECT_EQ(2u, program.WaitForExit());
     }
+    ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, L"WindowPlacement");
 }
 
 // The XML reader underneath ends the process on a comment of about 384 KB or more.
