@@ -27,11 +27,17 @@ bool LeftSomethingOut(const CLoadReport& report)
     });
 }
 
+// The computer the file is read for, as the check names it.
+std::wstring Where(const CConfig& document, const CheckRequest& request)
+{
+    return request.computer.empty() ? L"this computer (" + document.GetComputerName() + L")" : request.computer;
+}
+
 std::wstring Heading(const CConfig& document, const CheckRequest& request)
 {
     const std::wstring& file = document.GetReport().file;
     if (request.computer.empty())
-        return file + L", as Tolvane reads it on this computer (" + document.GetComputerName() + L"):\n";
+        return file + L", as Tolvane reads it on " + Where(document, request) + L":\n";
     return file + L", as Tolvane reads it on " + request.computer +
            L" (its sections; the buttons' files are looked for on this computer):\n";
 }
@@ -122,11 +128,17 @@ CheckOutcome CheckConfiguration(const CheckRequest& request)
         const std::wstring warning = WithoutTrailingLineEnds(report.Text(std::wstring()));
         if (!warning.empty())
             outcome.text += L"\n" + warning + L"\n";
+        // A team's file may hold no page for one of its computers: Tolvane opens there empty.
+        const bool noPage = document.GetPages().empty();
+        if (noPage)
+            outcome.text += L"\nOn " + Where(document, request) + L" Tolvane shows no page of " + report.file +
+                            L": it opens without pages.\n";
         const std::vector<CLeftOutElement>& leftOut = document.GetLeftOutElements();
         outcome.text += L"\n" + LoadMessages::LeftOutSummary(report.file, leftOut.size()) + L"\n";
         for (const CLeftOutElement& element : leftOut)
             outcome.text += element.Text() + L"\n";
-        outcome.exitCode = LeftSomethingOut(report) ? CheckOutcome::kSomethingLeftOut : CheckOutcome::kNothingLeftOut;
+        outcome.exitCode =
+            noPage || LeftSomethingOut(report) ? CheckOutcome::kSomethingLeftOut : CheckOutcome::kNothingLeftOut;
     }
     catch (const std::exception& error)
     {

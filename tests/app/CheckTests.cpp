@@ -138,7 +138,8 @@ TEST(Check, OnlyACommandLineThatBeginsWithCheckIsACheck)
 }
 
 // The file read as on the computer named: its sections and this computer's files; what the load
-// says, then every element left out; 1 only when something of the file was lost.
+// says, then every element left out; 1 only when something of the file was lost, or no page is
+// left to show.
 TEST(Check, PrintsWhatTheLoadSaysAndWhatItLeftOut)
 {
     CTempConfig team(kTeamFile, L"tolvane-check-team.xml");
@@ -152,6 +153,10 @@ TEST(Check, PrintsWhatTheLoadSaysAndWhatItLeftOut)
                           "<CommandPage name='Lab' Computer='LAB-07'><Button name='Scope' cmd='https://lab/'/>"
                           "</CommandPage></Tolvane>",
                           L"tolvane-check-other.xml");
+    CTempConfig labOnly("<Tolvane><CommandPage name='Lab' Computer='LAB-07'><Button name='Scope' cmd='https://lab/'/>"
+                        "</CommandPage></Tolvane>",
+                        L"tolvane-check-lab.xml");
+    CTempConfig noPages("<Tolvane><Config><Setting key='RemoveMissing' value='0'/></Config></Tolvane>", L"tolvane-check-none.xml");
     const std::wstring missing = L"C:\\no\\such\\folder\\team.xml";
     const std::wstring gone = L"At line 4, column 6: the button \"Gone\" on page \"Tools\" is not shown: "
                               L"\"C:\\no\\such\\tool.exe\" does not exist on this computer (RemoveMissing).\n";
@@ -177,6 +182,12 @@ TEST(Check, PrintsWhatTheLoadSaysAndWhatItLeftOut)
         {"another computer's page alone is no loss", {otherOnly.Path(), L""}, 0,
          {L"1 element of " + otherOnly.Path() + L" is not shown", L"is for the computer \"LAB-07\", not this one."}, {}},
         {"a computer of neither section", {team.Path(), L"OFFICE-1"}, 1, {gone, L"is for the computer \"LAB-07\", not this one."}, {}},
+        {"no page for this computer: it opens empty", {labOnly.Path(), L""}, 1,
+         {L"On this computer (" + ComputerName() + L") Tolvane shows no page of " + labOnly.Path() + L": it opens without pages.\n"},
+         {}},
+        {"the computer of the only page", {labOnly.Path(), L"LAB-07"}, 0, {L"Nothing was left out"}, {L"no page"}},
+        {"no page at all", {noPages.Path(), L"LAB-07"}, 1,
+         {L"On LAB-07 Tolvane shows no page of " + noPages.Path() + L": it opens without pages.\n"}, {}},
         {"a file read part way", {cut.Path(), L""}, 1, {L"Reading stopped at line 3, column ", L"&amp;"}, {}},
         {"a file that cannot be read", {missing, L""}, 2, {L"Error: File '" + missing + L"' not found\n"}, {L"not shown"}},
         {"no file named", {L"", L""}, 2, {L"Usage: Tolvane.exe /check FILE [/computer NAME]\n"}, {}},
