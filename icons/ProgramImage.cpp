@@ -1,14 +1,20 @@
 #include "icons/ProgramImage.h"
 #include <windows.h>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 #include <vector>
 #include "framework/Handles.h"
 
 namespace
 {
 
-// Reads parts of a file by offset; every read must lie wholly inside the file.
+// Reads parts of a file by offset; every read must lie wholly inside the file. The file is read
+// in blocks, the last few kept: the resource tree of a system library is thousands of small
+// records side by side, each a call to the file system if read alone (445 ms for shell32.dll
+// under Wine).
 class CBoundedFile
 {
 public:
@@ -32,11 +38,20 @@ public:
     {
         if (!Contains(offset, length))
             return false;
-        OVERLAPPED at{};
-        at.Offset = static_cast<DWORD>(offset);
-        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-        DWORD read = 0;
-        return ::ReadFile(m_file.Get(), into, length, &read, &at) && read == length;
+        BYTE* out = static_cast<BYTE*>(into);
+        while (length > 0)
+        {
+            const std::vector<BYTE>* block = Block(offset / kBlockBytes);
+            const size_t within = static_cast<size_t>(offset % kBlockBytes);
+            if (!block || block->size() <= within)
+                return false;
+            const DWORD part = static_cast<DWORD>(std::min<size_t>(length, block->size() - within));
+            std::memcpy(out, block->data() + within, part);
+            out += part;
+            offset += part;
+            length -= part;
+        }
+        return true;
     }
 
     template <class T>
@@ -46,8 +61,33 @@ public:
     }
 
 private:
+    static constexpr uint64_t kBlockBytes = 64 * 1024;
+    static constexpr size_t kBlocksKept = 8;
+
+    // The block at `index`, read now unless kept; null when it cannot be read whole.
+    const std::vector<BYTE>* Block(uint64_t index) const
+    {
+        for (const auto& kept : m_blocks)
+            if (kept.first == index)
+                return &kept.second;
+        const uint64_t start = index * kBlockBytes;
+        std::vector<BYTE> bytes(static_cast<size_t>(std::min(kBlockBytes, m_size - start)));
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(start);
+        at.OffsetHigh = static_cast<DWORD>(start >> 32);
+        DWORD read = 0;
+        if (!::ReadFile(m_file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, &at) ||
+            read != bytes.size())
+            return nullptr;
+        if (m_blocks.size() == kBlocksKept)
+            m_blocks.erase(m_blocks.begin());
+        m_blocks.emplace_back(index, std::move(bytes));
+        return &m_blocks.back().second;
+    }
+
     CHandle m_file;
     uint64_t m_size = 0;
+    mutable std::vector<std::pair<uint64_t, std::vector<BYTE>>> m_blocks;  // the oldest first
 };
 
 // The resource tree as the icon reader walks it: the root's entries, and below the icon and
