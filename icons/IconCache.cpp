@@ -225,11 +225,32 @@ std::wstring ProgramPicture(CIconState& state, const std::wstring& path, int siz
     });
 }
 
-// The shell's icon for an item. Documents of one type share one picture, which the index in
-// the system's image list names: asking for the index is cheaper than making an icon, and one
-// icon then serves them all.
+// The picture a file and an index name (a button's icon attribute, or where the shell takes an
+// item's picture from); empty when it cannot be read, so that another stands in.
+std::wstring FilePicture(CIconState& state, const CIconLocation& icon, int size)
+{
+    const std::wstring key = PictureOf(
+        state, L"c" + AsciiCase::ToLower(icon.path) + L"," + std::to_wstring(icon.index) + L"|" + std::to_wstring(size),
+        [&icon, size] { return Owned(IconFiles::FromLocation(icon.path, icon.index, size)); });
+    std::lock_guard<std::mutex> lock(state.lock);
+    auto picture = state.pictures.find(key);
+    return picture != state.pictures.end() && picture->second.Get() ? key : std::wstring();
+}
+
+// The shell's icon for an item: read where the shell takes it from when that is a file, so that
+// documents of one type share one picture made at the size asked, and the system's image lists
+// (megabytes of pictures, and a small picture in a corner of a jumbo cell for a type without a
+// large one) are not used. Otherwise from those lists: documents of one type share the picture
+// their index there names, since asking for the index is cheaper than making an icon.
 std::wstring ShellPicture(CIconState& state, const std::wstring& path, int size)
 {
+    CIconLocation location;
+    if (IconFiles::ShellIconLocation(path, &location.path, &location.index))
+    {
+        const std::wstring located = FilePicture(state, location, size);
+        if (!located.empty())
+            return located;
+    }
     int index = 0;
     const std::wstring key =
         IconFiles::ShellIndex(path, &index) ? L"i" + std::to_wstring(index) : L"f" + AsciiCase::ToLower(path);
@@ -239,18 +260,6 @@ std::wstring ShellPicture(CIconState& state, const std::wstring& path, int size)
 std::wstring MissingTargetPicture(CIconState& state, int size)
 {
     return PictureOf(state, L"x|" + std::to_wstring(size), [size] { return MissingTarget(size); });
-}
-
-// The picture a button's icon attribute names; empty when it cannot be read, so that the
-// target's own stands in.
-std::wstring OwnPicture(CIconState& state, const CIconLocation& icon, int size)
-{
-    const std::wstring key = PictureOf(
-        state, L"c" + AsciiCase::ToLower(icon.path) + L"," + std::to_wstring(icon.index) + L"|" + std::to_wstring(size),
-        [&icon, size] { return Owned(IconFiles::FromLocation(icon.path, icon.index, size)); });
-    std::lock_guard<std::mutex> lock(state.lock);
-    auto picture = state.pictures.find(key);
-    return picture != state.pictures.end() && picture->second.Get() ? key : std::wstring();
 }
 
 // The key of an entry's picture (empty for none), made on the calling thread: it asks the
@@ -263,7 +272,7 @@ std::wstring Fetch(CIconState& state, const CCommandItem& item, const std::wstri
     {
         if (hasOwnPicture)
         {
-            const std::wstring own = OwnPicture(state, item.Icon(), size);
+            const std::wstring own = FilePicture(state, item.Icon(), size);
             if (!own.empty())
                 return own;
         }
@@ -280,7 +289,7 @@ std::wstring Fetch(CIconState& state, const CCommandItem& item, const std::wstri
         return MissingTargetPicture(state, size);
     if (hasOwnPicture)
     {
-        const std::wstring own = OwnPicture(state, item.Icon(), size);
+        const std::wstring own = FilePicture(state, item.Icon(), size);
         if (!own.empty())
             return own;
     }

@@ -294,7 +294,8 @@ TEST(IconCache, TheWorkerStartsWhenAskedAndEndsCleanly)
         Wait(MixedEntries()[0]);
         EXPECT_GT(HandleCounts::User(), icons);
         IconCache::Shutdown();
-        EXPECT_EQ(ThreadsOfThisProcess(), threads) << "no worker left";
+        // A fetch still in progress (the page asked for more) is finished first.
+        EXPECT_TRUE(PumpUntil([&] { return ThreadsOfThisProcess() == threads; })) << "no worker left";
         EXPECT_EQ(HandleCounts::User(), icons) << "every icon released";
     }
     {
