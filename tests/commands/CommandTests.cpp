@@ -203,7 +203,8 @@ CRecorded LaunchRecorded(const CCommandItem& item)
     CExecutedCounter executed;
     CErrorBoxWatcher boxes;
     item.Launch();
-    EXPECT_TRUE(boxes.Stop().empty());
+    const std::vector<std::wstring> shown = boxes.Stop();
+    EXPECT_TRUE(shown.empty()) << ToUtf8(shown.empty() ? std::wstring() : shown[0]);
     EXPECT_EQ(executed.count, 1);
     return recorder.Wait();
 }
