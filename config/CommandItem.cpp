@@ -30,8 +30,27 @@ void UseBackslashes(std::wstring& text, size_t begin, size_t end)
             text[i] = L'\\';
 }
 
+// The text copied to `to` with its slashes before `slashesEnd` made backslashes, and a null.
+wchar_t* CopyWithBackslashes(std::wstring_view text, size_t slashesEnd, wchar_t* to)
+{
+    for (size_t i = 0; i < text.size(); ++i)
+        *to++ = i < slashesEnd && text[i] == L'/' ? L'\\' : text[i];
+    *to++ = L'\0';
+    return to;
+}
+
+std::wstring_view TrimmedView(std::wstring_view text)
+{
+    size_t first = 0, last = text.size();
+    while (first < last && IsBlankOrQuote(text[first]))
+        ++first;
+    while (last > first && IsBlankOrQuote(text[last - 1]))
+        --last;
+    return text.substr(first, last - first);
+}
+
 // Whether the text ends in ".exe" at `end`, ignoring the case of A to Z.
-bool EndsInExe(const std::wstring& text, size_t end)
+bool EndsInExe(std::wstring_view text, size_t end)
 {
     static const wchar_t kProgramEnd[] = L".exe";
     constexpr size_t kLength = sizeof(kProgramEnd) / sizeof(wchar_t) - 1;
@@ -46,7 +65,7 @@ bool EndsInExe(const std::wstring& text, size_t end)
 // The end of the program in a command: after a quoted path ending in ".exe" and followed by a
 // blank or nothing (`quoted` then true), or else after the first ".exe" followed by a blank or
 // nothing. Zero when the command names no program.
-size_t ProgramEnd(const std::wstring& command, bool& quoted)
+size_t ProgramEnd(std::wstring_view command, bool& quoted)
 {
     const size_t length = command.size();
     size_t start = 0;
@@ -63,9 +82,13 @@ size_t ProgramEnd(const std::wstring& command, bool& quoted)
         }
     }
     quoted = false;
-    for (size_t end = 4; end <= length; ++end)
-        if (EndsInExe(command, end) && (end == length || command[end] == L' '))
+    // Each ".exe" in turn: a command of any length is looked through once.
+    for (size_t dot = command.find(L'.'); dot != std::wstring_view::npos; dot = command.find(L'.', dot + 1))
+    {
+        const size_t end = dot + 4;
+        if (end <= length && EndsInExe(command, end) && (end == length || command[end] == L' '))
             return end;
+    }
     return 0;
 }
 
@@ -88,16 +111,6 @@ size_t SchemeOf(std::wstring_view text, size_t& start)
     if (at == text.size() || text[at] != L':' || at - start < kShortestScheme)
         return 0;
     return at - start;
-}
-
-std::wstring TrimmedOfBlanksAndQuotes(std::wstring_view text)
-{
-    size_t first = 0, last = text.size();
-    while (first < last && IsBlankOrQuote(text[first]))
-        ++first;
-    while (last > first && IsBlankOrQuote(text[last - 1]))
-        --last;
-    return std::wstring(text.substr(first, last - first));
 }
 
 bool IsFile(const std::wstring& path)
@@ -151,58 +164,46 @@ bool HasFolder(const std::wstring& path)
 
 const wchar_t CCommandItem::kNoText[4] = {};
 
-CCommandItem::CCommandItem(std::wstring_view caption, std::wstring command, std::wstring folder, CIconLocation icon)
-    : CCommandItem(nullptr, caption, std::move(command), std::move(folder), std::move(icon))
+CCommandItem::CCommandItem(std::wstring_view caption, std::wstring_view command, std::wstring_view folder,
+                           const CIconLocation& icon)
+    : CCommandItem(nullptr, caption, command, folder, icon)
 {
 }
 
-CCommandItem::CCommandItem(CTextArena& texts, std::wstring_view caption, std::wstring command, std::wstring folder,
-                           CIconLocation icon)
-    : CCommandItem(&texts, caption, std::move(command), std::move(folder), std::move(icon))
+CCommandItem::CCommandItem(CTextArena& texts, std::wstring_view caption, std::wstring_view command,
+                           std::wstring_view folder, const CIconLocation& icon)
+    : CCommandItem(&texts, caption, command, folder, icon)
 {
 }
 
-CCommandItem::CCommandItem(CTextArena* texts, std::wstring_view caption, std::wstring command, std::wstring folder,
-                           CIconLocation icon)
+CCommandItem::CCommandItem(CTextArena* texts, std::wstring_view caption, std::wstring_view command,
+                           std::wstring_view folder, const CIconLocation& icon)
     : m_kind(ShellItem), m_iconIndex(icon.index)
 {
-    if (!folder.empty())
-    {
-        UseBackslashes(folder, 0, folder.size());
-        boost::algorithm::trim_if(folder, IsBlankOrQuote);
-    }
     // An address goes to the shell exactly as written.
     size_t schemeStart = 0;
     const size_t schemeLength = SchemeOf(command, schemeStart);
     bool quoted = false;
     const size_t programEnd = schemeLength ? 0 : ProgramEnd(command, quoted);
+    size_t slashesEnd = command.size();
     if (schemeLength)
     {
         m_schemeStart = static_cast<uint32_t>(schemeStart);
         m_schemeLength = static_cast<uint32_t>(schemeLength);
+        slashesEnd = 0;
     }
     else if (programEnd)
     {
         // Only the program's path takes backslashes: arguments reach the program as written.
-        UseBackslashes(command, 0, programEnd);
         m_kind = ProgramItem;
-        size_t first = 0, last = programEnd;
-        if (quoted)
-        {
-            while (first < last && IsBlankOrQuote(command[first]))
-                ++first;
-            while (last > first && IsBlankOrQuote(command[last - 1]))
-                --last;
-        }
-        m_programStart = static_cast<uint32_t>(first);
-        m_programLength = static_cast<uint32_t>(last - first);
+        slashesEnd = programEnd;
+        const std::wstring_view program = command.substr(0, programEnd);
+        const std::wstring_view trimmed = quoted ? TrimmedView(program) : program;
+        m_programStart = static_cast<uint32_t>(trimmed.data() - command.data());
+        m_programLength = static_cast<uint32_t>(trimmed.size());
         m_operandStart = static_cast<uint32_t>(programEnd);
     }
-    else
-    {
-        UseBackslashes(command, 0, command.size());
-    }
-    Keep(texts, caption, command, folder, icon.path);
+    Keep(texts, caption, command, slashesEnd, TrimmedView(folder), icon.path);
 }
 
 CIconLocation CIconLocation::Parse(const std::wstring& text)
@@ -231,19 +232,19 @@ CIconLocation CIconLocation::Parse(const std::wstring& text)
 CCommandItem CCommandItem::Separator(std::wstring_view title)
 {
     CCommandItem item;
-    item.Keep(nullptr, title, {}, {}, {});
+    item.Keep(nullptr, title, {}, 0, {}, {});
     return item;
 }
 
 CCommandItem CCommandItem::Separator(CTextArena& texts, std::wstring_view title)
 {
     CCommandItem item;
-    item.Keep(&texts, title, {}, {}, {});
+    item.Keep(&texts, title, {}, 0, {}, {});
     return item;
 }
 
-void CCommandItem::Keep(CTextArena* texts, std::wstring_view name, std::wstring_view command, std::wstring_view folder,
-                        std::wstring_view icon)
+void CCommandItem::Keep(CTextArena* texts, std::wstring_view name, std::wstring_view command, size_t slashesEnd,
+                        std::wstring_view folder, std::wstring_view icon)
 {
     m_nameLength = static_cast<uint32_t>(name.size());
     m_commandLength = static_cast<uint32_t>(command.size());
@@ -254,11 +255,10 @@ void CCommandItem::Keep(CTextArena* texts, std::wstring_view name, std::wstring_
     wchar_t* text = texts ? texts->Allocate(TextLength() - 1) : new wchar_t[TextLength()];
     m_text = text;
     m_ownsText = !texts;
-    for (const std::wstring_view part : {name, command, folder, icon})
-    {
-        text = std::copy(part.begin(), part.end(), text);
-        *text++ = L'\0';
-    }
+    text = CopyWithBackslashes(name, 0, text);
+    text = CopyWithBackslashes(command, slashesEnd, text);
+    text = CopyWithBackslashes(folder, folder.size(), text);
+    CopyWithBackslashes(icon, 0, text);
 }
 
 CCommandItem::CCommandItem(const CCommandItem& other)
@@ -270,7 +270,7 @@ CCommandItem::CCommandItem(const CCommandItem& other)
       m_schemeLength(other.m_schemeLength),
       m_iconIndex(other.m_iconIndex)
 {
-    Keep(nullptr, other.Name(), other.Command(), other.Folder(), other.IconPath());
+    Keep(nullptr, other.Name(), other.Command(), 0, other.Folder(), other.IconPath());
 }
 
 CCommandItem& CCommandItem::operator=(const CCommandItem& other)
@@ -324,14 +324,14 @@ std::wstring CCommandItem::TargetPath() const
 {
     if (m_kind == ProgramItem)
     {
-        const std::wstring program = TrimmedOfBlanksAndQuotes(Program());
+        const std::wstring program = std::wstring(TrimmedView(Program()));
         if (!HasFolder(program))
             return FindBareProgram(program);
         return FileAttributes(program) != INVALID_FILE_ATTRIBUTES ? program : std::wstring();
     }
     if (m_kind != ShellItem || IsAddress())
         return std::wstring();
-    const std::wstring path = TrimmedOfBlanksAndQuotes(Operand());
+    const std::wstring path = std::wstring(TrimmedView(Operand()));
     return !path.empty() && FileAttributes(path) != INVALID_FILE_ATTRIBUTES ? path : std::wstring();
 }
 
@@ -342,10 +342,10 @@ bool CCommandItem::Exists() const
     return !TargetPath().empty();
 }
 
-std::wstring CCommandItem::ExistenceQuestion() const
+CCommandItem::Question CCommandItem::ExistenceQuestion() const
 {
     if (m_kind == SeparatorItem || Command().empty() || IsAddress())
-        return std::wstring();  // nothing to ask
-    // The kind first: a program and a document of the same text are looked for differently.
-    return (m_kind == ProgramItem ? L"p" : L"d") + std::wstring(m_kind == ProgramItem ? Program() : Operand());
+        return Question{false, std::wstring_view()};  // nothing to ask
+    const bool program = m_kind == ProgramItem;
+    return Question{program, program ? Program() : Operand()};
 }

@@ -40,11 +40,11 @@ public:
     // Classifies a button from its caption and its command, definitions and environment
     // already substituted and apostrophes already quotes. `folder`, when not empty, is the
     // folder the entry starts in; `icon` its own picture.
-    CCommandItem(std::wstring_view caption, std::wstring command, std::wstring folder = std::wstring(),
-                 CIconLocation icon = CIconLocation());
+    CCommandItem(std::wstring_view caption, std::wstring_view command, std::wstring_view folder = std::wstring_view(),
+                 const CIconLocation& icon = CIconLocation());
     // The same, its texts kept in `texts`, which must outlive it.
-    CCommandItem(CTextArena& texts, std::wstring_view caption, std::wstring command, std::wstring folder,
-                 CIconLocation icon);
+    CCommandItem(CTextArena& texts, std::wstring_view caption, std::wstring_view command, std::wstring_view folder,
+                 const CIconLocation& icon);
     // A separator (from "Separator" or "Space"), titled or not.
     static CCommandItem Separator(std::wstring_view title);
     static CCommandItem Separator(CTextArena& texts, std::wstring_view title);
@@ -83,9 +83,15 @@ public:
     std::wstring TargetPath() const;
     // Whether the entry's target exists; separators and addresses always do.
     bool Exists() const;
-    // What Exists asks of the file system, as a text: entries with the same one have the same
-    // answer, so many buttons of one program look for it once.
-    std::wstring ExistenceQuestion() const;
+    // What Exists asks of the file system: entries with the same one have the same answer, so
+    // many buttons of one program look for it once. A program and a document of the same text
+    // are looked for differently; an empty text asks nothing.
+    struct Question
+    {
+        bool program;
+        std::wstring_view text;
+    };
+    Question ExistenceQuestion() const;
 
     // Starts the entry; reports a known failure in a box owned by `owner`'s top-level window,
     // fires CommandExecuted on success. True when it started. Defined in commands/Launch.cpp.
@@ -95,11 +101,12 @@ public:
 
 private:
     CCommandItem() = default;
-    CCommandItem(CTextArena* texts, std::wstring_view caption, std::wstring command, std::wstring folder,
-                 CIconLocation icon);
-    // Keeps the texts, side by side, in `texts` or (null) in a block of its own.
-    void Keep(CTextArena* texts, std::wstring_view name, std::wstring_view command, std::wstring_view folder,
-              std::wstring_view icon);
+    CCommandItem(CTextArena* texts, std::wstring_view caption, std::wstring_view command, std::wstring_view folder,
+                 const CIconLocation& icon);
+    // Keeps the texts, side by side, in `texts` or (null) in a block of its own; the command's
+    // slashes before `slashesEnd` and the folder's become backslashes.
+    void Keep(CTextArena* texts, std::wstring_view name, std::wstring_view command, size_t slashesEnd,
+              std::wstring_view folder, std::wstring_view icon);
     size_t TextLength() const { return m_nameLength + m_commandLength + m_folderLength + m_iconLength + 4; }
 
     const wchar_t* m_text = kNoText;  // name, command, folder and icon path, each null-terminated

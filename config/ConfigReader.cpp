@@ -6,8 +6,10 @@
 #include <shlwapi.h>
 #include <xmllite.h>
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
+#include <climits>
 #include <cwchar>
 #include <stdexcept>
 #include <string>
@@ -24,6 +26,8 @@ constexpr size_t kMaxExpandedTotal = 16 * 1024 * 1024;
 // Wine's parser, on a file that ends inside element content, yields whitespace nodes forever
 // without moving on; so many nodes in a row at one position means the input is spent.
 constexpr unsigned kMaxNodesWithoutProgress = 64;
+// Between two elements a document has a node of blanks, a comment or text, a few at most.
+constexpr unsigned kNodesBetweenElements = 8;
 
 // What to do about a file that is not there, in place of the system's "not found" a second time.
 const wchar_t kNotFoundFix[] = L"Give the path of an existing file, or put Tolvane.xml beside the program.";
@@ -161,16 +165,23 @@ bool NameIs(const std::wstring& name, const wchar_t* word)
     return NameView{name.data(), static_cast<UINT>(name.size())}.Is(word);
 }
 
-// The whole file: the checks before the parser need all of it.
+// The whole stream from its start: the checks before the parser need all of the file.
 bool ReadAll(IStream* stream, std::string& bytes)
 {
+    const LARGE_INTEGER start = {};
+    if (FAILED(stream->Seek(start, STREAM_SEEK_SET, nullptr)))
+        return false;
+    // In one read where the size is known; a file that grows meanwhile is read on to its end.
+    STATSTG about{};
+    const size_t size = SUCCEEDED(stream->Stat(&about, STATFLAG_NONAME)) ? static_cast<size_t>(about.cbSize.QuadPart) : 0;
     constexpr ULONG kChunk = 64 * 1024;
-    for (;;)
+    bytes.clear();
+    for (ULONG wanted = static_cast<ULONG>(std::min<size_t>(size + 1, ULONG_MAX - 1));; wanted = kChunk)
     {
         const size_t at = bytes.size();
-        bytes.resize(at + kChunk);
+        bytes.resize(at + wanted);
         ULONG read = 0;
-        const HRESULT hr = stream->Read(&bytes[at], kChunk, &read);
+        const HRESULT hr = stream->Read(&bytes[at], wanted, &read);
         bytes.resize(at + read);
         if (FAILED(hr))
             return false;
@@ -258,6 +269,16 @@ void CConfigReader::OpenInput()
     if (FAILED(::CreateXmlReader(__uuidof(IXmlReader), reinterpret_cast<void**>(&m_reader), nullptr)) ||
         FAILED(m_reader->SetInput(stream)))
         throw notStarted;
+    // The parser's input holds the text: a copy of it here would take the file's size again
+    // for as long as the load runs. A stop, when one comes, reads it back.
+    m_stream = stream;
+    std::string().swap(m_input.bytes);
+}
+
+void CConfigReader::TakeBackInput()
+{
+    if (m_input.bytes.empty() && m_stream)
+        ReadAll(m_stream, m_input.bytes);
 }
 
 void CConfigReader::ReadDocument()
@@ -345,17 +366,24 @@ bool CConfigReader::ReadNode(int& nodeType)
         return false;
     XmlNodeType type = XmlNodeType_None;
     const HRESULT hr = m_reader->Read(&type);
+    const auto place = [this](UINT& line, UINT& column) {
+        return SUCCEEDED(m_reader->GetLineNumber(&line)) && SUCCEEDED(m_reader->GetLinePosition(&column));
+    };
     UINT line = 0, column = 0;
-    const bool placed = SUCCEEDED(m_reader->GetLineNumber(&line)) && SUCCEEDED(m_reader->GetLinePosition(&column));
     if (hr != S_OK)
     {
         // The end, or a document that stops being well-formed: what was read stays.
         m_inputEnded = true;
+        const bool placed = place(line, column);
         if (FAILED(hr))
             StopParser(hr, placed ? line : m_line, placed ? column : m_column);
         return false;
     }
-    if (placed)
+    // Elements are placed, for what is told of them; other nodes (the blanks between elements)
+    // only once many come in a row, as Wine's parser hands out without end in a cut file.
+    const bool element = type == XmlNodeType_Element || type == XmlNodeType_EndElement;
+    m_nodesSinceElement = element ? 0 : m_nodesSinceElement + 1;
+    if ((element || m_nodesSinceElement > kNodesBetweenElements) && place(line, column))
     {
         if (line == m_line && column == m_column)
         {
@@ -404,6 +432,7 @@ bool CConfigReader::ReadNode(int& nodeType)
 void CConfigReader::StopParser(HRESULT result, unsigned line, unsigned column)
 {
     CReadStop& stop = m_parserStop;
+    TakeBackInput();
     PlaceOnItsLine(m_input, line, column);
     stop.line = line;
     stop.column = column;
@@ -477,7 +506,7 @@ bool CConfigReader::Normalise(const std::wstring& text, Apostrophes apostrophes,
 {
     try
     {
-        result = NormaliseText(text, m_content.defines, apostrophes);
+        NormaliseText(text, m_content.defines, apostrophes, result, m_scratch);
         return true;
     }
     catch (const CTextTooLong&)
@@ -541,7 +570,7 @@ bool CConfigReader::ReadSection(const wchar_t* sectionName, bool empty, bool pas
                 continue;
             const NameView name = GetLocalName(m_reader);
             m_entryName.assign(name.text, name.length);
-            handler(m_entryName, ReadAttributes());
+            handler(m_entryName);
         }
         else if (nodeType == XmlNodeType_EndElement)
         {
@@ -574,7 +603,8 @@ bool CConfigReader::HasTwoAttributes(const wchar_t* message, const wchar_t* what
 
 void CConfigReader::ReadSettingsSection(bool empty)
 {
-    ReadSection(kSettingsSection, empty, false, [this](const std::wstring& localName, const AttributeList& attributes) {
+    ReadSection(kSettingsSection, empty, false, [this](const std::wstring& localName) {
+        const AttributeList& attributes = ReadAttributes();
         if (!HasTwoAttributes(L"Invalid Config Item", L"setting", L"its key and its value", localName, attributes))
             return;
         const std::wstring& key = attributes[0].second;
@@ -600,7 +630,8 @@ void CConfigReader::ReadSettingsSection(bool empty)
 
 void CConfigReader::ReadDefinesSection(bool empty)
 {
-    ReadSection(kDefinesSection, empty, false, [this](const std::wstring& localName, const AttributeList& attributes) {
+    ReadSection(kDefinesSection, empty, false, [this](const std::wstring& localName) {
+        const AttributeList& attributes = ReadAttributes();
         if (!HasTwoAttributes(L"Invalid Define Item", L"definition", L"its name and its value", localName, attributes))
             return;
         const std::wstring& name = attributes[0].second;
@@ -638,22 +669,25 @@ void CConfigReader::ReadCommandPage(bool empty)
                (named ? L"a CommandPage has an empty name." : L"a CommandPage has no name attribute.") +
                    std::wstring(L" The page is left out with all it holds."),
                L"CommandPage", std::wstring());
-        ReadSection(kPageSection, empty, true, [](const std::wstring&, const AttributeList&) {});
+        ReadSection(kPageSection, empty, true, [](const std::wstring&) {});
         return;
     }
     m_pageName = name;
 
-    CPendingPage pending;
-    const bool applies = ReadSection(kPageSection, empty, false, [&](const std::wstring& localName, const AttributeList& attributes) {
-        CCommandItem item = CCommandItem::Separator(std::wstring());
-        if (MakeItem(localName, attributes, item))
-        {
-            pending.page.m_items.push_back(std::move(item));
-            pending.places.emplace_back(m_line, m_column);
-        }
+    // Entries gather in lists kept from page to page; the page takes them in one allocation.
+    m_pageItems.clear();
+    m_pagePlaces.clear();
+    const bool applies = ReadSection(kPageSection, empty, false, [&](const std::wstring& localName) {
+        ReadEntryAttributes();
+        if (MakeItem(localName))
+            m_pagePlaces.emplace_back(m_line, m_column);
     });
     if (!applies)
         return;
+    CPendingPage pending;
+    pending.page.m_items.reserve(m_pageItems.size());
+    std::move(m_pageItems.begin(), m_pageItems.end(), std::back_inserter(pending.page.m_items));
+    pending.places.assign(m_pagePlaces.begin(), m_pagePlaces.end());
     // The setting as read so far; the checks of all pages are made together when the file is read.
     pending.removeMissing = RemoveMissing();
     if (!m_pageNames.AddIfAbsent(CNamedValue(name, std::wstring())))
@@ -688,13 +722,14 @@ void CConfigReader::FinishPages()
             if (reason == CLeftOutElement::Reason::MissingTarget)
                 entry.target = item.m_kind == ProgramItem ? item.Program() : item.Operand();
         };
-        std::vector<CCommandItem> shown;
-        shown.reserve(std::min(page.m_items.size(), kMaxEntriesPerPage));
+        // The entries shown close up in place: with nothing left out, none moves.
+        std::vector<CCommandItem>& items = page.m_items;
+        size_t kept = 0;
         size_t entries = 0;  // as shown: missing ones gone, a run of separators as its first
         bool afterSeparator = false;
-        for (size_t at = 0; at < page.m_items.size(); ++at)
+        for (size_t at = 0; at < items.size(); ++at)
         {
-            CCommandItem& item = page.m_items[at];
+            CCommandItem& item = items[at];
             if (pending.removeMissing && !exists[answer++])
             {
                 leaveOut(CLeftOutElement::Reason::MissingTarget, item, at);
@@ -705,14 +740,18 @@ void CConfigReader::FinishPages()
                 continue;
             afterSeparator = separator;
             ++entries;
-            if (shown.size() < kMaxEntriesPerPage)
-                shown.push_back(std::move(item));
-            else
+            if (kept == kMaxEntriesPerPage)
+            {
                 leaveOut(CLeftOutElement::Reason::PastPageBound, item, at);
+                continue;
+            }
+            if (kept != at)
+                items[kept] = std::move(item);
+            ++kept;
         }
         if (entries > kMaxEntriesPerPage)
             m_content.report.cutPages.push_back({page.m_name, entries, kMaxEntriesPerPage});
-        page.m_items = std::move(shown);
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
         m_content.pages.AddIfAbsent(std::move(page));
     }
     m_pending.clear();
@@ -724,73 +763,115 @@ bool CConfigReader::RemoveMissing() const
     return ReadBoolSetting(m_content.settings, L"RemoveMissing", true);
 }
 
-bool CConfigReader::MakeItem(const std::wstring& localName, const AttributeList& attributes, CCommandItem& item)
+void CConfigReader::ReadEntryAttributes()
 {
-    const std::wstring* caption = nullptr;
-    const std::wstring* command = nullptr;
-    const std::wstring* folder = nullptr;
-    const std::wstring* icon = nullptr;
-    for (const auto& attribute : attributes)
+    CEntryAttributes& entry = m_entry;
+    entry.hasCaption = entry.hasCommand = entry.hasFolder = entry.hasIcon = false;
+    HRESULT hr = m_reader->MoveToFirstAttribute();
+    for (; hr == S_OK; hr = m_reader->MoveToNextAttribute())
     {
-        if (NameIs(attribute.first, L"name"))
-            caption = &attribute.second;
-        else if (NameIs(attribute.first, L"cmd") || NameIs(attribute.first, L"args"))
-            command = &attribute.second;
-        else if (NameIs(attribute.first, L"dir"))
-            folder = &attribute.second;
-        else if (NameIs(attribute.first, L"icon"))
-            icon = &attribute.second;
+        const NameView name = GetLocalName(m_reader);
+        // Of several of one name the last counts; attributes Tolvane does not read are passed by.
+        std::wstring* value = nullptr;
+        if (name.Is(L"name"))
+        {
+            value = &entry.caption;
+            entry.hasCaption = true;
+        }
+        else if (name.Is(L"cmd") || name.Is(L"args"))
+        {
+            value = &entry.command;
+            entry.hasCommand = true;
+        }
+        else if (name.Is(L"dir"))
+        {
+            value = &entry.folder;
+            entry.hasFolder = true;
+        }
+        else if (name.Is(L"icon"))
+        {
+            value = &entry.icon;
+            entry.hasIcon = true;
+        }
+        if (!value)
+            continue;
+        const wchar_t* text = nullptr;
+        UINT length = 0;
+        if (FAILED(m_reader->GetValue(&text, &length)) || !text)
+            ThrowReadError();
+        value->assign(text, length);
     }
+    if (FAILED(hr))
+        ThrowReadError();
+    if (m_onOpenElement && entry.hasCaption)
+    {
+        COpenElement& open = m_open[m_depth - 1];
+        open.name = entry.caption;
+        open.named = true;
+    }
+}
+
+bool CConfigReader::MakeItem(const std::wstring& localName)
+{
+    const CEntryAttributes& entry = m_entry;
     if (NameIs(localName, L"Separator") || NameIs(localName, L"Space"))
     {
-        item = CCommandItem::Separator(m_content.texts, caption ? *caption : std::wstring());
+        m_pageItems.push_back(CCommandItem::Separator(m_content.texts, entry.hasCaption ? entry.caption : std::wstring_view()));
         return true;
     }
     // Words for the messages, made only when one is raised: a load makes thousands of entries.
-    const std::wstring name = caption ? *caption : std::wstring();
+    const std::wstring_view name = entry.hasCaption ? std::wstring_view(entry.caption) : std::wstring_view();
     const auto button = [&] {
-        return (!name.empty() ? L"the button " + Quoted(name) : L"the button <" + localName + L">") + L" on page " +
-               Quoted(m_pageName);
+        return (!name.empty() ? L"the button " + Quoted(std::wstring(name)) : L"the button <" + localName + L">") +
+               L" on page " + Quoted(m_pageName);
     };
-    if (!caption || caption->empty())
+    if (name.empty())
     {
-        Refuse(kInvalidButton, button() + (caption ? L" has an empty name. " : L" has no name attribute. ") + kButtonLeftOut,
-               localName, name);
+        Refuse(kInvalidButton, button() + (entry.hasCaption ? L" has an empty name. " : L" has no name attribute. ") +
+                                   kButtonLeftOut,
+               localName, std::wstring(name));
         return false;
     }
-    if (!command || command->empty())
+    if (!entry.hasCommand || entry.command.empty())
     {
-        Refuse(kInvalidButton, button() + (command ? L" has an empty cmd. " : L" has no cmd attribute. ") + kButtonLeftOut,
-               localName, name);
+        Refuse(kInvalidButton, button() + (entry.hasCommand ? L" has an empty cmd. " : L" has no cmd attribute. ") +
+                                   kButtonLeftOut,
+               localName, std::wstring(name));
         return false;
     }
     if (m_pastTextBound)
     {
-        LeaveOut(CLeftOutElement::Reason::PastTextBound, L"Button", name).page = m_pageName;
+        LeaveOut(CLeftOutElement::Reason::PastTextBound, L"Button", std::wstring(name)).page = m_pageName;
         return false;
     }
-    const auto whoseCommand = [&] { return CEntryWords{L"the command of " + button(), kButtonLeftOut, localName, name}; };
-    // An address reaches the shell as written, apostrophes and all; elsewhere they are quotes.
-    const bool apostrophes = command->find(L'\'') != std::wstring::npos;
-    std::wstring text;
-    if (!Normalise(*command, apostrophes ? Apostrophes::Keep : Apostrophes::ToQuotes, text, whoseCommand))
+    const auto whoseCommand = [&] {
+        return CEntryWords{L"the command of " + button(), kButtonLeftOut, localName, std::wstring(name)};
+    };
+    if (!Normalise(entry.command, Apostrophes::ToQuotes, m_text, whoseCommand))
         return false;
-    if (apostrophes && !CCommandItem::IsAddressCommand(text) &&
-        !Normalise(*command, Apostrophes::ToQuotes, text, whoseCommand))
-        return false;
-    if (!CountExpanded(text.size(), whoseCommand))
+    // An address reaches the shell as written, apostrophes and all. A command is an address with
+    // its apostrophes kept only where it is one with them made quotes.
+    if (entry.command.find(L'\'') != std::wstring::npos && CCommandItem::IsAddressCommand(m_text))
+    {
+        if (!Normalise(entry.command, Apostrophes::Keep, m_textKept, whoseCommand))
+            return false;
+        if (CCommandItem::IsAddressCommand(m_textKept))
+            m_text.swap(m_textKept);
+    }
+    if (!CountExpanded(m_text.size(), whoseCommand))
         return false;
     // The paths a button names besides its command.
-    const auto path = [&](const std::wstring* written, const wchar_t* what, std::wstring& expanded) {
+    const auto path = [&](bool written, const std::wstring& text, const wchar_t* what, std::wstring& expanded) {
+        expanded.clear();
         if (!written)
             return true;
-        const auto whose = [&] { return CEntryWords{what + button(), kButtonLeftOut, localName, name}; };
-        return Normalise(*written, Apostrophes::ToQuotes, expanded, whose) && CountExpanded(expanded.size(), whose);
+        const auto whose = [&] { return CEntryWords{what + button(), kButtonLeftOut, localName, std::wstring(name)}; };
+        return Normalise(text, Apostrophes::ToQuotes, expanded, whose) && CountExpanded(expanded.size(), whose);
     };
-    std::wstring expandedFolder, expandedIcon;
-    if (!path(folder, L"the dir of ", expandedFolder) || !path(icon, L"the icon of ", expandedIcon))
+    if (!path(entry.hasFolder, entry.folder, L"the dir of ", m_folderText) ||
+        !path(entry.hasIcon, entry.icon, L"the icon of ", m_iconText))
         return false;
-    item = CCommandItem(m_content.texts, *caption, std::move(text), std::move(expandedFolder),
-                        icon ? CIconLocation::Parse(expandedIcon) : CIconLocation());
+    m_pageItems.emplace_back(m_content.texts, name, m_text, m_folderText,
+                             entry.hasIcon ? CIconLocation::Parse(m_iconText) : CIconLocation());
     return true;
 }

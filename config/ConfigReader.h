@@ -9,6 +9,7 @@
 #include "config/TextRules.h"
 #include "framework/Handles.h"
 
+struct IStream;
 struct IXmlReader;
 
 // Lives for one load: holds the parser and what reading needs to remember between nodes, and
@@ -34,13 +35,16 @@ private:
     // Read with a guard: false at the end of the input, on a document that stops being
     // well-formed, and on a parser that keeps yielding nodes without moving on.
     bool ReadNode(int& nodeType);
+    // The text the parser reads, back in m_input once reading stopped (see OpenInput).
+    void TakeBackInput();
     // The parser's input ends (S_OK: it yields nothing new): why, in the words of this file.
     void StopParser(HRESULT result, unsigned line, unsigned column);
     // The attributes of the current element, in a list reused from element to element (so a
     // load does not allocate per entry); valid until the next call.
     const AttributeList& ReadAttributes();
     // A section written as one self-closing tag (empty) ends where it stands. Whether it applies
-    // to the computer; `passOver`: its entries are passed over unread, whatever it says.
+    // to the computer; `passOver`: its entries are passed over unread, whatever it says. The
+    // handler is given each entry's local name, on the entry.
     template <class Handler>
     bool ReadSection(const wchar_t* sectionName, bool empty, bool passOver, Handler&& handler);
     void ReadSettingsSection(bool empty);
@@ -49,8 +53,10 @@ private:
     // The pages read, their missing entries removed as the setting was at each page (all
     // checked at once), into the content.
     void FinishPages();
-    // The entry of a page, or false when it is left out (and told why).
-    bool MakeItem(const std::wstring& localName, const AttributeList& attributes, CCommandItem& item);
+    // The attributes of a page's entry that Tolvane reads, into m_entry.
+    void ReadEntryAttributes();
+    // The entry of a page onto m_pageItems, or false when it is left out (and told why).
+    bool MakeItem(const std::wstring& localName);
     bool RemoveMissing() const;
     // The entry a text belongs to, in the words of a message: whose text it is, what becomes of
     // the entry when it is refused, its tag and name.
@@ -83,10 +89,23 @@ private:
     CConfigContent m_content;
     const std::wstring m_path;
     CPreparedInput m_input;
+    CComPtr<IStream> m_stream;  // what the parser reads
     CComPtr<IXmlReader> m_reader;
 
     AttributeList m_attributes;  // see ReadAttributes
     std::wstring m_entryName;    // the current entry's local name, reused likewise
+    // A page entry's attributes that Tolvane reads, the last of each name counting.
+    struct CEntryAttributes
+    {
+        std::wstring caption, command, folder, icon;
+        bool hasCaption = false, hasCommand = false, hasFolder = false, hasIcon = false;
+    } m_entry;
+    // Texts with definitions and environment variables put in, and room for that work: each
+    // kept from entry to entry, so that a load does not allocate per entry.
+    std::wstring m_text, m_textKept, m_folderText, m_iconText, m_scratch;
+    // The entries of the page being read, and where each stands; kept from page to page.
+    std::vector<CCommandItem> m_pageItems;
+    std::vector<std::pair<unsigned, unsigned>> m_pagePlaces;
     // A page read, as it waits for its entries' checks.
     struct CPendingPage
     {
@@ -101,6 +120,7 @@ private:
     unsigned m_line = 0;
     unsigned m_column = 0;
     unsigned m_nodesWithoutProgress = 0;
+    unsigned m_nodesSinceElement = 0;
     bool m_inputEnded = false;
     CReadStop m_parserStop;
 

@@ -137,13 +137,14 @@ std::vector<bool> CheckExistence(const std::vector<const CCommandItem*>& items, 
     // One check for each question; the entries that ask the same share its answer.
     std::vector<size_t> questionOf(items.size(), kNothingAsked);
     std::vector<CCommandItem> asked;
-    std::unordered_map<std::wstring, size_t> questions;
+    // By the texts of the entries themselves, which the call outlives: programs, then documents.
+    std::unordered_map<std::wstring_view, size_t> questions[2];
     for (size_t entry = 0; entry < items.size(); ++entry)
     {
-        std::wstring question = items[entry]->ExistenceQuestion();
-        if (question.empty())
+        const CCommandItem::Question question = items[entry]->ExistenceQuestion();
+        if (question.text.empty())
             continue;
-        const auto found = questions.emplace(std::move(question), asked.size());
+        const auto found = questions[question.program ? 0 : 1].emplace(question.text, asked.size());
         if (found.second)
             asked.push_back(*items[entry]);
         questionOf[entry] = found.first->second;

@@ -1,6 +1,8 @@
 #include "config/InputText.h"
 #include <windows.h>
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -310,8 +312,16 @@ void EndAtUnreadableText(CPreparedInput& input, Text text)
     const std::string& bytes = input.bytes;
     for (size_t at = input.start; at < bytes.size();)
     {
+        // Most of any file: eight bytes at a time while none is 0 or above 0x7F.
+        constexpr uint64_t kHigh = 0x8080808080808080ull, kOnes = 0x0101010101010101ull;
+        uint64_t word = 0;
+        while (at + sizeof(word) <= bytes.size() && (std::memcpy(&word, bytes.data() + at, sizeof(word)), true) &&
+               ((word | (word - kOnes)) & kHigh) == 0)
+            at += sizeof(word);
+        if (at == bytes.size())
+            break;
         const unsigned char byte = static_cast<unsigned char>(bytes[at]);
-        if (byte > 0 && byte < 0x80)  // most of any file
+        if (byte > 0 && byte < 0x80)
         {
             ++at;
             continue;
@@ -385,6 +395,8 @@ public:
     // The first unit at or after `from` that is the ASCII text, or npos.
     size_t Find(const char* ascii, size_t from) const
     {
+        if (m_unit == 1)
+            return m_bytes.find(ascii, from);
         std::string units;
         for (const char* c = ascii; *c; ++c)
             units.append(1, *c).append(m_unit - 1, '\0');
@@ -410,7 +422,60 @@ public:
         return name;
     }
 
+    // Where the tag whose "<" is at `at` ends: its ">" outside quoted values, or a "<" before
+    // it, or past the text's end.
+    size_t TagEnd(size_t at) const
+    {
+        if (m_unit == 1)
+            return TagEndOfBytes(at);
+        char quote = 0;
+        size_t i = at + m_unit;
+        for (; i + m_unit <= Size(); i += m_unit)
+        {
+            if (Is(i, '<'))
+                break;
+            if (quote)
+                quote = Is(i, quote) ? 0 : quote;
+            else if (Is(i, '"') || Is(i, '\''))
+                quote = Is(i, '"') ? '"' : '\'';
+            else if (Is(i, '>'))
+                break;
+        }
+        return i;
+    }
+
 private:
+    // The same in 8-bit text, from one character that matters to the next: a quoted value (a
+    // command, most of a file) is passed in one search.
+    size_t TagEndOfBytes(size_t at) const
+    {
+        static const auto kMatters = [] {
+            std::array<bool, 256> matters{};
+            for (const unsigned char c : {'<', '>', '"', '\''})
+                matters[c] = true;
+            return matters;
+        }();
+        const char* const bytes = m_bytes.data();
+        const size_t size = m_bytes.size();
+        size_t i = at + 1;
+        while (i < size)
+        {
+            while (i < size && !kMatters[static_cast<unsigned char>(bytes[i])])
+                ++i;
+            if (i == size || bytes[i] == '<' || bytes[i] == '>')
+                return i;
+            const char quote = bytes[i];
+            const char* close = static_cast<const char*>(std::memchr(bytes + i + 1, quote, size - i - 1));
+            const char* open = static_cast<const char*>(std::memchr(bytes + i + 1, '<', (close ? close : bytes + size) - bytes - i - 1));
+            if (open)
+                return static_cast<size_t>(open - bytes);
+            if (!close)
+                return size;
+            i = static_cast<size_t>(close - bytes) + 1;
+        }
+        return size;
+    }
+
     static constexpr size_t kLongestName = 200;  // of a name shown in a message
 
     const std::string& m_bytes;
@@ -458,19 +523,7 @@ size_t FollowMarkup(const CUnits& text, size_t from, Markup& openKind, Visit&& v
         }
         // A tag ends at the first ">" outside its quoted values. A "<" before that is a fault the
         // parser stops at; the markup goes on from it all the same.
-        char quote = 0;
-        size_t i = at + unit;
-        for (; i + unit <= text.Size(); i += unit)
-        {
-            if (text.Is(i, '<'))
-                break;
-            if (quote)
-                quote = text.Is(i, quote) ? 0 : quote;
-            else if (text.Is(i, '"') || text.Is(i, '\''))
-                quote = text.Is(i, '"') ? '"' : '\'';
-            else if (text.Is(i, '>'))
-                break;
-        }
+        const size_t i = text.TagEnd(at);
         if (i + unit > text.Size())
         {
             openKind = Markup::Tag;
@@ -481,54 +534,24 @@ size_t FollowMarkup(const CUnits& text, size_t from, Markup& openKind, Visit&& v
     return std::string::npos;
 }
 
-// Ends the input before a processing instruction ("<?name ...") that the file leaves open at its
-// end: Wine's parser ends the process on one that follows an end tag straight away, instead of
-// reporting it. Of other markup left open at the end (a comment, a CDATA section or a tag, which
-// the parser reports), says what it is and where it opens.
-void EndBeforeOpenMarkup(CPreparedInput& input)
-{
-    const CUnits text(input.bytes, input.start, input.unit);
-    Markup kind = Markup::Tag;
-    const size_t open = FollowMarkup(text, input.start, kind, [](Markup, size_t) { return true; });
-    if (open == std::string::npos)
-        return;
-    CTextCursor cursor(input.unit);
-    cursor.Advance(input.bytes, input.start, open);
-    if (kind == Markup::Instruction)
-    {
-        if (open == input.start)
-            return;  // the declaration itself: the parser's to report
-        cursor.StopHere(input, L"a processing instruction (\"<?...\") left open at the end of the file");
-        input.bytes.resize(open);
-        input.changed = true;
-        return;
-    }
-    input.openAtEnd.line = cursor.Line();
-    input.openAtEnd.column = cursor.Column();
-    if (kind == Markup::Comment)
-        input.openAtEnd.what = L"a comment (\"<!--\")";
-    else if (kind == Markup::CData)
-        input.openAtEnd.what = L"a CDATA section";
-    else if (text.Is(open + input.unit, '/'))
-        input.openAtEnd.what = L"the end tag </" + text.TagName(open) + L">";
-    else if (!text.TagName(open).empty())
-        input.openAtEnd.what = L"the tag <" + text.TagName(open) + L">";
-    else
-        input.openAtEnd.what = L"a tag (\"<\")";
-}
-
-// Comments lose what they hold but their line ends, so that every place after them keeps its
-// line and column: Wine's parser ends the process on a comment of about 384 KB or more. A comment
-// holding "--", which XML does not allow, or left open at the end, ends the input where it
-// begins, told at the "--" or at its start.
-void BlankComments(CPreparedInput& input)
+// Follows the markup of the whole text once.
+// - Comments lose what they hold but their line ends, so that every place after them keeps its
+//   line and column: Wine's parser ends the process on a comment of about 384 KB or more. A
+//   comment holding "--", which XML does not allow, or left open at the end, ends the input
+//   where it begins, told at the "--" or at its start.
+// - A processing instruction ("<?name ...") left open at the end ends the input before it: Wine's
+//   parser ends the process on one that follows an end tag straight away, instead of reporting
+//   it. Of other markup left open at the end (a CDATA section or a tag, which the parser
+//   reports), says what it is and where it opens.
+void FollowTheMarkup(CPreparedInput& input)
 {
     const size_t unit = input.unit;
     std::vector<std::pair<size_t, size_t>> comments;  // where each begins and ends
     const CUnits text(input.bytes, input.start, unit);
-    Markup open = Markup::Tag;
-    FollowMarkup(text, input.start, open, [&](Markup kind, size_t at) {
-        if (kind != Markup::Comment)
+    Markup kind = Markup::Tag;
+    bool cut = false;
+    const size_t open = FollowMarkup(text, input.start, kind, [&](Markup markup, size_t at) {
+        if (markup != Markup::Comment)
             return true;
         const size_t close = text.Find("-->", at + 4 * unit);
         const size_t dashes = text.Find("--", at + 4 * unit);
@@ -542,12 +565,40 @@ void BlankComments(CPreparedInput& input)
                                                std::to_wstring(cursor.Line()) + L" (it may be cut short)");
             input.bytes.resize(at);
             input.changed = true;
-            input.openAtEnd = CPreparedInput::COpenMarkup();
+            cut = true;
             return false;
         }
         comments.emplace_back(at, close + 3 * unit);
         return true;
     });
+    if (!cut && open != std::string::npos)
+    {
+        CTextCursor cursor(unit);
+        cursor.Advance(input.bytes, input.start, open);
+        if (kind == Markup::Instruction)
+        {
+            // The declaration itself is the parser's to report.
+            if (open != input.start)
+            {
+                cursor.StopHere(input, L"a processing instruction (\"<?...\") left open at the end of the file");
+                input.bytes.resize(open);
+                input.changed = true;
+            }
+        }
+        else
+        {
+            input.openAtEnd.line = cursor.Line();
+            input.openAtEnd.column = cursor.Column();
+            if (kind == Markup::CData)
+                input.openAtEnd.what = L"a CDATA section";
+            else if (text.Is(open + unit, '/'))
+                input.openAtEnd.what = L"the end tag </" + text.TagName(open) + L">";
+            else if (!text.TagName(open).empty())
+                input.openAtEnd.what = L"the tag <" + text.TagName(open) + L">";
+            else
+                input.openAtEnd.what = L"a tag (\"<\")";
+        }
+    }
     if (comments.empty())
         return;
     // Each becomes an empty comment, as many line ends as it held and the blanks that keep the
@@ -650,8 +701,7 @@ CPreparedInput PrepareInput(std::string fileBytes)
             // It named the order the bytes had in the file.
             BlankEncoding(input, declared.attributeStart, declared.attributeEnd);
         }
-        EndBeforeOpenMarkup(input);
-        BlankComments(input);
+        FollowTheMarkup(input);
         return input;
     }
 
@@ -675,8 +725,7 @@ CPreparedInput PrepareInput(std::string fileBytes)
         EndAtUnreadableText(input, Text::Ascii);
     else if (byteOrderMark || IsUtf8(declared.name) || input.changed)
         EndAtUnreadableText(input, Text::Utf8);
-    EndBeforeOpenMarkup(input);
-    BlankComments(input);
+    FollowTheMarkup(input);
     input.nothingToRead = EndsBeforeAnyElement(input.bytes, input.start);
     return input;
 }

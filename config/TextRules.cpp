@@ -174,9 +174,10 @@ bool ReadBoolSetting(const CNamedList<CNamedValue>& settings, const std::wstring
     return boost::lexical_cast<bool>(setting->second);
 }
 
-std::wstring NormaliseText(const std::wstring& text, const CNamedList<CNamedValue>& defines, Apostrophes apostrophes)
+void NormaliseText(std::wstring_view text, const CNamedList<CNamedValue>& defines, Apostrophes apostrophes,
+                   std::wstring& result, std::wstring& scratch)
 {
-    std::wstring result = text;
+    result.assign(text);
     // Only what the user wrote is quoted: a folder such as C:\Users\O'Brien keeps its name. A
     // reference matches its definition as written, apostrophes included, so they become quotes
     // once the definitions are in, where the file wrote them.
@@ -185,13 +186,12 @@ std::wstring NormaliseText(const std::wstring& text, const CNamedList<CNamedValu
     if (quote)
         written.assign(result.size(), true);
     // Each definition's pass reads the text left by the one before.
-    std::wstring replaced;
     for (const CNamedValue& define : defines)
     {
         if (result.find(L'%') == std::wstring::npos)
             break;  // every key is a %name% reference
-        if (ReplaceAll(result, define.first, define.second, replaced, quote ? &written : nullptr))
-            result.swap(replaced);
+        if (ReplaceAll(result, define.first, define.second, scratch, quote ? &written : nullptr))
+            result.swap(scratch);
     }
     if (quote)
         for (size_t at = 0; at < result.size(); ++at)
@@ -200,5 +200,11 @@ std::wstring NormaliseText(const std::wstring& text, const CNamedList<CNamedValu
     ExpandEnvironment(result);
     ThrowIfTooLong(result.size());
     // Slashes are left alone here: only paths take backslashes, which the entry decides.
+}
+
+std::wstring NormaliseText(const std::wstring& text, const CNamedList<CNamedValue>& defines, Apostrophes apostrophes)
+{
+    std::wstring result, scratch;
+    NormaliseText(text, defines, apostrophes, result, scratch);
     return result;
 }

@@ -4,6 +4,7 @@
 // put in. The reader applies them as it reads; the document answers settings by them.
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 #include "config/NamedList.h"
@@ -45,3 +46,6 @@ enum class Apostrophes
 // variables put in. Throws CTextTooLong past kMaxExpandedLength.
 std::wstring NormaliseText(const std::wstring& text, const CNamedList<CNamedValue>& defines,
                            Apostrophes apostrophes = Apostrophes::ToQuotes);
+// The same into `result`, `scratch` the room it works in: a load of many texts reuses both.
+void NormaliseText(std::wstring_view text, const CNamedList<CNamedValue>& defines, Apostrophes apostrophes,
+                   std::wstring& result, std::wstring& scratch);

@@ -9,8 +9,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 #include "icons/IconFiles.h"
@@ -139,20 +140,45 @@ struct CIconState
     uint64_t clock = 0;
 };
 
-// Which target an entry's picture comes from, without asking the file system. The file system
-// ignores the case of A to Z, so one file is one key.
+// Which target an entry's picture comes from, without asking the file system, into `key`
+// (whose room is kept from entry to entry). The file system ignores the case of A to Z, so one
+// file is one key.
+void WriteEntryKey(const CCommandItem& item, std::wstring& key)
+{
+    key.clear();
+    const auto lower = [&key](std::wstring_view text) {
+        for (const wchar_t c : text)
+            key += AsciiCase::ToLower(c);
+    };
+    if (item.m_kind == ProgramItem)
+    {
+        key += L'p';
+        lower(item.Program());
+    }
+    else if (item.IsAddress())
+    {
+        key += L'a';
+        lower(item.Scheme());
+    }
+    else
+    {
+        key += L's';
+        lower(item.Operand());
+    }
+    // A picture of its own makes another entry of the same target.
+    if (!item.IconPath().empty())
+    {
+        key += L'|';
+        lower(item.IconPath());
+        key += L',';
+        key += std::to_wstring(item.IconIndex());
+    }
+}
+
 std::wstring EntryKey(const CCommandItem& item)
 {
     std::wstring key;
-    if (item.m_kind == ProgramItem)
-        key = L"p" + AsciiCase::ToLower(item.Program());
-    else if (item.IsAddress())
-        key = L"a" + AsciiCase::ToLower(item.Scheme());
-    else
-        key = L"s" + AsciiCase::ToLower(item.Operand());
-    // A picture of its own makes another entry of the same target.
-    if (!item.IconPath().empty())
-        key += L"|" + AsciiCase::ToLower(item.IconPath()) + L"," + std::to_wstring(item.IconIndex());
+    WriteEntryKey(item, key);
     return key;
 }
 
@@ -453,17 +479,34 @@ public:
 
     void KeepOnly(const CConfig& document)
     {
-        std::set<std::wstring> kept;
-        for (const CCommandPage& page : document.GetPages())
-            for (const CCommandItem& item : page.m_items)
-                if (!HasNoPicture(item))
-                    kept.insert(EntryKey(item));
         std::lock_guard<std::mutex> lifetime(m_lifetime);
         CIconState& state = *m_state;
+        // What the cache knows of, which is what was drawn: few beside the entries of a file.
+        // Of those, what no entry of the document has goes; anything asked for meanwhile is of
+        // the document, and stays.
+        std::unordered_set<std::wstring> dropped;
+        {
+            std::lock_guard<std::mutex> lock(state.lock);
+            for (const auto& request : state.requests)
+                dropped.insert(request.second.entry);
+            for (const auto& target : state.targets)
+                dropped.insert(target.first);
+        }
+        std::wstring key;
+        for (const CCommandPage& page : document.GetPages())
+            for (const CCommandItem& item : page.m_items)
+            {
+                if (dropped.empty())
+                    break;
+                if (HasNoPicture(item))
+                    continue;
+                WriteEntryKey(item, key);
+                dropped.erase(key);
+            }
         std::lock_guard<std::mutex> lock(state.lock);
         for (auto request = state.requests.begin(); request != state.requests.end();)
         {
-            if (kept.count(request->second.entry))
+            if (!dropped.count(request->second.entry))
             {
                 ++request;
                 continue;
@@ -479,7 +522,7 @@ public:
             request = state.requests.erase(request);
         }
         for (auto target = state.targets.begin(); target != state.targets.end();)
-            target = kept.count(target->first) ? std::next(target) : state.targets.erase(target);
+            target = dropped.count(target->first) ? state.targets.erase(target) : std::next(target);
         for (auto picture = state.pictures.begin(); picture != state.pictures.end();)
         {
             auto next = std::next(picture);

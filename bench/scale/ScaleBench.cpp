@@ -22,6 +22,7 @@
 #include "app/MainDlg.h"
 #include "bench/common/Clock.h"
 #include "bench/common/PaintedWhole.h"
+#include "bench/common/SystemPrograms.h"
 #include "config/Config.h"
 #include "framework/AppModule.h"
 #include "framework/Handles.h"
@@ -67,20 +68,22 @@ std::string Configuration(size_t entries, int perPage)
     return xml + (entries ? "  </CommandPage>\n" : "") + "</Tolvane>\n";
 }
 
-// 100,000 buttons and no separator, in pages of 1,000.
+// Buttons as bench_startup writes them, button k starting the system's program k, in pages of
+// 1,000; their programs are looked for, as by default.
 std::string Buttons(size_t buttons)
 {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Tolvane>\n"
-                      "  <Config><Item key=\"RemoveMissing\" value=\"0\"/></Config>\n";
+    static const std::vector<std::string> programs = [] {
+        std::vector<std::string> found = SystemPrograms();
+        return found.empty() ? std::vector<std::string>{"C:\\windows\\notepad.exe"} : found;
+    }();
+    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Tolvane>\n";
     for (size_t i = 0; i < buttons; ++i)
     {
         if (i % 1000 == 0)
-            xml += std::string(i ? "  </CommandPage>\n" : "") + "  <CommandPage name=\"Page " + std::to_string(i / 1000) + "\">\n";
-        const std::string n = std::to_string(i);
-        xml += i % 2 ? "    <Button name=\"Notepad " + n + "\" cmd=\"C:/windows/notepad.exe C:/Users/Docs/note" + n + ".txt\"/>\n"
-                     : "    <Button name=\"Site " + n + "\" cmd=\"https://example.org/page/" + n + "\"/>\n";
+            xml += std::string(i ? "  </CommandPage>\n" : "") + "  <CommandPage name=\"Page " + std::to_string(i / 1000 + 1) + "\">\n";
+        xml += "    <Button name=\"Button " + std::to_string(i + 1) + "\" cmd=\"" + programs[i % programs.size()] + "\"/>\n";
     }
-    return xml + "  </CommandPage>\n</Tolvane>\n";
+    return xml + (buttons ? "  </CommandPage>\n" : "") + "</Tolvane>\n";
 }
 
 void Check(HRESULT hr)
@@ -196,7 +199,7 @@ void ReloadRow(int runs)
         throw std::runtime_error("the load lost buttons");
     CMessageLoop loop;
     g_module.AddMessageLoop(&loop);
-    std::vector<double> reloads, walks;
+    std::vector<double> reloads, walks, loads;
     {
         CMainDlg dialog(document);
         if (!dialog.Create(nullptr))
@@ -211,6 +214,11 @@ void ReloadRow(int runs)
             auto start = std::chrono::steady_clock::now();
             Walk(file.Path());
             walks.push_back(Since(start));
+            start = std::chrono::steady_clock::now();
+            {
+                const CConfig alone(file.Path());
+                loads.push_back(Since(start));
+            }
             Settle(dialog, document);
             const int before = changes;
             start = std::chrono::steady_clock::now();
@@ -223,9 +231,9 @@ void ReloadRow(int runs)
         Pump(dialog, document);
     }
     g_module.RemoveMessageLoop();
-    char extra[96];
-    std::snprintf(extra, sizeof(extra), "  (%.2f x the walk of its file, %.1f ms)", Median(reloads) / Median(walks),
-                  Median(walks));
+    char extra[128];
+    std::snprintf(extra, sizeof(extra), "  (%.2f x the walk of its file, %.1f ms; its load alone %.1f ms)",
+                  Median(reloads) / Median(walks), Median(walks), Median(loads));
     PrintRow("reload of 100,000 buttons, window painted", Median(reloads), kReloadTargetMs, "ms", extra);
 }
 

@@ -21,6 +21,7 @@
 #include <vector>
 #include "bench/common/Clock.h"
 #include "bench/common/PaintedWhole.h"
+#include "bench/common/SystemPrograms.h"
 #include "tests/app/ProcessDriver.h"
 
 namespace
@@ -259,30 +260,6 @@ std::string Narrow(const std::wstring& text)
     for (wchar_t c : text)
         out += static_cast<char>(c < 0x80 ? c : '_');
     return out;
-}
-
-// The programs of the system folder, sorted, as buttons can start them.
-std::vector<std::string> SystemPrograms()
-{
-    wchar_t system[MAX_PATH] = {};
-    ::GetSystemDirectoryW(system, MAX_PATH);
-    const std::wstring folder = std::wstring(system) + L"\\";
-    std::vector<std::string> programs;
-    WIN32_FIND_DATAW found{};
-    struct CSearch
-    {
-        HANDLE handle;
-        ~CSearch() { if (handle != INVALID_HANDLE_VALUE) ::FindClose(handle); }
-    } search{::FindFirstFileW((folder + L"*.exe").c_str(), &found)};
-    if (search.handle == INVALID_HANDLE_VALUE)
-        return programs;
-    do
-    {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            programs.push_back(Narrow(folder + found.cFileName));
-    } while (::FindNextFileW(search.handle, &found));
-    std::sort(programs.begin(), programs.end());
-    return programs;
 }
 
 void WriteTextFile(const std::wstring& path, const std::string& content)
