@@ -112,7 +112,9 @@ BOOL CMainDlg::OnIdle()
         m_paintedOnce = true;
         IconCache::HoldWorker(false);
         viewContainer->PrepareSlide();
-        m_dropTarget.Register(m_hWnd);
+        // Started behind another program's window: files may come from it at once.
+        if (::GetForegroundWindow() != m_hWnd)
+            m_dropTarget.Register(m_hWnd);
     }
     return FALSE;
 }
@@ -269,6 +271,14 @@ void CMainDlg::ShowLeftOut()
 {
     CLeftOutDialog leftOut(m_document.Get());
     leftOut.DoModal(m_hWnd);
+}
+
+LRESULT CMainDlg::OnActivateApp(UINT, WPARAM wParam, LPARAM, BOOL& handled)
+{
+    if (!wParam)
+        m_dropTarget.Register(m_hWnd);
+    handled = FALSE;
+    return 0;
 }
 
 LRESULT CMainDlg::OnDropFiles(UINT, WPARAM wParam, LPARAM, BOOL&)

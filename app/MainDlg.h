@@ -59,6 +59,7 @@ public:
         MESSAGE_HANDLER(WM_SYSCOLORCHANGE, OnSystemChange)
         MESSAGE_HANDLER(WM_THEMECHANGED, OnSystemChange)
         MESSAGE_HANDLER(WM_SYSCOMMAND, OnSysCommand)
+        MESSAGE_HANDLER(WM_ACTIVATEAPP, OnActivateApp)
         MESSAGE_HANDLER(WM_DROPFILES, OnDropFiles)
         MESSAGE_HANDLER(kFilesDropped, OnFilesDropped)
         MESSAGE_HANDLER(WM_GETMINMAXINFO, OnGetMinMaxInfo)
@@ -81,6 +82,9 @@ public:
     // Files, folders or shortcuts dropped on the window: a button line for each goes on the
     // clipboard, and the quiet line says so.
     LRESULT OnDropFiles(UINT, WPARAM wParam, LPARAM, BOOL&);
+    // Files are dragged from another program, which takes the activation first: the window takes
+    // drops from then on. A start that launches and closes never pays for it.
+    LRESULT OnActivateApp(UINT, WPARAM wParam, LPARAM, BOOL& handled);
     LRESULT OnFilesDropped(UINT, WPARAM, LPARAM, BOOL&);
 
     void CloseDialog(int exitCode);
@@ -119,7 +123,7 @@ private:
     std::function<void(const CConfig&)> m_onRead;
     std::unique_ptr<CViewContainer> viewContainer;  // made with the window, once the file is read
     EventConnections connections;
-    CFileDropTarget m_dropTarget;  // once the window is painted
+    CFileDropTarget m_dropTarget;  // once another program was active
     std::vector<std::wstring> m_droppedPaths;  // by the last drop, until handled
     CIconHandle m_bigIcon;
     CIconHandle m_smallIcon;

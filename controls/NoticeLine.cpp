@@ -92,6 +92,9 @@ void CNoticeLine::Show(std::wstring sentence, std::wstring link, std::function<v
     const bool changed = sentence != m_sentence || link != m_link;
     m_sentence = std::move(sentence);
     m_link = std::move(link);
+    // Only a link is a stop for the keyboard.
+    const LONG_PTR style = ::GetWindowLongPtrW(m_hWnd, GWL_STYLE);
+    ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, m_link.empty() ? style & ~WS_TABSTOP : style | WS_TABSTOP);
     if (changed)
     {
         SetWindowText(m_sentence.c_str());

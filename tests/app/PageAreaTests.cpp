@@ -13,6 +13,7 @@
 #include "framework/Handles.h"
 #include "res/resource.h"
 #include "tests/app/ProcessDriver.h"
+#include "tests/controls/HostWindow.h"
 #include "tests/app/RemoteTabs.h"
 #include "tests/Wait.h"
 
@@ -213,7 +214,13 @@ TEST(PageArea, AFileDroppedOnTheWindowPutsItsButtonOnTheClipboardAndTheLineSaysS
     ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
     const auto uninitialize = ScopeExit([] { ::OleUninitialize(); });
 
-    // A link: the files stay where they are.
+    // Dragged from another program, which the user clicks first; then a link: the files stay
+    // where they are.
+    CHostWindow other;
+    other.Create(nullptr, RECT{0, 0, 40, 40}, L"drag source", WS_POPUP | WS_VISIBLE);
+    ::SetForegroundWindow(other);
+    ::SetActiveWindow(other);
+    PumpUntil([&] { return ::GetForegroundWindow() == static_cast<HWND>(other); });
     const std::wstring folder = CProcessDriver::TestFolder();
     EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_LINK), DragFilesOnto(window, folder.substr(0, folder.size() - 1), {L"record_args.exe"}));
     const std::wstring expected = L"<Button name=\"record_args\" cmd=\"" + dropped + L"\"/>";
@@ -231,6 +238,7 @@ TEST(PageArea, AFileDroppedOnTheWindowPutsItsButtonOnTheClipboardAndTheLineSaysS
     EXPECT_TRUE(WaitForLine(window, L"The buttons for 2 files are on the clipboard, ready to paste into a page"));
     EXPECT_EQ(expected + L"\r\n<Button name=\"Tolvane\" cmd=\"" + folder + L"Tolvane.exe\"/>", ClipboardText());
 
+    other.DestroyWindow();
     ::PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(2u, program.WaitForExit());
     ::RegDeleteTreeW(HKEY_CURRENT_USER, kKey);

@@ -134,6 +134,15 @@ TEST(NoticeLine, ReadersHearTheSentenceAndReachTheLinkThatOpensAsItsDefaultActio
     EXPECT_EQ(0, fixture.followed) << "not inside the reader's call";
     EXPECT_EQ(1, fixture.Settle());
 
+    // Without a link the line is only read: no stop for the keyboard, nothing to follow.
+    fixture.line.Show(kSentence, L"", [&fixture] { ++fixture.followed; });
+    EXPECT_FALSE(::GetWindowLongPtrW(fixture.line, GWL_STYLE) & WS_TABSTOP);
+    long children = -1;
+    EXPECT_EQ(S_OK, line->get_accChildCount(&children));
+    EXPECT_EQ(0, children);
+    fixture.line.Show(kSentence, kLink, [&fixture] { ++fixture.followed; });
+    EXPECT_TRUE(::GetWindowLongPtrW(fixture.line, GWL_STYLE) & WS_TABSTOP);
+
     // Hidden with the keyboard on it, the line hands the keyboard on.
     ::SetFocus(fixture.line);
     fixture.line.Hide();
