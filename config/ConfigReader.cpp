@@ -2,6 +2,7 @@
 #include "config/ExistenceChecks.h"
 #include "config/InputText.h"
 #include "config/LoadError.h"
+#include "config/SharedFileStream.h"
 #include <objidl.h>
 #include <shlwapi.h>
 #include <xmllite.h>
@@ -239,7 +240,7 @@ void CConfigReader::OpenInput()
 {
     CComPtr<IStream> stream;
     std::wstring unreadable = WhyNotReadable(m_path);
-    if (unreadable.empty() && FAILED(::SHCreateStreamOnFileW(m_path.c_str(), STGM_READ | STGM_SHARE_DENY_NONE, &stream)))
+    if (unreadable.empty() && !(stream = OpenSharedFileStream(m_path)))
         unreadable = L"It cannot be opened.";
     if (!unreadable.empty())
     {

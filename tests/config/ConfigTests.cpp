@@ -369,6 +369,29 @@ TEST(ConfigReader, MissingFile)
     EXPECT_EQ(LoadAndDescribe(TempFolder()), L"!File '" + TempFolder() + L"' not found");
 }
 
+// Another program holding the file open, sharing it, does not keep it from being read: an
+// editor may hold it to write it, or with delete access for its own rename over it.
+TEST(ConfigReader, AFileAnotherProgramHoldsOpenIsRead)
+{
+    CTempFile file(std::string("<Tolvane><CommandPage name='Tools'><Button name='Notepad' cmd='") + kNotepad +
+                   "'/></CommandPage></Tolvane>");
+    struct Case
+    {
+        const char* name;
+        DWORD access;
+    } const cases[] = {
+        {"held to be written", GENERIC_READ | GENERIC_WRITE},
+        {"held with delete access", GENERIC_READ | DELETE},
+    };
+    for (const Case& c : cases)
+    {
+        const CHandle held(::CreateFileW(file.Path().c_str(), c.access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held) << c.name;
+        EXPECT_EQ(LoadAndDescribe(file.Path()), L"Tools[Notepad=C:\\windows\\notepad.exe]") << c.name;
+    }
+}
+
 TEST(ConfigReader, Documents)
 {
     struct Case
