@@ -8,6 +8,7 @@
 #include <vector>
 #include "icons/IconFileImage.h"
 #include "icons/ProgramImage.h"
+#include "framework/BitmapFormat.h"
 #include "framework/Handles.h"
 
 namespace
@@ -75,13 +76,7 @@ int OpaqueExtent(HICON icon)
     const int width = bitmap.bmWidth;
     const int height = bitmap.bmHeight;
     // Top-down rows of 32-bit pixels: the colours with their alpha, then the mask as colours.
-    BITMAPINFO format{};
-    format.bmiHeader.biSize = sizeof(format.bmiHeader);
-    format.bmiHeader.biWidth = width;
-    format.bmiHeader.biHeight = -height;
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 32;
-    format.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO format = TopDownBitmapFormat(width, height);
     std::vector<DWORD> colours(static_cast<size_t>(width) * height), masked(colours.size());
     const CWindowDC screen(nullptr);
     if (!::GetDIBits(screen, info.hbmColor, 0, height, colours.data(), &format, DIB_RGB_COLORS) ||

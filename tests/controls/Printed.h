@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "framework/BitmapFormat.h"
 #include "framework/Handles.h"
 
 struct Printed
@@ -23,13 +24,7 @@ struct Printed
     {
         CWindowDC screen(nullptr);
         CMemoryDC memory(screen);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        const BITMAPINFO info = TopDownBitmapFormat(width, height);
         void* bits = nullptr;
         CBitmapHandle bitmap(::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
         CSelectObject select(memory, bitmap);

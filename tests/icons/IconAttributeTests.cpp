@@ -16,7 +16,7 @@
 #include "res/resource.h"
 #include "tests/icons/IconOf.h"
 #include "tests/config/ConfigTestSupport.h"
-#include "tests/controls/Printed.h"
+#include "tests/icons/IconPixels.h"
 
 namespace
 {
@@ -162,22 +162,6 @@ std::string IconFile(const std::vector<Picture>& pictures)
     return directory + images;
 }
 
-// The icon's pixels drawn at `size` on white.
-std::vector<COLORREF> Pixels(HICON icon, int size)
-{
-    return Printed(size, size, [icon, size](HDC dc) {
-               const RECT all{0, 0, size, size};
-               ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-               ::DrawIconEx(dc, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
-           })
-        .pixels;
-}
-
-// The colour in the middle of the icon drawn at `size`.
-COLORREF Middle(HICON icon, int size)
-{
-    return Pixels(icon, size)[static_cast<size_t>(size / 2 * size + size / 2)];
-}
 
 constexpr COLORREF kRed = RGB(220, 0, 0);
 constexpr COLORREF kGreen = RGB(0, 200, 0);

@@ -9,9 +9,10 @@
 #include <vector>
 #include "icons/IconFiles.h"
 #include "config/CommandItem.h"
+#include "framework/BitmapFormat.h"
 #include "framework/Handles.h"
 #include "res/resource.h"
-#include "tests/controls/Printed.h"
+#include "tests/icons/IconPixels.h"
 #include "tests/icons/IconOf.h"
 
 namespace
@@ -25,13 +26,7 @@ constexpr COLORREF kRed = RGB(220, 0, 0);
 // told by its alpha channel, or, for a picture of before alpha channels, by its mask alone.
 HICON CornerPicture(int cell, int opaque, COLORREF colour, bool alpha = true)
 {
-    BITMAPINFO format{};
-    format.bmiHeader.biSize = sizeof(format.bmiHeader);
-    format.bmiHeader.biWidth = cell;
-    format.bmiHeader.biHeight = -cell;
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 32;
-    format.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO format = TopDownBitmapFormat(cell, cell);
     void* bits = nullptr;
     const CBitmapHandle colours(::CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0));
     auto* pixels = static_cast<DWORD*>(bits);
@@ -99,21 +94,6 @@ private:
     CImageListScope m_scope;
 };
 
-// The icon's pixels drawn at `size` on white.
-std::vector<COLORREF> Pixels(HICON icon, int size)
-{
-    return Printed(size, size, [icon, size](HDC dc) {
-               const RECT all{0, 0, size, size};
-               ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-               ::DrawIconEx(dc, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
-           })
-        .pixels;
-}
-
-COLORREF Middle(HICON icon, int size)
-{
-    return Pixels(icon, size)[static_cast<size_t>(size / 2 * size + size / 2)];
-}
 
 // A document type of the test's own whose picture is registered as given, where Wine's shell
 // looks, for as long as this lives.
