@@ -144,7 +144,8 @@ std::vector<bool> CheckExistence(const std::vector<const CCommandItem*>& items, 
         const CCommandItem::Question question = items[entry]->ExistenceQuestion();
         if (question.text.empty())
             continue;
-        const auto found = questions[question.program ? 0 : 1].emplace(question.text, asked.size());
+        // Looked up before anything is made for it: most entries ask what another asked.
+        const auto found = questions[question.program ? 0 : 1].try_emplace(question.text, asked.size());
         if (found.second)
             asked.push_back(*items[entry]);
         questionOf[entry] = found.first->second;
