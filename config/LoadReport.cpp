@@ -145,7 +145,7 @@ std::wstring CLoadReport::Text(const std::wstring& closing) const
     if (moreOutside)
         text += L"\nAnd " + GroupedNumber(moreOutside) + (moreOutside == 1 ? L" more element" : L" more elements") +
                 L" with a command outside every page.\n";
-    if (named > kElementsTold)
+    if (named > kElementsTold && !closing.empty())
         text += L"\nWhat was left out... in the window menu (Alt+Space) lists them all.\n";
     for (const CCutPage& page : cutPages)
     {

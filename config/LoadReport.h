@@ -72,7 +72,8 @@ struct CLoadReport
     // another computer's section, a repeated name) are not warned of.
     bool Empty() const;
     // The warning's text, ending with `closing`, what becomes of the file's pages; empty when
-    // there is nothing to tell.
+    // there is nothing to tell. Without a closing (a report with no window) it does not point to
+    // the window's list of what was left out.
     std::wstring Text(const std::wstring& closing =
                           L"Tolvane opens with what it read. Correct the file and start Tolvane again.") const;
 };

@@ -440,7 +440,8 @@ TEST(LoadWarning, EntriesAtFaultAreLeftOutAndToldWhereAndWhy)
     many += "</CommandPag><CommandPage name='Q'>\n";
     for (int i = 8; i < 11; ++i)
         many += "<B name='r" + std::to_string(i) + "'/>\n";
-    const std::wstring text = LoadXmlOutcome(many + "</CommandPage></T>").report.Text();
+    const CLoadReport report = LoadXmlOutcome(many + "</CommandPage></T>").report;
+    const std::wstring text = report.Text();
     EXPECT_NE(text.find(L"\"r7\""), std::wstring::npos) << Narrow(text);
     EXPECT_NE(text.find(L"\"o1\""), std::wstring::npos);
     EXPECT_EQ(text.find(L"\"o2\""), std::wstring::npos);
@@ -448,6 +449,8 @@ TEST(LoadWarning, EntriesAtFaultAreLeftOutAndToldWhereAndWhy)
     EXPECT_NE(text.find(L"And 3 more entries left out for a fault of their own."), std::wstring::npos);
     EXPECT_NE(text.find(L"And 2 more elements with a command outside every page."), std::wstring::npos);
     EXPECT_NE(text.find(L"What was left out... in the window menu (Alt+Space) lists them all."), std::wstring::npos);
+    // A report with no window to open lists everything itself.
+    EXPECT_EQ(report.Text(std::wstring()).find(L"What was left out"), std::wstring::npos);
 }
 
 TEST(LoadMessages, AFileThatCannotBeOpenedSaysWhatToDo)
