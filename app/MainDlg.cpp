@@ -116,6 +116,10 @@ BOOL CMainDlg::OnIdle()
         if (::GetForegroundWindow() != m_hWnd)
             m_dropTarget.Register(m_hWnd);
     }
+    // What the first search needs is made a slice at a time, each idle pass asking for the next,
+    // never ahead of a paint.
+    if (viewContainer && !(HIWORD(::GetQueueStatus(QS_PAINT)) & QS_PAINT) && viewContainer->PrepareSearch())
+        PostMessage(WM_NULL);
     return FALSE;
 }
 

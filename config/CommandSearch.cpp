@@ -155,17 +155,27 @@ std::wstring FoldForSearch(const std::wstring& text)
     return folded;
 }
 
-CCommandSearch::CCommandSearch(const CNamedList<CCommandPage>& pages)
+CCommandSearch::CCommandSearch(const CNamedList<CCommandPage>& pages) : CCommandSearch(pages, Later)
 {
-    for (size_t page = 0; page < pages.size(); ++page)
+    FoldSome(static_cast<size_t>(-1));
+}
+
+CCommandSearch::CCommandSearch(const CNamedList<CCommandPage>& pages, LaterTag) : m_pages(&pages)
+{
+}
+
+bool CCommandSearch::FoldSome(size_t entries)
+{
+    const CNamedList<CCommandPage>& pages = *m_pages;
+    for (; m_page < pages.size() && entries > 0; ++m_page, m_item = 0)
     {
-        const std::vector<CCommandItem>& items = pages[page].m_items;
-        for (size_t item = 0; item < items.size(); ++item)
+        const std::vector<CCommandItem>& items = pages[m_page].m_items;
+        for (; m_item < items.size() && entries > 0; ++m_item, --entries)
         {
-            const CCommandItem& entry = items[item];
+            const CCommandItem& entry = items[m_item];
             if (entry.m_kind == SeparatorItem)
                 continue;
-            Button button{{page, item}, m_text.size(), 0, 0, 0, CUseCounts::KeyOf(entry)};
+            Button button{{m_page, m_item}, m_text.size(), 0, 0, 0, CUseCounts::KeyOf(entry)};
             FoldInto(entry.Name(), m_text);
             button.nameLength = m_text.size() - button.name;
             button.command = m_text.size();
@@ -173,7 +183,12 @@ CCommandSearch::CCommandSearch(const CNamedList<CCommandPage>& pages)
             button.commandLength = m_text.size() - button.command;
             m_buttons.push_back(button);
         }
+        // Stopped within the page: its place is kept for the next slice.
+        if (m_item < items.size())
+            break;
     }
+    m_folded = m_page >= pages.size();
+    return m_folded;
 }
 
 namespace

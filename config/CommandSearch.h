@@ -29,8 +29,16 @@ public:
 
     // Folds every button's name and command once. The pages are read here only.
     explicit CCommandSearch(const CNamedList<CCommandPage>& pages);
+    // Folds nothing yet: FoldSome folds a slice at a time, while a window is idle. The pages
+    // are not owned and outlive the search.
+    enum LaterTag { Later };
+    CCommandSearch(const CNamedList<CCommandPage>& pages, LaterTag);
+    // Folds about `entries` more entries of the pages; true once every one is folded.
+    bool FoldSome(size_t entries);
+    bool Folded() const { return m_folded; }
 
     // `counts`: how often the buttons were started, or null for the order of the file.
+    // Finds among the buttons folded so far.
     std::vector<Found> Find(const std::wstring& typed, const CUseCounts* counts = nullptr) const;
 
     size_t ButtonCount() const { return m_buttons.size(); }
@@ -47,6 +55,10 @@ private:
         uint64_t key;  // what its use is counted under
     };
 
+    const CNamedList<CCommandPage>* m_pages;  // not owned
+    size_t m_page = 0;  // where the next slice of folding starts
+    size_t m_item = 0;
+    bool m_folded = false;
     std::wstring m_text;  // every folded name and command, one after another
     std::vector<Button> m_buttons;
 };

@@ -121,10 +121,21 @@ bool CSearchPage::Add(wchar_t character)
         return false;
     }
     if (!m_search)
-        m_search = std::make_unique<CCommandSearch>(m_config->GetPages());
+        m_search = std::make_unique<CCommandSearch>(m_config->GetPages(), CCommandSearch::Later);
+    // What the idle passes have not folded yet, this key does.
+    m_search->FoldSome(static_cast<size_t>(-1));
     m_text += character;
     Update();
     return true;
+}
+
+bool CSearchPage::Prepare()
+{
+    // About a millisecond's work a slice, so that a key that comes meanwhile waits no longer.
+    constexpr size_t kSlice = 4000;
+    if (!m_search)
+        m_search = std::make_unique<CCommandSearch>(m_config->GetPages(), CCommandSearch::Later);
+    return !m_search->FoldSome(kSlice);
 }
 
 void CSearchPage::TakeBack()

@@ -27,8 +27,8 @@ public:
     CSearchPage& operator=(const CSearchPage&) = delete;
 
     // The window, hidden, over the whole of `parent`, with its page of found buttons: made with
-    // the first search, so that a window never searched in costs nothing at start. False when
-    // they cannot be made.
+    // the first search, so that a window never searched in holds none. False when they cannot
+    // be made.
     bool Make(HWND parent);
 
     const std::wstring& GetText() const { return m_text; }
@@ -37,6 +37,9 @@ public:
     // Whether the keyboard is on this window or its page.
     bool HasKeyboard() const;
 
+    // Folds a slice of the names and commands for the first search of this document, so that
+    // its first key does not wait for them; true while some remain. Needs no window.
+    bool Prepare();
     // Adds a character to what is searched and finds again; false, with a beep, past the
     // longest text, which takes both halves of a pair or neither.
     bool Add(wchar_t character);

@@ -401,11 +401,27 @@ bool CViewContainer::PreTranslate(const MSG& msg)
     }
 }
 
+bool CViewContainer::MakeSearch()
+{
+    if (m_search.GetResults())
+        return true;
+    if (!m_search.Make(m_hWnd))
+        return false;
+    m_search.GetResults()->SetOnStarted([this](const CCommandItem& item) { Started(item, true); });
+    return true;
+}
+
+bool CViewContainer::PrepareSearch()
+{
+    // The names only: the search's windows wait for the first search, so that a window never
+    // searched in holds none.
+    return m_hWnd && m_search.Prepare();
+}
+
 void CViewContainer::StartSearch(wchar_t character)
 {
-    if (!m_search.Make(m_hWnd))
+    if (!MakeSearch())
         return;
-    m_search.GetResults()->SetOnStarted([this](const CCommandItem& item) { Started(item, true); });
     const RECT area = PageArea();
     ::MoveWindow(m_search, area.left, area.top, area.right - area.left, area.bottom - area.top, FALSE);
     // Found before it shows, so that it is drawn once; in front before the pages go, so that

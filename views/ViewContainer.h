@@ -49,6 +49,9 @@ public:
     // ends it and the space bar types a blank. True when the message was taken.
     bool PreTranslate(const MSG& msg);
     bool IsSearching() const { return m_searching; }
+    // Folds the names and commands for the first search, a slice a call; called while the
+    // window is idle, so that the first key does not wait for them. True while more remains.
+    bool PrepareSearch();
     // Ends the search: the page that was shown comes back, and the keyboard goes back where it
     // was. Nothing happens when no search is on.
     void EndSearch();
@@ -114,6 +117,8 @@ private:
     // The switch itself, with no search on.
     bool SwitchTo(unsigned index);
 
+    // The search's windows, made once; false when they cannot be.
+    bool MakeSearch();
     void StartSearch(wchar_t character);
     // A page, or the buttons found (`fromSearch`), started the command of `item`.
     void Started(const CCommandItem& item, bool fromSearch);

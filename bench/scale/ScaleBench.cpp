@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "app/MainDlg.h"
 #include "bench/common/Clock.h"
 #include "bench/common/PaintedWhole.h"
+#include "bench/common/RunSelf.h"
 #include "bench/common/SystemPrograms.h"
 #include "config/Config.h"
 #include "framework/AppModule.h"
@@ -240,21 +242,12 @@ void ReloadRow(int runs)
 // The peak working set of this program run with /peak on the file, in a process of its own.
 double PeakOfAProcess(const std::wstring& file)
 {
-    wchar_t self[MAX_PATH] = {};
-    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring command = L"\"" + std::wstring(self) + L"\" /peak \"" + file + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION started{};
-    if (!::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
+    const std::optional<DWORD> kilobytes = RunSelf(L"/peak \"" + file + L"\"");
+    if (!kilobytes)
         throw std::runtime_error("the measuring process could not be started");
-    CHandle process(started.hProcess), thread(started.hThread);
-    ::WaitForSingleObject(process.Get(), INFINITE);
-    DWORD kilobytes = 0;
-    ::GetExitCodeProcess(process.Get(), &kilobytes);
-    if (kilobytes == 0)
+    if (*kilobytes == 0)
         throw std::runtime_error("the measuring process failed");
-    return 1024.0 * kilobytes;
+    return 1024.0 * *kilobytes;
 }
 
 void MemoryRow(int runs)

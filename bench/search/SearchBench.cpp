@@ -1,9 +1,11 @@
-// Find by typing over 10,000 buttons (100 pages of 100, some names with accents): the cost of
-// one key, which must stay within 16 ms, a frame at 60 Hz. First the search alone, then the
-// whole key on the real main window: the character through the dialog's filter, the search,
-// the page of found buttons laid out and the window painted again. Prints the median of each
-// kind of key over many runs, and its ratio to the shown page painted again in the same run, as
-// the machine's load moves both alike. Run by hand: bench_search [runs].
+// Find by typing over 100,000 buttons (100 pages of 1,000, some names with accents, 1,000 of them
+// started before, so that the most used come first): the cost of one key, which must stay
+// within 16 ms, a frame at 60 Hz. First the search alone, then the whole key on the real main
+// window: the character through the dialog's filter, the search, the page of found buttons laid
+// out and the window painted again. The first key of a window's first search is timed in
+// processes of their own, each window left idle first as a user's is. Prints the median of each kind of key over many
+// runs, and its ratio to the shown page painted again in the same run, as the machine's load
+// moves both alike, then the first key against its target. Run by hand: bench_search [runs].
 #include <windows.h>
 #include <algorithm>
 #include <chrono>
@@ -12,7 +14,10 @@
 #include <string>
 #include <vector>
 #include "app/MainDlg.h"
+#include "app/Settings.h"
+#include "bench/common/RunSelf.h"
 #include "config/CommandSearch.h"
+#include "config/UseCounts.h"
 #include "framework/AppModule.h"
 #include "framework/PendingException.h"
 #include "tests/config/ConfigTestSupport.h"
@@ -22,8 +27,12 @@ namespace
 {
 constexpr int kDefaultRuns = 31;
 constexpr size_t kPages = 100;
-constexpr size_t kButtonsPerPage = 100;
+constexpr size_t kButtonsPerPage = 1000;
 constexpr double kBudgetMs = 16.0;
+// Buttons started before, one in so many, over the last weeks.
+constexpr size_t kCountedEvery = 100;
+// Fresh windows whose first search is timed.
+constexpr int kFirstSearches = 7;
 
 // Names and commands like those of a large real file: a few words each, one in ten accented.
 struct Button
@@ -103,6 +112,17 @@ std::string ConfigurationText(const std::vector<Button>& buttons)
     return xml + "</CommandPage>\n</Tolvane>\n";
 }
 
+// Starts of one in kCountedEvery buttons over the last weeks, a few each.
+CUseCounts MakeCounts(const std::vector<Button>& buttons)
+{
+    CUseCounts counts;
+    const double now = CUseCounts::Now();
+    for (size_t b = 0; b < buttons.size(); b += kCountedEvery)
+        for (size_t start = 0; start <= b % 5; ++start)
+            counts.Count(CUseCounts::KeyOf(buttons[b].name, buttons[b].command), now - static_cast<double>(b % 40));
+    return counts;
+}
+
 // Dispatches what is queued, through the dialog's filter as the loop does, and paints what that
 // left to paint.
 void Pump(CMainDlg& dialog)
@@ -121,13 +141,31 @@ void Pump(CMainDlg& dialog)
     ::GdiFlush();
 }
 
-// Pumps until nothing has come for a while: the icons asked for have arrived and been drawn,
-// so that a timed key pays for no work of the one before.
-void Settle(CMainDlg& dialog)
+// Pumps until nothing has come for a while, with the idle passes the loop gives the window and
+// its document: the icons asked for have arrived and been drawn, and what waits for the window
+// to be idle is done, so that a timed key pays for no work of the one before.
+void Settle(CMainDlg& dialog, CConfigSource& document)
 {
-    Pump(dialog);
-    while (::MsgWaitForMultipleObjects(0, nullptr, FALSE, 60, QS_ALLINPUT) != WAIT_TIMEOUT)
+    do
+    {
         Pump(dialog);
+        dialog.OnIdle();
+        document.OnIdle();
+    } while (::MsgWaitForMultipleObjects(0, nullptr, FALSE, 60, QS_ALLINPUT) != WAIT_TIMEOUT);
+}
+
+// From a character's arrival at the keyboard's window until the window is painted whole.
+double TimeKey(CMainDlg& dialog, wchar_t character)
+{
+    const HWND focus = ::GetFocus() ? ::GetFocus() : dialog.m_hWnd;
+    const auto start = std::chrono::steady_clock::now();
+    // Escape comes as its key, the others as the characters the keys make.
+    if (character == L'\x1B')
+        ::PostMessageW(focus, WM_KEYDOWN, VK_ESCAPE, 1);
+    else
+        ::PostMessageW(focus, WM_CHAR, character, 1);
+    Pump(dialog);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 double Milliseconds(std::chrono::steady_clock::time_point start)
@@ -141,6 +179,35 @@ double Median(std::vector<double> times)
     return times[times.size() / 2];
 }
 
+// The first key of the first search of a window opened on `file`, in microseconds; 0 when the
+// window cannot be made.
+int FirstSearch(const std::wstring& file)
+{
+    GetSettings().UseCounts = MakeCounts(MakeButtons());
+    CConfigSource document(file);
+    CMessageLoop loop;
+    g_module.AddMessageLoop(&loop);
+    double time = 0;
+    {
+        CMainDlg dialog(document);
+        if (!dialog.Create(nullptr))
+            return 0;
+        dialog.ShowWindow(SW_SHOWNORMAL);
+        Settle(dialog, document);
+        time = TimeKey(dialog, L'e');
+        dialog.DestroyWindow();
+        Pump(dialog);
+    }
+    g_module.RemoveMessageLoop();
+    return static_cast<int>(time * 1000);
+}
+
+// The same, in a process of its own: this program run with /first on the file.
+double FirstSearchOfAProcess(const std::wstring& file)
+{
+    return RunSelf(L"/first \"" + file + L"\"").value_or(0) / 1000.0;
+}
+
 struct Key
 {
     const char* what;
@@ -150,6 +217,9 @@ struct Key
 
 int wmain(int argc, wchar_t** argv)
 {
+    // A window of its own on the file: its first key, in microseconds, as the exit code.
+    if (argc == 3 && std::wstring(argv[1]) == L"/first")
+        return FirstSearch(argv[2]);
     const int runs = argc > 1 ? std::max(1, _wtoi(argv[1])) : kDefaultRuns;
     const std::vector<Button> buttons = MakeButtons();
     const CNamedList<CCommandPage> pages = MakePages(buttons);
@@ -170,13 +240,14 @@ int wmain(int argc, wchar_t** argv)
          }()},
     };
 
+    const CUseCounts counts = MakeCounts(buttons);
     std::vector<double> builds;
     std::vector<std::vector<double>> times(std::size(keys));
     std::vector<size_t> found(std::size(keys));
     size_t searched = 0;
     for (int run = 0; run < runs; ++run)
     {
-        // A search folds every name and command when it starts, with its first key.
+        // What a window folds once it is idle, before its first search.
         auto start = std::chrono::steady_clock::now();
         const CCommandSearch search(pages);
         builds.push_back(Milliseconds(start));
@@ -184,14 +255,15 @@ int wmain(int argc, wchar_t** argv)
         for (size_t k = 0; k < std::size(keys); ++k)
         {
             start = std::chrono::steady_clock::now();
-            found[k] = search.Find(keys[k].typed).size();
+            found[k] = search.Find(keys[k].typed, &counts).size();
             times[k].push_back(Milliseconds(start));
         }
     }
 
-    std::printf("%zu buttons on %zu pages, medians of %d runs\n\nThe search alone\n", searched, kPages, runs);
+    std::printf("%zu buttons on %zu pages, %zu of them started before; medians of %d runs\n\nThe search alone\n",
+                searched, kPages, counts.Size(), runs);
     std::printf("%-36s %9s %8s\n", "key", "ms", "found");
-    std::printf("%-36s %9.2f %8s\n", "start of a search (folding)", Median(builds), "");
+    std::printf("%-36s %9.2f %8s\n", "folding every name (once idle)", Median(builds), "");
     double worst = 0;
     for (size_t k = 0; k < std::size(keys); ++k)
     {
@@ -205,6 +277,12 @@ int wmain(int argc, wchar_t** argv)
     CConfigSource document(file.Path());
     CMessageLoop loop;
     g_module.AddMessageLoop(&loop);
+    GetSettings().UseCounts = counts;
+    // The first key of a window's first search, each window in a process of its own (as every
+    // window is), left idle first as a user's is.
+    std::vector<double> firstSearches;
+    for (int window = 0; window < kFirstSearches; ++window)
+        firstSearches.push_back(FirstSearchOfAProcess(file.Path()));
     double windowWorst = 0;
     {
         CMainDlg dialog(document);
@@ -214,7 +292,7 @@ int wmain(int argc, wchar_t** argv)
             return 1;
         }
         dialog.ShowWindow(SW_SHOWNORMAL);
-        Settle(dialog);
+        Settle(dialog, document);
         // Each typed one after another; the last one is timed, from its arrival until the
         // window is painted whole (the icons of the buttons found follow, as on a page).
         struct Typed
@@ -222,7 +300,6 @@ int wmain(int argc, wchar_t** argv)
             const char* what;
             std::wstring characters;
         } const typed[] = {
-            {"first key, the window's first search", L"e"},
             {"first key of a later search", L"e"},
             {"second letter", L"ed"},
             {"a word and a half", L"registry ed"},
@@ -238,7 +315,7 @@ int wmain(int argc, wchar_t** argv)
         {
             if (CView* page = dialog.GetViewContainer().GetCurrentView())
             {
-                Settle(dialog);
+                Settle(dialog, document);
                 const auto start = std::chrono::steady_clock::now();
                 ::InvalidateRect(*page, nullptr, FALSE);
                 Pump(dialog);
@@ -246,25 +323,15 @@ int wmain(int argc, wchar_t** argv)
             }
             for (size_t t = 0; t < std::size(typed); ++t)
             {
-                // Only the first run has the window's first search.
-                if (t == 0 && run > 0)
-                    continue;
                 const std::wstring& characters = typed[t].characters;
                 for (size_t c = 0; c < characters.size(); ++c)
                 {
                     const bool timed = c + 1 == characters.size();
                     if (timed)
-                        Settle(dialog);
-                    const HWND focus = ::GetFocus() ? ::GetFocus() : dialog.m_hWnd;
-                    const auto start = std::chrono::steady_clock::now();
-                    // Escape comes as its key, the others as the characters the keys make.
-                    if (characters[c] == L'\x1B')
-                        ::PostMessageW(focus, WM_KEYDOWN, VK_ESCAPE, 1);
-                    else
-                        ::PostMessageW(focus, WM_CHAR, characters[c], 1);
-                    Pump(dialog);
+                        Settle(dialog, document);
+                    const double time = TimeKey(dialog, characters[c]);
                     if (timed)
-                        windowTimes[t].push_back(Milliseconds(start));
+                        windowTimes[t].push_back(time);
                 }
                 dialog.GetViewContainer().EndSearch();
                 Pump(dialog);
@@ -273,6 +340,9 @@ int wmain(int argc, wchar_t** argv)
         const double repaint = repaints.empty() ? 0 : Median(repaints);
         std::printf("\nThe whole key on the real window\n%-36s %9s %8s\n", "key", "ms", "ratio");
         std::printf("%-36s %9.2f %8.2f\n", "(a page painted again, no key)", repaint, 1.0);
+        const double first = Median(firstSearches);
+        std::printf("%-36s %9.2f %8.2f\n", "first key, the window's first search", first, repaint > 0 ? first / repaint : 0);
+        windowWorst = first;
         for (size_t t = 0; t < std::size(typed); ++t)
         {
             const double median = Median(windowTimes[t]);
@@ -284,7 +354,11 @@ int wmain(int argc, wchar_t** argv)
     }
     g_module.RemoveMessageLoop();
 
-    std::printf("\nslowest key: %.2f ms alone, %.2f ms on the window; budget %.0f ms: %s\n", std::max(worst, Median(builds) + Median(times[0])),
-                windowWorst, kBudgetMs, std::max(worst, windowWorst) <= kBudgetMs ? "within" : "OVER");
+    const double first = Median(firstSearches);
+    std::printf("\nfirst key of the window's first search, %zu buttons: %.2f ms (median of %d processes); target "
+                "%.0f ms: %s\n",
+                searched, first, kFirstSearches, kBudgetMs, first <= kBudgetMs ? "within" : "OVER");
+    std::printf("slowest key: %.2f ms alone, %.2f ms on the window; budget %.0f ms: %s\n", worst, windowWorst,
+                kBudgetMs, std::max(worst, windowWorst) <= kBudgetMs ? "within" : "OVER");
     return 0;
 }

@@ -666,3 +666,42 @@ TEST_F(SearchTest, TheButtonsStartedMostComeFirstUnlessTheFileKeepsItsOrder)
     ASSERT_EQ(2u, g_started.size());
     EXPECT_EQ(counted, GetSettings().UseCounts.RankOf(notepad)) << "not counted";
 }
+
+TEST_F(SearchTest, TheIdleWindowFoldsTheShownFileForTheFirstKey)
+{
+    // Idle passes as the window's loop gives them: one, then another after each message.
+    const auto idleUntilQuiet = [&] {
+        for (int passes = 0; passes < 1000; ++passes)
+        {
+            dialog->OnIdle();
+            MSG msg;
+            if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE))
+                return;
+            Pump();
+        }
+    };
+    std::string many = "<Tolvane><Config><Item key='RemoveMissing' value='0'/></Config><CommandPage name='Many'>";
+    for (int i = 0; i < 9000; ++i)
+        many += "<Button name='Tool " + std::to_string(i) + "' cmd='https://example.org/" + std::to_string(i) + "'/>";
+    many += "</CommandPage></Tolvane>";
+    std::ofstream(file->Path().c_str(), std::ios::binary | std::ios::trunc) << many;
+    Press(VK_F5);
+    document->OnIdle();
+    idleUntilQuiet();
+    EXPECT_FALSE(Container().PrepareSearch()) << "the idle passes folded all 9,000, a slice each";
+
+    // Read again while a slice of a file remains: what was folded goes with the file.
+    std::ofstream(file->Path().c_str(), std::ios::binary | std::ios::trunc) << many;
+    Press(VK_F5);
+    document->OnIdle();
+    ASSERT_TRUE(Container().PrepareSearch()) << "more than a slice";
+    std::ofstream(file->Path().c_str(), std::ios::binary | std::ios::trunc) << kXml;
+    Press(VK_F5);
+    document->OnIdle();
+    idleUntilQuiet();
+    Type(L"tool 8999");
+    EXPECT_EQ(L"", Found()) << "nothing of the file before";
+    Press(VK_ESCAPE);
+    Type(L"notepad");
+    EXPECT_EQ(L"Notepad (System), Hosts (Editors)", Found());
+}

@@ -242,3 +242,21 @@ TEST(CommandSearch, PutsTheMostUsedFirstInEachGroupUnlessTheFileKeepsItsOrder)
         EXPECT_EQ(order.fileOrder, FindsInFileOrder(settings)) << order.name;
     }
 }
+
+TEST(CommandSearch, FoldedASliceAtATimeFindsAsFoldedAtOnce)
+{
+    const CNamedList<CCommandPage> pages = Pages();
+    const CCommandSearch whole(pages);
+    for (const size_t slice : {1u, 2u, 3u, 5u, 100u})
+    {
+        CCommandSearch sliced(pages, CCommandSearch::Later);
+        EXPECT_FALSE(sliced.Folded());
+        size_t slices = 0;
+        while (!sliced.FoldSome(slice))
+            ++slices;
+        EXPECT_TRUE(sliced.Folded());
+        EXPECT_EQ((9 + slice - 1) / slice - 1, slices) << slice << ": so many of the nine entries a slice, separators counted";
+        for (const wchar_t* typed : {L"notepad", L"e", L"cafe", L"hosts notepad"})
+            EXPECT_EQ(Describe(pages, whole.Find(typed)), Describe(pages, sliced.Find(typed))) << slice << ", " << typed;
+    }
+}
