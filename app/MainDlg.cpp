@@ -154,6 +154,11 @@ LRESULT CMainDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
     tabEvents.selectionChanging = [this](unsigned index) { return viewContainer->CanShowPage(index); };
     tabEvents.selectionChanged = [this](unsigned index) { viewContainer->SelectPage(index); };
     tabEvents.chosenAgain = [this](unsigned index) { viewContainer->SelectPage(index); };
+    // Enter or Right on the tabs: the keyboard to the page shown; a beep when it has no button.
+    tabEvents.entered = [this] {
+        if (!viewContainer->FocusShownPage())
+            ::MessageBeep(MB_OK);
+    };
     tabMenu = CSimpleTabCtrl::CreateVert(m_hWnd, IDC_TABMENU, std::move(tabEvents));
     // The pages are needed from here on: start-up may still be reading the file, and one that
     // cannot be read leaves Create with its error.

@@ -252,6 +252,12 @@ LRESULT CSimpleTabCtrlVert::OnMouseWheel(UINT, WPARAM wParam, LPARAM, BOOL&)
     return 0;
 }
 
+LRESULT CSimpleTabCtrlVert::OnGetDlgCode(UINT, WPARAM, LPARAM lParam, BOOL&)
+{
+    // The arrows move between the tabs, and Enter goes on to the page.
+    return ArrowsAndEnterDlgCode(lParam);
+}
+
 LRESULT CSimpleTabCtrlVert::OnKeyDown(UINT, WPARAM wParam, LPARAM, BOOL& handled)
 {
     const size_t count = m_items.size();
@@ -260,6 +266,11 @@ LRESULT CSimpleTabCtrlVert::OnKeyDown(UINT, WPARAM wParam, LPARAM, BOOL& handled
         return 0;
     switch (wParam)
     {
+    case VK_RETURN:
+    case VK_RIGHT:
+        if (m_events.entered)
+            m_events.entered();
+        return 0;
     case VK_UP:
     case VK_LEFT:
         if (selected != kNone && selected > 0)
@@ -268,7 +279,6 @@ LRESULT CSimpleTabCtrlVert::OnKeyDown(UINT, WPARAM wParam, LPARAM, BOOL& handled
             MoveSelection(0);
         break;
     case VK_DOWN:
-    case VK_RIGHT:
         MoveSelection(selected == kNone ? 0 : std::min(selected + 1, count - 1));
         break;
     case VK_HOME: MoveSelection(0); break;

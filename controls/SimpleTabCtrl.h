@@ -23,6 +23,8 @@ struct TabEvents
     std::function<void(unsigned)> selectionChanged;
     // The selected tab was chosen again, by a click or a screen reader: nothing changed.
     std::function<void(unsigned)> chosenAgain;
+    // Enter or Right with the keyboard on the tabs: the user goes on to what the selected one shows.
+    std::function<void()> entered;
 };
 
 // The tab menu as its owner sees it: texts in, the user's choices out.
@@ -60,7 +62,7 @@ struct TabItem
 };
 
 // Tabs stacked from the top, drawn entirely by the control. The mouse picks a tab; with the
-// focus, Up, Down, Home, End, Page Up and Page Down do. Tabs that do not fit scroll, keeping the
+// focus, Up, Down, Home, End, Page Up and Page Down do, and Enter and Right go on to the page. Tabs that do not fit scroll, keeping the
 // selected one in view, with an arrow at each end beyond which more tabs lie.
 class CSimpleTabCtrlVert : public CBufferedPaintWindowImpl<CSimpleTabCtrlVert>, public CSimpleTabCtrl
 {
@@ -122,7 +124,7 @@ public:
     LRESULT OnMouseMove(UINT message, WPARAM wParam, LPARAM lParam, BOOL&);
     LRESULT OnMouseWheel(UINT, WPARAM wParam, LPARAM, BOOL&);
     LRESULT OnCaptureChanged(UINT, WPARAM, LPARAM, BOOL&);
-    LRESULT OnGetDlgCode(UINT, WPARAM, LPARAM, BOOL&) { return DLGC_WANTARROWS; }
+    LRESULT OnGetDlgCode(UINT, WPARAM, LPARAM lParam, BOOL&);
     LRESULT OnKeyDown(UINT, WPARAM wParam, LPARAM, BOOL& handled);
     LRESULT OnFocus(UINT message, WPARAM, LPARAM, BOOL& handled);
     LRESULT OnUpdateUiState(UINT, WPARAM, LPARAM, BOOL& handled);

@@ -76,3 +76,12 @@ public:
     // inside that work area. Size and z-order stay.
     BOOL CenterWindow();
 };
+
+// The answer to WM_GETDLGCODE of a control that walks its items with the arrows and takes Enter
+// for itself, not as the dialog's default button; `lParam` is the message's.
+inline LRESULT ArrowsAndEnterDlgCode(LPARAM lParam)
+{
+    const MSG* message = reinterpret_cast<const MSG*>(lParam);
+    const bool enter = message && message->message == WM_KEYDOWN && message->wParam == VK_RETURN;
+    return DLGC_WANTARROWS | (enter ? DLGC_WANTMESSAGE : 0);
+}

@@ -94,6 +94,17 @@ LRESULT CView::OnDpiChangedAfterParent(UINT, WPARAM, LPARAM, BOOL&)
 
 void CView::SetEntries(std::wstring name, std::vector<Entry> entries)
 {
+    // The same list again (a letter that found no other buttons): only the name changes, and
+    // the keyboard stays on the button it was on.
+    const bool same = std::equal(m_entries.begin(), m_entries.end(), entries.begin(), entries.end(),
+                                 [](const Entry& a, const Entry& b) { return a.item == b.item && a.origin == b.origin; });
+    if (same && m_hWnd)
+    {
+        m_name = std::move(name);
+        SetWindowText(m_name.c_str());
+        ::NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, m_hWnd, OBJID_CLIENT, CHILDID_SELF);
+        return;
+    }
     if (m_hWnd && ::GetCapture() == m_hWnd)
         ::ReleaseCapture();
     m_name = std::move(name);
@@ -564,10 +575,8 @@ LRESULT CView::OnContextMenu(UINT, WPARAM, LPARAM lParam, BOOL&)
 
 LRESULT CView::OnGetDlgCode(UINT, WPARAM, LPARAM lParam, BOOL&)
 {
-    // The arrows walk the buttons and Enter launches the focused one, not the dialog's default.
-    const MSG* message = reinterpret_cast<const MSG*>(lParam);
-    const bool enter = message && message->message == WM_KEYDOWN && message->wParam == VK_RETURN;
-    return DLGC_WANTARROWS | (enter ? DLGC_WANTMESSAGE : 0);
+    // The arrows walk the buttons and Enter launches the focused one.
+    return ArrowsAndEnterDlgCode(lParam);
 }
 
 void CView::MoveFocus(long long count)

@@ -45,6 +45,7 @@ public:
     UINT GetDpi() const { return m_layout.Dpi(); }
     // Shows other entries under another name, from the top, the first button focused: a list
     // that changes as it is asked for again (the buttons a search finds).
+    // The same entries again keep their focused button and place.
     void SetEntries(std::wstring name, std::vector<Entry> entries);
 
     const std::wstring& GetName() const { return m_name; }

@@ -23,6 +23,12 @@ std::wstring MissingText(size_t count, const wchar_t* ofWhat, const wchar_t* ofW
         return std::wstring(L"1 button ") + ofWhatForOne + L" is not shown: its file is missing";
     return GroupedNumber(count) + L" buttons " + ofWhat + L" are not shown: their files are missing";
 }
+
+// A check box or push button (Auto Close, Quit): its keys are its own, a search on or not.
+bool IsButtonControl(HWND window)
+{
+    return window && (::SendMessageW(window, WM_GETDLGCODE, 0, 0) & DLGC_BUTTON);
+}
 }
 
 CViewContainer::CViewContainer(const CConfig& configuration, std::function<void(unsigned)> onSwitch,
@@ -352,6 +358,12 @@ void CViewContainer::FocusPage(CView* view, bool keepPlace)
     ::SetFocus(before ? before : m_hWnd);
 }
 
+bool CViewContainer::FocusShownPage()
+{
+    CView* shown = IsSearching() ? m_search.GetResults() : m_currentShown ? GetCurrentView() : nullptr;
+    return shown && shown->TakeFocus();
+}
+
 bool CViewContainer::PreTranslate(const MSG& msg)
 {
     const bool modifiers = ::GetKeyState(VK_CONTROL) < 0 || ::GetKeyState(VK_MENU) < 0;
@@ -371,8 +383,9 @@ bool CViewContainer::PreTranslate(const MSG& msg)
         // types one of them.
         if (c < L' ' || c == 0x7F)
             return false;
-        // A blank alone is the space bar pressing a button, not a search.
-        if (!IsSearching() && IsBlank(c))
+        // A blank alone is the space bar pressing a button, not a search; on Auto Close and Quit
+        // it stays theirs while a search is on too.
+        if (IsBlank(c) && (!IsSearching() || IsButtonControl(msg.hwnd)))
             return false;
         if (IsSearching())
             m_search.Add(c);
@@ -389,8 +402,8 @@ bool CViewContainer::PreTranslate(const MSG& msg)
             EndSearch();
             return true;
         }
-        // The blank is typed: the bar does not press the focused button.
-        if (msg.wParam == VK_SPACE && !modifiers)
+        // The blank is typed: the bar does not press the focused button found.
+        if (msg.wParam == VK_SPACE && !modifiers && !IsButtonControl(msg.hwnd))
         {
             ::TranslateMessage(&msg);
             return true;

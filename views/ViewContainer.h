@@ -48,6 +48,9 @@ public:
     // sees it: typed characters go to the search, and while it is on, Backspace edits it, Escape
     // ends it and the space bar types a blank. True when the message was taken.
     bool PreTranslate(const MSG& msg);
+    // The keyboard onto the page shown (the buttons found, while a search is on), on its
+    // focused button; false, with the keyboard left where it is, when it has none.
+    bool FocusShownPage();
     bool IsSearching() const { return m_searching; }
     // Folds the names and commands for the first search, a slice a call; called while the
     // window is idle, so that the first key does not wait for them. True while more remains.

@@ -743,6 +743,14 @@ TEST_F(KeyboardTest, KeysMovePagesFocusAndSelection)
         {"Up on the first tab stays", {VK_UP}, 0, [&] { return TabMenu(); }},
         {"Ctrl+Tab in the tab menu", {VK_TAB, true}, 1, [&] { return TabMenu(); }},
         {"Tab into the page, not the one sliding away", {VK_TAB}, 1, [&] { return Button(1, 0); }},
+        {"Shift+Tab back to the tab menu", {VK_TAB, false, true}, 1, [&] { return TabMenu(); }},
+        {"Right in the tab menu: the keyboard to the page shown", {VK_RIGHT}, 1, [&] { return Button(1, 0); }},
+        {"Shift+Tab again", {VK_TAB, false, true}, 1, [&] { return TabMenu(); }},
+        {"Enter in the tab menu: to the page shown too", {VK_RETURN}, 1, [&] { return Button(1, 0); }},
+        {"Shift+Tab once more", {VK_TAB, false, true}, 1, [&] { return TabMenu(); }},
+        {"Down to the page without buttons", {VK_DOWN}, 2, [&] { return TabMenu(); }},
+        {"Enter there: the keyboard stays on the tab menu", {VK_RETURN}, 2, [&] { return TabMenu(); }},
+        {"Up back", {VK_UP}, 1, [&] { return TabMenu(); }},
     };
     Where from = Button(0, 0);
     for (const Step& step : steps)

@@ -402,14 +402,21 @@ TEST_F(SearchTest, EscapeBackspaceAndTabsEndTheSearchAndBringThePageBack)
     EXPECT_EQ(first->m_hWnd, ::GetFocus()) << "the keyboard came back to the page";
     EXPECT_EQ(1u, first->GetFocusedButton()) << "on the button it was on";
 
-    // On Auto Close too, the space bar types while a search is on.
+    // On Auto Close the space bar ticks it, and Enter does what it does without a search: nothing.
     Type(L"e");
     const HWND autoClose = dialog->GetDlgItem(IDC_AUTOCLOSE);
+    TakeActivationBack();
     ::SetFocus(autoClose);
     Type(L" x");
-    EXPECT_EQ(L"e x", Search().GetText());
-    EXPECT_EQ(BST_UNCHECKED, ::SendMessageW(autoClose, BM_GETCHECK, 0, 0));
-    EXPECT_FALSE(::SendMessageW(autoClose, BM_GETSTATE, 0, 0) & BST_PUSHED);
+    EXPECT_EQ(L"ex", Search().GetText()) << "the blank is not typed";
+    EXPECT_EQ(BST_CHECKED, ::SendMessageW(autoClose, BM_GETCHECK, 0, 0)) << "Space ticked Auto Close";
+    ::SetFocus(autoClose);
+    Press(VK_RETURN);
+    Pump(50);
+    EXPECT_EQ(1u, g_started.size()) << "Enter on Auto Close starts nothing";
+    EXPECT_EQ(-1, exitCode);
+    EXPECT_TRUE(Container().IsSearching());
+    ::SendMessageW(autoClose, BM_SETCHECK, BST_UNCHECKED, 0);
     Press(VK_ESCAPE);
 
     // A click on the tab of the page shown ends the search too, and one on another tab shows it.
@@ -704,4 +711,52 @@ TEST_F(SearchTest, TheIdleWindowFoldsTheShownFileForTheFirstKey)
     Press(VK_ESCAPE);
     Type(L"notepad");
     EXPECT_EQ(L"Notepad (System), Hosts (Editors)", Found());
+}
+
+TEST_F(SearchTest, BackspaceKeepsTheKeyboardOnTheSameButtonsAndGivesTheFirstOfOthers)
+{
+    Type(L"edi");
+    ASSERT_EQ(L"Registry Editor (System), Editor of the day (Editors)", Found());
+    Press(VK_DOWN);
+    CView& results = *Search().GetResults();
+    struct Step
+    {
+        const char* name;
+        const wchar_t* text;  // after Backspace
+        size_t focused;
+    } const steps[] = {
+        {"the same buttons found: the keyboard stays on the second", L"ed", 1},
+        {"other buttons found: the first of them", L"e", 0},
+    };
+    for (const Step& step : steps)
+    {
+        Press(VK_BACK);
+        EXPECT_EQ(step.text, Search().GetText()) << step.name;
+        EXPECT_EQ(step.focused, results.GetFocusedButton()) << step.name;
+        TakeActivationBack();
+        EXPECT_EQ(results.m_hWnd, ::GetFocus()) << step.name;
+    }
+    // Elsewhere (Auto Close), the keyboard stays there when what is found changes.
+    const HWND autoClose = dialog->GetDlgItem(IDC_AUTOCLOSE);
+    ::SetFocus(autoClose);
+    Type(L"d");
+    Press(VK_BACK);
+    TakeActivationBack();
+    EXPECT_EQ(autoClose, ::GetFocus());
+    EXPECT_EQ(L"e", Search().GetText());
+}
+
+TEST_F(SearchTest, EnterOrRightOnTheTabMenuGoesOnToTheButtonsFound)
+{
+    Type(L"e");
+    for (const WORD key : {VK_RETURN, VK_RIGHT})
+    {
+        TakeActivationBack();
+        ::SetFocus(Tabs().GetHwnd());
+        Press(key);
+        TakeActivationBack();
+        EXPECT_EQ(Search().GetResults()->m_hWnd, ::GetFocus()) << key;
+        EXPECT_TRUE(Container().IsSearching()) << key;
+        EXPECT_EQ(0u, Tabs().GetSelected()) << key << ": the tab stays";
+    }
 }

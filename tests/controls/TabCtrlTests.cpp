@@ -50,6 +50,7 @@ struct Tabs
     std::vector<unsigned> calls;
     std::vector<unsigned> changed;
     std::vector<unsigned> again;
+    int entered = 0;
     bool answer = true;
     std::unique_ptr<CSimpleTabCtrl> control;
 
@@ -62,6 +63,7 @@ struct Tabs
         };
         events.selectionChanged = [this](unsigned index) { changed.push_back(index); };
         events.chosenAgain = [this](unsigned index) { again.push_back(index); };
+        events.entered = [this] { ++entered; };
         control = CSimpleTabCtrl::CreateVert(host.window, kPlaceholderId, std::move(events));
         for (const wchar_t* text : texts)
             control->AddItem(text);
@@ -467,6 +469,10 @@ TEST(TabCtrl, KeysAndChooseNextSelectThroughTheCallback)
         {"Home", Key, VK_HOME, true, {0}, "SNN"},
         {"Up on the first tab: nothing", Key, VK_UP, true, {}, "SNN"},
         {"Down refused: nothing changes", Key, VK_DOWN, false, {1}, "SNN"},
+        {"Down again", Key, VK_DOWN, true, {1}, "NSN"},
+        {"Left: the previous tab", Key, VK_LEFT, true, {0}, "SNN"},
+        {"Right goes on to the page: the selection stays", Key, VK_RIGHT, true, {}, "SNN"},
+        {"Enter too", Key, VK_RETURN, true, {}, "SNN"},
         {"previous page wraps to the last", Next, -1, true, {2}, "NNS"},
         {"next page wraps to the first", Next, 1, true, {0}, "SNN"},
         {"two on", Next, 2, true, {2}, "NNS"},
@@ -486,6 +492,11 @@ TEST(TabCtrl, KeysAndChooseNextSelectThroughTheCallback)
         EXPECT_EQ(s.states, tabs.States()) << s.name;
     }
     EXPECT_TRUE(tabs.again.empty()) << "a key that stays on the selected tab chooses nothing";
+    EXPECT_EQ(2, tabs.entered) << "Right and Enter, and nothing else";
+    MSG enter{tabs.Window(), WM_KEYDOWN, VK_RETURN, 1, 0, {0, 0}};
+    EXPECT_EQ(DLGC_WANTARROWS | DLGC_WANTMESSAGE,
+              ::SendMessageW(tabs.Window(), WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&enter)))
+        << "Enter is the control's, not the dialog's";
 }
 
 TEST(TabCtrl, FocusShowsAMarkOnTheSelectedTab)
@@ -511,7 +522,7 @@ TEST(TabCtrl, FocusShowsAMarkOnTheSelectedTab)
     EXPECT_TRUE(ringIsPlain()) << "gone with the focus";
 }
 
-TEST(TabCtrl, TabsThatDoNotFitScrollAndKeepTheSelectedOneInView)
+TEST(TabCtrl, TabsThatDoNotFitScrollAsAListDoes)
 {
     // Ten tabs are 420 pixels with their margins; the control is 200 high.
     Tabs tabs({L"0", L"1", L"2", L"3", L"4", L"5", L"6", L"7", L"8", L"9"});
@@ -541,6 +552,14 @@ TEST(TabCtrl, TabsThatDoNotFitScrollAndKeepTheSelectedOneInView)
     EXPECT_EQ((std::vector<unsigned>{7}), tabs.calls);
     const Printed printed(tabs.Window(), kControlWidth, kControlHeight);
     EXPECT_EQ(CDrawingResources::Instance().pageBackColor, printed.At(kControlWidth - 2, 90)) << "tab 7, selected, drawn where it is seen";
+
+    // As a list's, the wheel may take the selected tab out of sight; a key brings it back, also
+    // one that changes nothing.
+    tabs.control->SelectItem(9);
+    ::SendMessageW(tabs.Window(), WM_MOUSEWHEEL, MAKEWPARAM(0, 10 * WHEEL_DELTA), 0);
+    EXPECT_GE(vert.GetDrawnRect(9).top, kControlHeight) << "selected, and out of sight";
+    ::SendMessageW(tabs.Window(), WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(190, vert.GetDrawnRect(9).bottom) << "in sight again";
 }
 
 TEST(TabCtrl, PageKeysMoveByTheTabsInView)
