@@ -7,6 +7,7 @@
 #include "framework/Dpi.h"
 #include "framework/FillSolid.h"
 #include "framework/NumberText.h"
+#include "icons/IconCache.h"
 
 namespace
 {
@@ -16,6 +17,8 @@ const int kHeaderHeight = 40;
 const int kMargin = 15;
 const int kGap = 12;  // between the typed text and the count
 const int kCaretWidth = 1;
+// More buttons than a screen shows at once.
+const size_t kFirstPictures = 16;
 
 const wchar_t kLabel[] = L"Search: ";
 const wchar_t kEllipsis[] = L"\x2026";
@@ -168,6 +171,15 @@ void CSearchPage::Update()
         entries.push_back(CView::Entry{&page.m_items[position.item], &page.m_name});
     }
     m_found = entries.size();
+    // The pictures of the first buttons found are asked for now, while the window is made
+    // ready to show them: those the icon worker has by the first paint are drawn in it, with no
+    // second paint for them.
+    const size_t inSight = std::min<size_t>(entries.size(), kFirstPictures);
+    for (size_t i = 0; i < inSight; ++i)
+    {
+        HICON icon = nullptr;
+        IconCache::Find(*entries[i].item, m_results->IconSize(), nullptr, 0, &icon);
+    }
     m_results->SetEntries(kLabel + m_text, std::move(entries));
     const RECT header = HeaderRect();
     ::InvalidateRect(m_hWnd, &header, FALSE);
