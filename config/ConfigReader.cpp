@@ -388,7 +388,9 @@ bool CConfigReader::ReadNode(int& nodeType)
     {
         if (line == m_line && column == m_column)
         {
-            if (++m_nodesWithoutProgress >= kMaxNodesWithoutProgress)
+            // No two elements stand at one place: at the end of a file cut straight after one,
+            // Wine's parser hands the same element out again without end.
+            if (element || ++m_nodesWithoutProgress >= kMaxNodesWithoutProgress)
             {
                 m_inputEnded = true;
                 StopParser(S_OK, line, column);

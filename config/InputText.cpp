@@ -13,52 +13,48 @@ namespace
 {
 const char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
 
-// Lines and columns of a place in the text, as the parser counts them: columns in UTF-16 units.
-// `unit` is 1 for UTF-8 (a sequence's first byte counts, and a four-byte one counts two) and
-// 2 for UTF-16 little-endian.
+// Lines and columns of a place in the UTF-8 text, as the parser counts them: columns in UTF-16
+// units (a sequence's first byte counts, and a four-byte one counts two).
 class CTextCursor
 {
 public:
-    explicit CTextCursor(size_t unit) : m_unit(unit) {}
-
     // Moves over the text from `from` up to `to`.
     void Advance(const std::string& bytes, size_t from, size_t to)
     {
-        for (size_t at = from; at + m_unit <= to; at += m_unit)
+        for (size_t at = from; at < to; ++at)
         {
-            const unsigned char low = static_cast<unsigned char>(bytes[at]);
-            const bool ascii = low < 0x80 && (m_unit == 1 || bytes[at + 1] == '\0');
+            const unsigned char byte = static_cast<unsigned char>(bytes[at]);
             // A carriage return ends a line unless a line feed follows it.
-            if (ascii && (low == '\n' || (low == '\r' && !IsAscii(bytes, at + m_unit, '\n'))))
+            if (byte == '\n' || (byte == '\r' && !IsAt(bytes, at + 1, '\n')))
             {
                 ++m_line;
                 m_column = 1;
             }
-            else if (m_unit == 2 || low < 0x80 || low >= 0xC0)  // UTF-8: continuation bytes add nothing
+            else if (byte < 0x80 || byte >= 0xC0)  // continuation bytes add nothing
             {
-                m_column += m_unit == 1 && low >= 0xF0 ? 2 : 1;
+                m_column += byte >= 0xF0 ? 2 : 1;
             }
         }
     }
 
-    // Moves from `from` to the unit at the given place, or the end; where it stands then.
+    // Moves from `from` to the byte at the given place, or the end; where it stands then.
     size_t Seek(const std::string& bytes, size_t from, unsigned line, unsigned column)
     {
         size_t at = from;
-        for (; at + m_unit <= bytes.size() && (m_line < line || (m_line == line && m_column < column)); at += m_unit)
-            Advance(bytes, at, at + m_unit);
+        for (; at < bytes.size() && (m_line < line || (m_line == line && m_column < column)); ++at)
+            Advance(bytes, at, at + 1);
         return at;
     }
 
     unsigned Line() const { return m_line; }
     unsigned Column() const { return m_column; }
 
-    // The first unit at or after `at` that ends a line (a line feed or a carriage return), or
+    // The first byte at or after `at` that ends a line (a line feed or a carriage return), or
     // the end of the text.
-    size_t LineEnd(const std::string& bytes, size_t at) const
+    static size_t LineEnd(const std::string& bytes, size_t at)
     {
-        while (at + m_unit <= bytes.size() && !IsAscii(bytes, at, '\n') && !IsAscii(bytes, at, '\r'))
-            at += m_unit;
+        while (at < bytes.size() && bytes[at] != '\n' && bytes[at] != '\r')
+            ++at;
         return at;
     }
 
@@ -71,12 +67,8 @@ public:
     }
 
 private:
-    bool IsAscii(const std::string& bytes, size_t at, char c) const
-    {
-        return at + m_unit <= bytes.size() && bytes[at] == c && (m_unit == 1 || bytes[at + 1] == '\0');
-    }
+    static bool IsAt(const std::string& bytes, size_t at, char c) { return at < bytes.size() && bytes[at] == c; }
 
-    size_t m_unit;
     unsigned m_line = 1;
     unsigned m_column = 1;
 };
@@ -84,20 +76,6 @@ private:
 bool StartsWith(const std::string& text, size_t at, const char* prefix, size_t length)
 {
     return text.size() >= at + length && text.compare(at, length, prefix, length) == 0;
-}
-
-// UTF-16 in big-endian order, which Wine's parser does not read: the same text little-endian,
-// with its byte order mark.
-std::string SwapToLittleEndian(const std::string& bytes, size_t start)
-{
-    std::string result("\xFF\xFE", 2);
-    result.reserve(bytes.size() + 2);
-    for (size_t i = start; i + 1 < bytes.size(); i += 2)
-    {
-        result += bytes[i + 1];
-        result += bytes[i];
-    }
-    return result;
 }
 
 // The encoding named by the XML declaration at `start`, with the place of its value and of the
@@ -141,31 +119,11 @@ CDeclaredEncoding FindDeclaredEncoding(const std::string& bytes, size_t start)
     return declared;
 }
 
-// The start of a UTF-16 little-endian text as 8-bit text, enough for its declaration: ASCII
-// stays, anything else becomes a character no declaration holds. Unit i is character i.
-std::string NarrowStart(const std::string& bytes, size_t start)
-{
-    constexpr size_t kDeclarationUnits = 512;
-    std::string narrow;
-    for (size_t at = start; at + 1 < bytes.size() && narrow.size() < kDeclarationUnits; at += 2)
-    {
-        const unsigned char low = static_cast<unsigned char>(bytes[at]);
-        narrow += bytes[at + 1] == '\0' && low > 0 && low < 0x80 ? static_cast<char>(low) : '\x7F';
-    }
-    return narrow;
-}
-
-// Blanks the encoding of the declaration (units `from` to `to` after the text's start): a
-// parser then reads the bytes as they are, and every place keeps its line and column.
+// Blanks the encoding of the declaration (bytes `from` to `to`): a parser then reads the bytes
+// as they are, and every place keeps its line and column.
 void BlankEncoding(CPreparedInput& input, size_t from, size_t to)
 {
-    for (size_t unit = from; unit < to; ++unit)
-    {
-        const size_t at = input.start + unit * input.unit;
-        input.bytes[at] = ' ';
-        if (input.unit == 2)
-            input.bytes[at + 1] = '\0';
-    }
+    std::fill(input.bytes.begin() + static_cast<std::ptrdiff_t>(from), input.bytes.begin() + static_cast<std::ptrdiff_t>(to), ' ');
     input.changed = true;
 }
 
@@ -241,11 +199,54 @@ void AppendUtf8(std::string& out, unsigned codePoint)
         out += static_cast<char>(0xC0 | (codePoint >> 6));
         out += static_cast<char>(0x80 | (codePoint & 0x3F));
     }
-    else
+    else if (codePoint < 0x10000)
     {
         out += static_cast<char>(0xE0 | (codePoint >> 12));
         out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+    else
+    {
+        out += static_cast<char>(0xF0 | (codePoint >> 18));
+        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+}
+
+// UTF-16 as UTF-8 behind its byte order mark, which Wine's parser misreads past a few KB and
+// fails on in a long value. The parser counts both in UTF-16 units, so every place keeps its
+// line and column. Half of a surrogate pair without the other half ends the input there.
+void ConvertUtf16(CPreparedInput& input, const std::string& bytes, size_t start, bool bigEndian)
+{
+    std::string& out = input.bytes;
+    out.assign(kUtf8ByteOrderMark);
+    out.reserve(bytes.size() / 2 + bytes.size() / 8 + 3);
+    input.start = out.size();
+    input.changed = true;
+    const auto unitAt = [&](size_t at) {
+        const unsigned first = static_cast<unsigned char>(bytes[at]), second = static_cast<unsigned char>(bytes[at + 1]);
+        return bigEndian ? first << 8 | second : second << 8 | first;
+    };
+    for (size_t at = start; at + 1 < bytes.size(); at += 2)
+    {
+        unsigned codePoint = unitAt(at);
+        if (codePoint >= 0xD800 && codePoint < 0xE000)
+        {
+            const unsigned low = at + 3 < bytes.size() ? unitAt(at + 2) : 0;
+            if (codePoint >= 0xDC00 || low < 0xDC00 || low >= 0xE000)
+            {
+                CTextCursor cursor;
+                cursor.Advance(out, input.start, out.size());
+                wchar_t hex[8] = {};
+                std::swprintf(hex, 8, L"0x%04X", codePoint);
+                cursor.StopHere(input, std::wstring(L"half of a UTF-16 character pair (") + hex + L") without its other half");
+                return;
+            }
+            codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (low - 0xDC00);
+            at += 2;
+        }
+        AppendUtf8(out, codePoint);
     }
 }
 
@@ -329,7 +330,7 @@ void EndAtUnreadableText(CPreparedInput& input, Text text)
         const size_t length = byte && text == Text::Utf8 ? Utf8SequenceLength(bytes, at) : 0;
         if (length == 0)
         {
-            CTextCursor cursor(1);
+            CTextCursor cursor;
             cursor.Advance(bytes, input.start, at);
             if (byte == 0)
             {
@@ -372,82 +373,38 @@ bool EndsBeforeAnyElement(const std::string& bytes, size_t start)
     const size_t element = bytes.find('<', close);
     return element == std::string::npos || element >= end;
 }
-// The text as units of one byte (8-bit text) or two (UTF-16 little-endian), from `start`.
-class CUnits
+
+// The text as its markup is found: by bytes, since every character of markup is ASCII.
+class CMarkupText
 {
 public:
-    CUnits(const std::string& bytes, size_t start, size_t unit) : m_bytes(bytes), m_start(start), m_unit(unit) {}
+    explicit CMarkupText(const std::string& bytes) : m_bytes(bytes) {}
 
-    size_t Unit() const { return m_unit; }
     size_t Size() const { return m_bytes.size(); }
-    // Whether the unit at `at` is the ASCII character c.
-    bool Is(size_t at, char c) const
-    {
-        return at + m_unit <= m_bytes.size() && m_bytes[at] == c && (m_unit == 1 || m_bytes[at + 1] == '\0');
-    }
-    bool StartsWith(size_t at, const char* ascii) const
-    {
-        for (; *ascii; ++ascii, at += m_unit)
-            if (!Is(at, *ascii))
-                return false;
-        return true;
-    }
-    // The first unit at or after `from` that is the ASCII text, or npos.
-    size_t Find(const char* ascii, size_t from) const
-    {
-        if (m_unit == 1)
-            return m_bytes.find(ascii, from);
-        std::string units;
-        for (const char* c = ascii; *c; ++c)
-            units.append(1, *c).append(m_unit - 1, '\0');
-        size_t at = m_bytes.find(units, from);
-        while (at != std::string::npos && (at - m_start) % m_unit != 0)
-            at = m_bytes.find(units, at + 1);
-        return at;
-    }
+    // Whether the byte at `at` is the character c.
+    bool Is(size_t at, char c) const { return at < m_bytes.size() && m_bytes[at] == c; }
+    bool StartsWith(size_t at, const char* ascii) const { return m_bytes.compare(at, strlen(ascii), ascii) == 0; }
+    // The first byte at or after `from` where the ASCII text stands, or npos.
+    size_t Find(const char* ascii, size_t from) const { return m_bytes.find(ascii, from); }
     // The name of the tag whose "<" is at `at` (an end tag's after its "/"), as far as it goes.
     std::wstring TagName(size_t at) const
     {
-        const size_t begin = at + (Is(at + m_unit, '/') ? 2 : 1) * m_unit;
+        const size_t begin = at + (Is(at + 1, '/') ? 2 : 1);
         size_t end = begin;
-        while (end + m_unit <= m_bytes.size() && !Is(end, ' ') && !Is(end, '\t') && !Is(end, '\r') && !Is(end, '\n') &&
-               !Is(end, '/') && !Is(end, '>') && !Is(end, '<') && end - begin < kLongestName * m_unit)
-            end += m_unit;
+        while (end < m_bytes.size() && !Is(end, ' ') && !Is(end, '\t') && !Is(end, '\r') && !Is(end, '\n') &&
+               !Is(end, '/') && !Is(end, '>') && !Is(end, '<') && end - begin < kLongestName)
+            ++end;
         const char* first = m_bytes.data() + begin;
         const int length = static_cast<int>(end - begin);
-        if (m_unit == 2)
-            return std::wstring(reinterpret_cast<const wchar_t*>(first), static_cast<size_t>(length) / 2);
         std::wstring name(static_cast<size_t>(length), L'\0');
         name.resize(static_cast<size_t>(std::max(::MultiByteToWideChar(CP_UTF8, 0, first, length, &name[0], length), 0)));
         return name;
     }
 
     // Where the tag whose "<" is at `at` ends: its ">" outside quoted values, or a "<" before
-    // it, or past the text's end.
+    // it, or past the text's end. From one character that matters to the next: a quoted value
+    // (a command, most of a file) is passed in one search.
     size_t TagEnd(size_t at) const
-    {
-        if (m_unit == 1)
-            return TagEndOfBytes(at);
-        char quote = 0;
-        size_t i = at + m_unit;
-        for (; i + m_unit <= Size(); i += m_unit)
-        {
-            if (Is(i, '<'))
-                break;
-            if (quote)
-                quote = Is(i, quote) ? 0 : quote;
-            else if (Is(i, '"') || Is(i, '\''))
-                quote = Is(i, '"') ? '"' : '\'';
-            else if (Is(i, '>'))
-                break;
-        }
-        return i;
-    }
-
-private:
-    // The same in 8-bit text, from one character that matters to the next: a quoted value (a
-    // command, most of a file) is passed in one search.
-    size_t TagEndOfBytes(size_t at) const
     {
         static const auto kMatters = [] {
             std::array<bool, 256> matters{};
@@ -476,11 +433,10 @@ private:
         return size;
     }
 
+private:
     static constexpr size_t kLongestName = 200;  // of a name shown in a message
 
     const std::string& m_bytes;
-    size_t m_start;
-    size_t m_unit;
 };
 
 // Markup begun with "<", as the parser follows it.
@@ -497,9 +453,8 @@ enum class Markup
 // of markup at its "<" until visit answers false. Returns the "<" of the piece the text leaves
 // open at its end (with its kind), or npos.
 template <class Visit>
-size_t FollowMarkup(const CUnits& text, size_t from, Markup& openKind, Visit&& visit)
+size_t FollowMarkup(const CMarkupText& text, size_t from, Markup& openKind, Visit&& visit)
 {
-    const size_t unit = text.Unit();
     for (size_t at = text.Find("<", from); at != std::string::npos;)
     {
         const Markup kind = text.StartsWith(at, "<!--")        ? Markup::Comment
@@ -512,24 +467,24 @@ size_t FollowMarkup(const CUnits& text, size_t from, Markup& openKind, Visit&& v
         {
             const char* end = kind == Markup::Comment ? "-->" : kind == Markup::CData ? "]]>" : "?>";
             const size_t opening = kind == Markup::Comment ? 4 : kind == Markup::CData ? 9 : 2;
-            const size_t close = text.Find(end, at + opening * unit);
+            const size_t close = text.Find(end, at + opening);
             if (close == std::string::npos)
             {
                 openKind = kind;
                 return at;
             }
-            at = text.Find("<", close + strlen(end) * unit);
+            at = text.Find("<", close + strlen(end));
             continue;
         }
         // A tag ends at the first ">" outside its quoted values. A "<" before that is a fault the
         // parser stops at; the markup goes on from it all the same.
         const size_t i = text.TagEnd(at);
-        if (i + unit > text.Size())
+        if (i >= text.Size())
         {
             openKind = Markup::Tag;
             return at;
         }
-        at = text.Is(i, '>') ? text.Find("<", i + unit) : i;
+        at = text.Is(i, '>') ? text.Find("<", i + 1) : i;
     }
     return std::string::npos;
 }
@@ -543,22 +498,44 @@ size_t FollowMarkup(const CUnits& text, size_t from, Markup& openKind, Visit&& v
 //   parser ends the process on one that follows an end tag straight away, instead of reporting
 //   it. Of other markup left open at the end (a CDATA section or a tag, which the parser
 //   reports), says what it is and where it opens.
+// - Text before the first element ends the input where it begins: Wine's parser takes it for
+//   the end of the file and reads nothing, without a word.
 void FollowTheMarkup(CPreparedInput& input)
 {
-    const size_t unit = input.unit;
     std::vector<std::pair<size_t, size_t>> comments;  // where each begins and ends
-    const CUnits text(input.bytes, input.start, unit);
+    const CMarkupText text(input.bytes);
     Markup kind = Markup::Tag;
     bool cut = false;
+    size_t prolog = input.start;  // where the text before the first element goes on; npos past it
+    const auto cutAtTextBeforeElements = [&](size_t to) {
+        const size_t found = prolog == std::string::npos ? prolog : input.bytes.find_first_not_of(" \t\r\n", prolog);
+        if (found >= to)
+            return false;
+        CTextCursor cursor;
+        cursor.Advance(input.bytes, input.start, found);
+        cursor.StopHere(input, L"text before the first element, where only blanks, comments and the declaration may stand");
+        input.bytes.resize(found);
+        input.changed = true;
+        cut = true;
+        return true;
+    };
     const size_t open = FollowMarkup(text, input.start, kind, [&](Markup markup, size_t at) {
+        if (cutAtTextBeforeElements(at))
+            return false;
+        if (prolog != std::string::npos)
+        {
+            const char* end = markup == Markup::Comment ? "-->" : markup == Markup::Instruction ? "?>" : nullptr;
+            const size_t close = end ? text.Find(end, at + 2) : std::string::npos;
+            prolog = close == std::string::npos ? close : close + strlen(end);
+        }
         if (markup != Markup::Comment)
             return true;
-        const size_t close = text.Find("-->", at + 4 * unit);
-        const size_t dashes = text.Find("--", at + 4 * unit);
+        const size_t close = text.Find("-->", at + 4);
+        const size_t dashes = text.Find("--", at + 4);
         const bool wrong = dashes != std::string::npos && dashes < std::min(close, input.bytes.size());
         if (wrong || close == std::string::npos)
         {
-            CTextCursor cursor(unit);
+            CTextCursor cursor;
             cursor.Advance(input.bytes, input.start, wrong ? dashes : at);
             cursor.StopHere(input, wrong ? L"a comment that is not written right (\"--\" may not stand inside one)"
                                          : L"the file ends inside a comment (\"<!--\") opened at line " +
@@ -568,12 +545,14 @@ void FollowTheMarkup(CPreparedInput& input)
             cut = true;
             return false;
         }
-        comments.emplace_back(at, close + 3 * unit);
+        comments.emplace_back(at, close + 3);
         return true;
     });
+    if (!cut && open == std::string::npos)
+        cutAtTextBeforeElements(input.bytes.size());
     if (!cut && open != std::string::npos)
     {
-        CTextCursor cursor(unit);
+        CTextCursor cursor;
         cursor.Advance(input.bytes, input.start, open);
         if (kind == Markup::Instruction)
         {
@@ -591,7 +570,7 @@ void FollowTheMarkup(CPreparedInput& input)
             input.openAtEnd.column = cursor.Column();
             if (kind == Markup::CData)
                 input.openAtEnd.what = L"a CDATA section";
-            else if (text.Is(open + unit, '/'))
+            else if (text.Is(open + 1, '/'))
                 input.openAtEnd.what = L"the end tag </" + text.TagName(open) + L">";
             else if (!text.TagName(open).empty())
                 input.openAtEnd.what = L"the tag <" + text.TagName(open) + L">";
@@ -605,23 +584,18 @@ void FollowTheMarkup(CPreparedInput& input)
     // columns of its last line: the reader keeps reading a text that begins with one.
     input.changed = true;
     const std::string& bytes = input.bytes;
-    const auto append = [unit](std::string& to, const char* ascii, size_t count = 1) {
-        for (size_t i = 0; i < count; ++i)
-            for (const char* c = ascii; *c; ++c)
-                to.append(1, *c).append(unit - 1, '\0');
-    };
     std::string blanked;
     blanked.reserve(bytes.size());
     size_t from = 0;
     for (const auto& comment : comments)
     {
         blanked.append(bytes, from, comment.first - from);
-        CTextCursor cursor(unit);
+        CTextCursor cursor;
         cursor.Advance(bytes, comment.first, comment.second);
         constexpr unsigned kEmptyComment = 7;  // <!---->
-        append(blanked, "<!---->");
-        append(blanked, "\n", cursor.Line() - 1);
-        append(blanked, " ", cursor.Column() - 1 - (cursor.Line() == 1 ? kEmptyComment : 0));
+        blanked.append("<!---->");
+        blanked.append(cursor.Line() - 1, '\n');
+        blanked.append(cursor.Column() - 1 - (cursor.Line() == 1 ? kEmptyComment : 0), ' ');
         from = comment.second;
     }
     blanked.append(bytes, from, std::string::npos);
@@ -632,22 +606,22 @@ void FollowTheMarkup(CPreparedInput& input)
 void PlaceOnItsLine(const CPreparedInput& input, unsigned& line, unsigned& column)
 {
     const std::string& bytes = input.bytes;
-    CTextCursor cursor(input.unit);
+    CTextCursor cursor;
     size_t at = cursor.Seek(bytes, input.start, line, 1);
     while (cursor.Line() == line)
     {
-        const size_t end = cursor.LineEnd(bytes, at);
+        const size_t end = CTextCursor::LineEnd(bytes, at);
         CTextCursor atEnd = cursor;
         atEnd.Advance(bytes, at, end);
         // The place may be the line's end itself, where the parser meets the end of the text.
-        if (column <= atEnd.Column() || end + input.unit > bytes.size())
+        if (column <= atEnd.Column() || end >= bytes.size())
             return;
         column -= atEnd.Column();  // the line's end counts one, a CR LF pair too
         at = end;
-        while (atEnd.Line() == line && at + input.unit <= bytes.size())
+        while (atEnd.Line() == line && at < bytes.size())
         {
-            atEnd.Advance(bytes, at, at + input.unit);
-            at += input.unit;
+            atEnd.Advance(bytes, at, at + 1);
+            ++at;
         }
         cursor = atEnd;
         ++line;
@@ -656,13 +630,13 @@ void PlaceOnItsLine(const CPreparedInput& input, unsigned& line, unsigned& colum
 
 std::wstring EndTagAfter(const CPreparedInput& input, unsigned line, unsigned column)
 {
-    CTextCursor cursor(input.unit);
+    CTextCursor cursor;
     const size_t from = cursor.Seek(input.bytes, input.start, line, column);
-    const CUnits text(input.bytes, input.start, input.unit);
+    const CMarkupText text(input.bytes);
     std::wstring name;
     Markup open = Markup::Tag;
     FollowMarkup(text, from, open, [&](Markup kind, size_t at) {
-        if (kind != Markup::Tag || !text.Is(at + input.unit, '/'))
+        if (kind != Markup::Tag || !text.Is(at + 1, '/'))
             return true;
         name = text.TagName(at);
         return false;
@@ -673,38 +647,31 @@ std::wstring EndTagAfter(const CPreparedInput& input, unsigned line, unsigned co
 CPreparedInput PrepareInput(std::string fileBytes)
 {
     CPreparedInput input;
-    input.bytes = std::move(fileBytes);
-    const std::string& bytes = input.bytes;
-
-    // UTF-16: little-endian is the parser's to read; big-endian is turned around first.
-    const bool bigEndian = StartsWith(bytes, 0, "\xFE\xFF", 2) || StartsWith(bytes, 0, "\0<", 2);
-    if (bigEndian || StartsWith(bytes, 0, "\xFF\xFE", 2) || StartsWith(bytes, 0, "<\0", 2))
+    // UTF-16 begins with its byte order mark, or with "<" or a blank, whose other byte is zero.
+    const auto opens = [](char c) { return c == '<' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    const bool littleMark = StartsWith(fileBytes, 0, "\xFF\xFE", 2), bigMark = StartsWith(fileBytes, 0, "\xFE\xFF", 2);
+    const bool twoBytes = fileBytes.size() >= 2;
+    const bool bigEndian = bigMark || (twoBytes && fileBytes[0] == '\0' && opens(fileBytes[1]));
+    if (bigEndian || littleMark || (twoBytes && opens(fileBytes[0]) && fileBytes[1] == '\0'))
     {
-        const bool byteOrderMark = bytes[0] != '<' && bytes[0] != '\0';
-        if (bigEndian)
-        {
-            input.bytes = SwapToLittleEndian(bytes, byteOrderMark ? 2 : 0);
-            input.changed = true;
-        }
-        input.start = bigEndian || byteOrderMark ? 2 : 0;
-        input.unit = 2;
-        const CDeclaredEncoding declared = FindDeclaredEncoding(NarrowStart(input.bytes, input.start), 0);
+        const bool byteOrderMark = littleMark || bigMark;
+        ConvertUtf16(input, fileBytes, byteOrderMark ? 2 : 0, bigEndian);
+        std::string().swap(fileBytes);
+        const CDeclaredEncoding declared = FindDeclaredEncoding(input.bytes, input.start);
         input.encoding.assign(declared.name.begin(), declared.name.end());
+        // The order of the bytes decides; whatever the first line names, the text is UTF-8 now.
         if (!declared.name.empty() && !IsUtf16(declared.name, bigEndian))
-        {
-            // The order of the bytes decides.
             input.encodingConflict = Conflict(L"UTF-16", L"UTF-16", byteOrderMark, input.encoding);
+        if (!declared.name.empty())
             BlankEncoding(input, declared.attributeStart, declared.attributeEnd);
-        }
-        else if (bigEndian && IsUtf16BigEndian(declared.name))
-        {
-            // It named the order the bytes had in the file.
-            BlankEncoding(input, declared.attributeStart, declared.attributeEnd);
-        }
+        EndAtUnreadableText(input, Text::Utf8);
         FollowTheMarkup(input);
+        input.nothingToRead = EndsBeforeAnyElement(input.bytes, input.start);
         return input;
     }
 
+    input.bytes = std::move(fileBytes);
+    const std::string& bytes = input.bytes;
     const bool byteOrderMark = StartsWith(bytes, 0, kUtf8ByteOrderMark, 3);
     input.start = byteOrderMark ? 3 : 0;
     const CDeclaredEncoding declared = FindDeclaredEncoding(bytes, input.start);
@@ -713,12 +680,20 @@ CPreparedInput PrepareInput(std::string fileBytes)
     {
         // The mark decides.
         input.encodingConflict = Conflict(L"UTF-8", L"UTF-8", true, input.encoding);
-        BlankEncoding(input, declared.attributeStart - input.start, declared.attributeEnd - input.start);
+        BlankEncoding(input, declared.attributeStart, declared.attributeEnd);
     }
     // The system's parser reads these on Windows, Wine's does not: both read them converted.
     else if (IsLatin1(declared.name) || IsWindows1252(declared.name))
     {
         input.bytes = ConvertSingleByte(bytes, declared, IsWindows1252(declared.name));
+        input.changed = true;
+    }
+    // Wine's parser reads nothing at all from a text without a byte order mark that begins with
+    // a blank or a line end; the mark takes no place.
+    else if (!byteOrderMark && !bytes.empty() && std::strchr(" \t\r\n", bytes[0]))
+    {
+        input.bytes.insert(0, kUtf8ByteOrderMark);
+        input.start = 3;
         input.changed = true;
     }
     if (IsAscii(declared.name) && !byteOrderMark)

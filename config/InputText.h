@@ -1,14 +1,14 @@
 #pragma once
 // The configuration file's bytes made fit for the XML parser: encodings it may not read are
-// converted first, and text that is not what the file says it is ends the input there.
+// converted to UTF-8 first, and text that is not what the file says it is ends the input there.
+// Every line and column the parser names in what it is given is that of the file.
 #include <string>
 #include "config/ReadStop.h"
 
 struct CPreparedInput
 {
-    std::string bytes;           // what the parser reads
+    std::string bytes;           // what the parser reads: UTF-8, or the ASCII its first line names
     size_t start = 0;            // where its text begins, after a byte order mark
-    size_t unit = 1;             // bytes a character unit takes: 1, or 2 for UTF-16 (little-endian)
     bool changed = false;        // bytes differ from the file's
     bool nothingToRead = false;  // no element can follow: not handed to the parser at all
     std::wstring encoding;       // as named in the XML declaration, empty when none is named

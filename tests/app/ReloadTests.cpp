@@ -16,6 +16,7 @@
 #include "views/View.h"
 #include "tests/app/DialogRun.h"
 #include "tests/app/ProcessDriver.h"
+#include "tests/config/ConfigTestSupport.h"
 
 namespace
 {
@@ -405,6 +406,32 @@ TEST_F(ReloadTest, ACommentOfAnySizeIsReadAsAnyOtherFile)
         ASSERT_TRUE(RunUntilReloads(++expected));
         EXPECT_FALSE(boxed);
         EXPECT_EQ((std::vector<std::wstring>{L"Before", L"After"}), Tabs());
+    }
+}
+
+// The XML reader underneath reads nothing of a file that begins with a blank line, misreads
+// UTF-16 past a few KB and fails on a long value in it: such files are read as any other.
+TEST_F(ReloadTest, AFileInEachFormItMayBeSavedInIsReadAsAnyOther)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        std::vector<std::wstring> tabs;
+    } cases[] = {
+        {"a blank line before the document", "\n" + Pages({"Blank", "Line"}), {L"Blank", L"Line"}},
+        {"UTF-16", configtest::LongFileInUtf16(), {L"Many", L"Last"}},
+    };
+    int expected = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        bool boxed = false;
+        CInsideModalLoop watch(ClosingBoxes(boxed));
+        SaveAsEditorsDo(file->Path(), c.bytes);
+        ASSERT_TRUE(RunUntilReloads(++expected));
+        EXPECT_FALSE(boxed);
+        EXPECT_EQ(c.tabs, Tabs());
     }
 }
 

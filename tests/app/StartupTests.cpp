@@ -11,6 +11,8 @@
 #include "framework/Handles.h"
 #include "res/resource.h"
 #include "tests/app/ProcessDriver.h"
+#include "tests/app/RemoteTabs.h"
+#include "tests/config/ConfigTestSupport.h"
 #include "tests/Wait.h"
 
 namespace
@@ -209,6 +211,38 @@ TEST(Startup, ACommentOfAnySizeOpensTheFileWithoutABox)
         EXPECT_NE(nullptr, ::GetDlgItem(first, IDC_CONTENTS)) << "a box came first";
         const HWND window = WaitForMainWindow(program);
         ASSERT_NE(nullptr, window);
+        ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+        EXPECT_EQ(2u, program.WaitForExit());
+    }
+}
+
+// The XML reader underneath reads nothing of a file that begins with a blank line, misreads
+// UTF-16 past a few KB and fails on a long value in it.
+TEST(Startup, AFileInEachFormItMayBeSavedInOpensWithItsPagesWithoutABox)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        std::vector<std::wstring> tabs;
+    } cases[] = {
+        {"a blank line before the document",
+         "\n<Tolvane><CommandPage name='Blank'/><CommandPage name='Line'/></Tolvane>", {L"Blank", L"Line"}},
+        {"UTF-16", configtest::LongFileInUtf16(), {L"Many", L"Last"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CTempConfig config(c.bytes);
+        CProcessDriver program(Quote(config.Path()));
+        ASSERT_TRUE(program.Started());
+        const HWND first = program.WaitForWindow(L"#32770", nullptr);
+        ASSERT_NE(nullptr, first) << "no window";
+        EXPECT_NE(nullptr, ::GetDlgItem(first, IDC_CONTENTS)) << "a box came first";
+        const HWND window = WaitForMainWindow(program);
+        ASSERT_NE(nullptr, window);
+        CRemoteTabs tabs(window);
+        EXPECT_EQ(c.tabs, tabs.Names());
         ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
         EXPECT_EQ(2u, program.WaitForExit());
     }

@@ -190,6 +190,16 @@ inline std::string AsUtf16(const std::string& ascii)
     return bytes;
 }
 
+// The pages "Many" and "Last" in UTF-16, past what Wine's parser reads of it: 800 entries and
+// a name of 60,000 characters.
+inline std::string LongFileInUtf16()
+{
+    std::string xml = "<Tolvane>\n<CommandPage name='Many'>\n";
+    for (int i = 0; i < 400; ++i)
+        xml += "<Separator name='Separator " + std::to_string(i) + "'/><Space/>\n";
+    return AsUtf16(xml + "<Separator name='" + std::string(60000, 'x') + "'/>\n</CommandPage>\n<CommandPage name='Last'/>\n</Tolvane>\n");
+}
+
 inline std::string ReadFileBytes(const std::wstring& path)
 {
     std::ifstream in(path.c_str(), std::ios::binary);

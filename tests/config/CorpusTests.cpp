@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <string>
+#include <vector>
 #include "config/Config.h"
 #include "config/InputText.h"
 #include "tests/config/ConfigTestSupport.h"
@@ -176,7 +177,7 @@ TEST(PreparedInput, TheDeclarationNamesNoEncodingTheBytesAreNotIn)
     // The first line of what the parser is given, its characters narrowed.
     const auto firstLine = [](const CPreparedInput& input) {
         std::string line;
-        for (size_t at = input.start; at + input.unit <= input.bytes.size() && input.bytes[at] != '\n'; at += input.unit)
+        for (size_t at = input.start; at < input.bytes.size() && input.bytes[at] != '\n'; ++at)
             line += input.bytes[at];
         return line;
     };
@@ -200,7 +201,7 @@ TEST(PreparedInput, TheDeclarationNamesNoEncodingTheBytesAreNotIn)
         bool conflict;
     } cases[] = {
         {"UTF-16 big-endian that names its order", true, "UTF-16BE", nullptr, false, false},
-        {"UTF-16 big-endian that names UTF-16", true, "UTF-16", nullptr, true, false},
+        {"UTF-16 big-endian that names UTF-16", true, "UTF-16", nullptr, false, false},  // read as UTF-8
         {"UTF-16 that names windows-1252", false, "windows-1252", nullptr, false, true},
         {"UTF-16 big-endian that names UTF-8", true, "UTF-8", nullptr, false, true},
         {"UTF-8 that names windows-1252", false, nullptr, "windows-1252", false, true},
@@ -309,6 +310,83 @@ TEST(Corpus, GeneratedFiles)
         EXPECT_TRUE(outcome == c.expected) << std::string(outcome.begin(), outcome.begin() + std::min<size_t>(outcome.size(), 200));
     }
     ::SetEnvironmentVariableW(L"TOLVANE_CORPUS", nullptr);
+}
+
+// Wine's parser reads nothing from a text that begins with a blank or a line end, misreads
+// UTF-16 past a few KB and fails on a long value in it: one file in each form it may be saved
+// in reads alike, its places those of the file.
+TEST(Corpus, EveryFormOfAFileReadsAlike)
+{
+    const std::string rocket = "\xF0\x9F\x9A\x80", smile = "\xF0\x9F\x98\x80";  // two UTF-16 units each
+    std::string text = std::string("\n  \n<Tolvane>\n") + kKeepMissing + "\n<CommandPage name='P" + rocket + "'>\n";
+    std::wstring expected = L"P\U0001F680[";
+    for (int i = 0; i < 400; ++i)  // lines 6 to 405
+    {
+        text += "  <B name='b" + std::to_string(i) + " " + smile + "' cmd='c" + std::to_string(i) + "'/>\n";
+        expected += L"b" + std::to_wstring(i) + L" \U0001F600=c" + std::to_wstring(i) + L"|";
+    }
+    const std::string long60000(60000, 'x');
+    text += "  <B name='long' cmd='" + long60000 + "'/>" + std::string(60000, ' ') + "\n";
+    text += "  <B name='" + smile + "' cmd='c'/><B name='r'/>\n";         // line 407: refused at its name
+    text += "  <B name='" + smile + "' cmd='c'/><!-- a -- b -->\n";      // line 408: the input ends at the "--"
+    text += "</CommandPage></Tolvane>\n";
+    expected += L"long=" + Widen(long60000) + L"|\U0001F600=c|\U0001F600=c] !Invalid Button data";
+
+    const auto utf16 = [&](bool bigEndian, bool mark) {
+        std::wstring wide(text.size(), L'\0');
+        wide.resize(static_cast<size_t>(::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0],
+                                                               static_cast<int>(wide.size()))));
+        std::string bytes = mark ? (bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
+        for (const wchar_t unit : wide)
+        {
+            const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+            bytes.append(1, bigEndian ? high : low).append(1, bigEndian ? low : high);
+        }
+        return bytes;
+    };
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"UTF-8", text},
+        {"UTF-8 with its byte order mark", "\xEF\xBB\xBF" + text},
+        {"UTF-16", utf16(false, true)},
+        {"UTF-16 without a byte order mark", utf16(false, false)},
+        {"UTF-16 big-endian", utf16(true, true)},
+        {"UTF-16 big-endian without a byte order mark", utf16(true, false)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const CTempFile file(c.bytes);
+        const COutcome outcome = LoadBoundedOutcome(file.Path());
+        const std::wstring read = Described(outcome);
+        EXPECT_EQ(read.size(), expected.size());
+        EXPECT_TRUE(read == expected) << Narrow(read.substr(0, 200));
+        const CLoadReport& report = outcome.report;
+        EXPECT_EQ(Refused(report), std::vector<std::wstring>{L"Invalid Button data@407:26: the button \"r\" on page \"P\U0001F680\" "
+                                                              L"has no cmd attribute. The button is left out."});
+        EXPECT_EQ(report.stop.line, 408u) << Narrow(report.Text());
+        EXPECT_EQ(report.stop.column, 32u);
+        EXPECT_NE(report.stop.reason.find(L"\"--\" may not stand inside one"), std::wstring::npos) << Narrow(report.stop.reason);
+        EXPECT_TRUE(report.encodingConflict.empty());
+    }
+}
+
+TEST(PreparedInput, HalfOfAUtf16PairEndsTheInputWhereItStands)
+{
+    // "<T>\n<A>x" then a lone high or low surrogate, then more.
+    const std::string head = std::string("\xFF\xFE<\0T\0>\0\n\0<\0A\0>\0x\0", 18);
+    for (const char* unit : {"\x3D\xD8", "\x00\xDC"})
+    {
+        SCOPED_TRACE(unit);
+        const CPreparedInput input = PrepareInput(head + std::string(unit, 2) + std::string("y\0</\0A\0>\0", 10));
+        EXPECT_EQ(input.bytes.substr(input.start), "<T>\n<A>x");
+        EXPECT_EQ(input.stop.line, 2u);
+        EXPECT_EQ(input.stop.column, 5u);
+        EXPECT_NE(input.stop.reason.find(L"half of a UTF-16 character pair"), std::wstring::npos) << Narrow(input.stop.reason);
+    }
 }
 
 TEST(Corpus, CharactersOutsideTheAnsiCodePage)

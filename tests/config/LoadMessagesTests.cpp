@@ -66,6 +66,12 @@ TEST(LoadWarning, BrokenFilesKeepWhatWasReadAndSayWhereAndWhy)
         {"a file cut inside a comment", head + "  <!-- <B name='b' cmd='b'/>", L"Tools[a=a]", 5, 0,
          L"the file ends inside a comment", nullptr},
         {"a file cut between entries", head + "  ", L"Tools[a=a]", 0, 0, L"cut short", nullptr},
+        {"a file cut straight after an entry", head + "  <B name='b' cmd='b'/>", L"Tools[a=a|b=b]", 5, 0, L"cut short", nullptr},
+        // Wine's parser reads nothing from such a file and says nothing.
+        {"text before the document", "Tools\n" + head + "</CommandPage></Tolvane>", L"", 1, 1, L"text before the first element",
+         L"everything from that point on (no page was read before it)"},
+        {"text after a comment before the document", "<!-- pages -->\n  x" + head + "</CommandPage></Tolvane>", L"", 2, 3,
+         L"text before the first element", nullptr},
         {"a byte that is not UTF-8", head + "  <B name='Caf\xE9' cmd='c'/>\n</CommandPage></Tolvane>", L"Tools[a=a]", 5, 15,
          L"0xE9", nullptr},
         {"a fault of the XML before a byte that is not UTF-8: the first is told",
@@ -103,6 +109,7 @@ TEST(LoadWarning, BrokenFilesKeepWhatWasReadAndSayWhereAndWhy)
         EXPECT_EQ(outcome.text, c.pages);
         const CLoadReport& report = outcome.report;
         ASSERT_TRUE(report.StoppedEarly());
+        EXPECT_EQ(Refused(report), std::vector<std::wstring>());
         if (c.line)
         {
             EXPECT_EQ(report.stop.line, c.line);
