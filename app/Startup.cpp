@@ -99,16 +99,16 @@ int ShowStartError(const std::exception& error)
 
 int OpenWindow(HINSTANCE instance, int showCommand, const std::wstring& path)
 {
-    CComInit com;
-    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES};
-    ::InitCommonControlsEx(&controls);
-    g_module.Init(instance);
-    const auto terminate = ScopeExit([] { g_module.Term(); });
     try
     {
-        // The file is read while the window is made: one that cannot be read leaves Run with its
-        // error before the window is shown.
+        // The file is read while COM, the common controls and the window are made: one that
+        // cannot be read leaves Run with its error before the window is shown.
         CConfigSource document(path, CConfigSource::InBackground{});
+        CComInit com;
+        INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES};
+        ::InitCommonControlsEx(&controls);
+        g_module.Init(instance);
+        const auto terminate = ScopeExit([] { g_module.Term(); });
         CSettings& settings = GetSettings();
         const std::wstring pageFile = GetPageFile(path);
         settings.SetPageFile(pageFile);
