@@ -132,7 +132,7 @@ std::size_t AddressCapacity()
 }
 
 const wchar_t kAddressTooLong[] = L"The address (%s) is too long to open.";
-const wchar_t kCommandTooLong[] = L"The command of (%s) is too long: Windows runs commands of at most 32,767 characters.";
+const wchar_t kCommandTooLong[] = L"The command of (%s) is too long: Windows runs commands of at most 32,766 characters.";
 const wchar_t kCouldNotStart[] = L"Windows could not start %s: ";
 const wchar_t kCouldNotOpen[] = L"Windows could not open %s: ";
 

@@ -762,7 +762,7 @@ TEST(Launch, CommandsPastTheLimitsAreRefused)
     const std::wstring longPath = L"C:\\" + std::wstring(1030, L'p') + L".exe";
     const std::wstring longDocument = L"C:\\" + std::wstring(1030, L'd') + L".txt";
     const std::wstring longArguments(32767 - 10, L'a');
-    const std::wstring kTooLong = L"is too long: Windows runs commands of at most 32,767 characters.";
+    const std::wstring kTooLong = L"is too long: Windows runs commands of at most 32,766 characters.";
     const std::wstring kStarts = L"The button \"b\" starts it.";
     const std::wstring kOpens = L"The button \"b\" opens it.";
     const std::wstring kStartFolder = L"It is the start folder (dir) of the button \"b\".";
