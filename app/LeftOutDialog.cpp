@@ -53,6 +53,8 @@ LRESULT CLeftOutDialog::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
     ListView_InsertColumn(list, 0, &column);
     ListView_SetItemCountEx(list, static_cast<int>(m_lines.size()), LVSICF_NOSCROLL);
     FitColumn();
+    // Over the window it was opened from, as the system's own dialogs open.
+    CenterWindow(::GetWindow(m_hWnd, GW_OWNER));
     // On Close, with nothing of the list selected.
     ::SetFocus(GetDlgItem(IDOK));
     return FALSE;

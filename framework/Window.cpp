@@ -2,10 +2,9 @@
 
 namespace
 {
-// Places a span of `size` centred in [low, high), pulled back inside where it would stick out.
-LONG CentreSpan(LONG low, LONG high, LONG size)
+// A span of `size` at `start`, pulled back inside [low, high) where it would stick out.
+LONG KeptInside(LONG low, LONG high, LONG start, LONG size)
 {
-    LONG start = (low + high) / 2 - size / 2;
     if (start + size > high)
         start = high - size;
     if (start < low)
@@ -14,17 +13,20 @@ LONG CentreSpan(LONG low, LONG high, LONG size)
 }
 }
 
-BOOL CWindow::CenterWindow()
+BOOL CWindow::CenterWindow(HWND over)
 {
-    RECT window{};
-    if (!GetWindowRect(&window))
+    RECT window{}, centre{};
+    if (!GetWindowRect(&window) || (over && !::GetWindowRect(over, &centre)))
         return FALSE;
     MONITORINFO monitor{};
     monitor.cbSize = sizeof(monitor);
-    if (!::GetMonitorInfoW(::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor))
+    if (!::GetMonitorInfoW(::MonitorFromWindow(over ? over : m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor))
         return FALSE;
     const RECT& work = monitor.rcWork;
-    const LONG left = CentreSpan(work.left, work.right, window.right - window.left);
-    const LONG top = CentreSpan(work.top, work.bottom, window.bottom - window.top);
+    if (!over)
+        centre = work;
+    const LONG width = window.right - window.left, height = window.bottom - window.top;
+    const LONG left = KeptInside(work.left, work.right, (centre.left + centre.right) / 2 - width / 2, width);
+    const LONG top = KeptInside(work.top, work.bottom, (centre.top + centre.bottom) / 2 - height / 2, height);
     return ::SetWindowPos(m_hWnd, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

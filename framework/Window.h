@@ -72,9 +72,9 @@ public:
         return reinterpret_cast<HICON>(SendMessage(WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
     }
 
-    // Centres a top-level window on the work area of the monitor nearest to it, keeping it
-    // inside that work area. Size and z-order stay.
-    BOOL CenterWindow();
+    // Centres a top-level window over `over`, or where that is null on the work area of the
+    // monitor nearest to it, keeping it inside that monitor's work area. Size and z-order stay.
+    BOOL CenterWindow(HWND over = nullptr);
 };
 
 // The answer to WM_GETDLGCODE of a control that walks its items with the arrows and takes Enter

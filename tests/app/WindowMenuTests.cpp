@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -285,6 +286,39 @@ TEST_F(WindowMenuTest, WhatWasLeftOutScalesWithTheScreenItIsOn)
             EXPECT_TRUE(::EqualRect(&before[i], &now)) << "control " << controls[i].id << " back where it was";
         }
     });
+}
+
+TEST_F(WindowMenuTest, WhatWasLeftOutOpensCentredOverTheWindowAndOnTheWorkArea)
+{
+    Open("<Tolvane><CommandPage name='Tools'><Button name='Gone' cmd='C:/no/such/tool.exe'/></CommandPage></Tolvane>");
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    ::GetMonitorInfoW(::MonitorFromWindow(Window(), MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT work = monitor.rcWork;
+    RECT window{};
+    ::GetWindowRect(Window(), &window);
+    const LONG width = window.right - window.left;
+    struct Case
+    {
+        const char* name;
+        POINT corner;  // of the window
+    } cases[] = {
+        {"the window on the work area", {work.left + 30, work.top + 20}},
+        {"the window mostly off the work area's left edge", {work.left - width + 60, work.top + 20}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ::SetWindowPos(Window(), nullptr, c.corner.x, c.corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ::GetWindowRect(Window(), &window);
+        LeftOut([&](HWND box) {
+            RECT shown{};
+            ::GetWindowRect(box, &shown);
+            const LONG boxWidth = shown.right - shown.left, boxHeight = shown.bottom - shown.top;
+            EXPECT_EQ(std::max(work.left, (window.left + window.right) / 2 - boxWidth / 2), shown.left);
+            EXPECT_EQ((window.top + window.bottom) / 2 - boxHeight / 2, shown.top);
+        });
+    }
 }
 
 TEST_F(WindowMenuTest, WhatWasLeftOutSaysSoWhenNothingWas)

@@ -307,38 +307,53 @@ TEST(WindowImpl, AWindowWhoseUserDataIsTakenIsNotSubclassed)
     ::DestroyWindow(label);
 }
 
-TEST(WindowImpl, CenterWindowCentresOnTheWorkAreaAndStaysInside)
+TEST(WindowImpl, CenterWindowCentresOverAWindowOrTheWorkAreaAndStaysInside)
 {
-    CProbeWindow window;
+    CProbeWindow window, under;
     ASSERT_TRUE(CreateTopLevel(window));
+    ASSERT_TRUE(CreateTopLevel(under));
     MONITORINFO monitor{};
     monitor.cbSize = sizeof(monitor);
     ::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
     const RECT work = monitor.rcWork;
 
-    struct Case { const char* name; int width; int height; } cases[] = {
-        {"small", 301, 201},
-        {"wider and taller than the work area", work.right - work.left + 100, work.bottom - work.top + 60},
+    struct Case
+    {
+        const char* name;
+        int width, height;
+        RECT over;  // empty: the work area
+    } cases[] = {
+        {"small", 301, 201, {}},
+        {"wider and taller than the work area", work.right - work.left + 100, work.bottom - work.top + 60, {}},
+        {"over a window", 301, 201, {work.left + 40, work.top + 30, work.left + 640, work.top + 530}},
+        {"over a window half off the work area's left and bottom", 301, 201,
+         {work.left - 500, work.bottom - 100, work.left + 100, work.bottom + 400}},
     };
     for (const Case& c : cases)
     {
+        SCOPED_TRACE(c.name);
+        const bool over = !::IsRectEmpty(&c.over);
+        if (over)
+            ::MoveWindow(under, c.over.left, c.over.top, c.over.right - c.over.left, c.over.bottom - c.over.top, FALSE);
         ::SetWindowPos(window, nullptr, 5, 5, c.width, c.height, SWP_NOZORDER | SWP_NOACTIVATE);
         RECT before{};
         window.GetWindowRect(&before);
-        ASSERT_TRUE(window.CenterWindow()) << c.name;
+        ASSERT_TRUE(window.CenterWindow(over ? under.m_hWnd : nullptr));
         RECT after{};
         window.GetWindowRect(&after);
+        const RECT& centre = over ? c.over : work;
         const LONG width = before.right - before.left, height = before.bottom - before.top;
-        LONG left = (work.left + work.right) / 2 - width / 2;
-        LONG top = (work.top + work.bottom) / 2 - height / 2;
+        LONG left = (centre.left + centre.right) / 2 - width / 2;
+        LONG top = (centre.top + centre.bottom) / 2 - height / 2;
         if (left + width > work.right) left = work.right - width;
         if (left < work.left) left = work.left;
         if (top + height > work.bottom) top = work.bottom - height;
         if (top < work.top) top = work.top;
-        EXPECT_EQ(left, after.left) << c.name;
-        EXPECT_EQ(top, after.top) << c.name;
-        EXPECT_EQ(width, after.right - after.left) << c.name;
+        EXPECT_EQ(left, after.left);
+        EXPECT_EQ(top, after.top);
+        EXPECT_EQ(width, after.right - after.left);
     }
+    under.DestroyWindow();
     window.DestroyWindow();
 }
 
