@@ -189,6 +189,9 @@ LRESULT CMainDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
             CWindowPlacement(m_hWnd).ApplyText(settings.WindowPlacement);
         CWindowPlacement(m_hWnd).KeepGrownPlaceOnWorkArea(settings.WindowPlacement);
     }
+    // Every file's window opens at the one place kept: not over the window of another file.
+    CascadeFromMarkedWindows(m_hWnd);
+    ::SetPropW(m_hWnd, kOpenWindowMark, m_hWnd);
 
     // The keyboard starts on the shown page, so that Enter launches its first button instead of
     // quitting; on a page without buttons it starts on the tab menu.
@@ -207,6 +210,7 @@ LRESULT CMainDlg::OnDestroy(UINT, WPARAM, LPARAM, BOOL&)
 {
     m_document.StopWatching();
     m_dropTarget.Revoke();
+    ::RemovePropW(m_hWnd, kOpenWindowMark);
     if (!m_abandoned)
     {
         CSettings& settings = GetSettings();

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 #include "framework/Characters.h"
+#include "framework/Dpi.h"
 
 namespace
 {
@@ -187,6 +188,53 @@ RECT GrownRectKeptOnWorkArea(const RECT& normal, SIZE minSize, SIZE maxSize, con
         break;
     }
     return given;
+}
+
+POINT CascadedCorner(POINT corner, SIZE size, const std::vector<POINT>& others, int step, const RECT& work)
+{
+    const auto taken = [&](POINT at) {
+        return std::any_of(others.begin(), others.end(), [at](POINT other) { return other.x == at.x && other.y == at.y; });
+    };
+    // Each step leaves a taken corner behind; a work area too small to step in ends it sooner.
+    for (size_t steps = 0; steps < others.size() && taken(corner); ++steps)
+    {
+        corner = {corner.x + step, corner.y + step};
+        if (corner.x + size.cx > work.right || corner.y + size.cy > work.bottom)
+            corner = {work.left, work.top};
+    }
+    return corner;
+}
+
+void CascadeFromMarkedWindows(HWND window)
+{
+    struct CSearch
+    {
+        HWND window;
+        std::vector<POINT> corners;
+    } search{window, {}};
+    ::EnumWindows(
+        [](HWND other, LPARAM data) {
+            auto& search = *reinterpret_cast<CSearch*>(data);
+            RECT rect{};
+            if (other != search.window && ::IsWindowVisible(other) && !::IsIconic(other) && ::GetPropW(other, kOpenWindowMark) &&
+                ::GetWindowRect(other, &rect))
+                search.corners.push_back({rect.left, rect.top});
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    RECT rect{};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    if (search.corners.empty() || !::GetWindowRect(window, &rect) ||
+        !::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor))
+        return;
+    // The band of a caption: the step that leaves the caption of the window behind in sight.
+    const UINT dpi = GetWindowDpi(window);
+    const int step = GetSystemMetricForDpi(SM_CYCAPTION, dpi) + GetSystemMetricForDpi(SM_CYFRAME, dpi);
+    const POINT corner = CascadedCorner({rect.left, rect.top}, {rect.right - rect.left, rect.bottom - rect.top},
+                                        search.corners, step, monitor.rcWork);
+    if (corner.x != rect.left || corner.y != rect.top)
+        ::SetWindowPos(window, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 CWindowPlacement::CWindowPlacement(HWND window) : m_window(window)

@@ -31,6 +31,18 @@ bool NormalRectIsReachable(const RECT& normal, SIZE minSize, SIZE maxSize, int c
 // top left corner stands on, never past that work area's left or top edge.
 RECT GrownRectKeptOnWorkArea(const RECT& normal, SIZE minSize, SIZE maxSize, const std::vector<MonitorArea>& monitors);
 
+// Where a window of `size` whose top left corner is at `corner` opens so that its corner is on
+// none of `others`: down and right by `step` as often as that takes, as Windows cascades, and
+// back to the work area's top left corner where a step would take it past the work area's
+// right or bottom edge.
+POINT CascadedCorner(POINT corner, SIZE size, const std::vector<POINT>& others, int step, const RECT& work);
+
+// The property that marks a Tolvane window for the windows that open after it, while it is open.
+constexpr wchar_t kOpenWindowMark[] = L"Tolvane.OpenWindow";
+// Moves `window` off the top left corner of every other marked window on the screen: a window
+// of another file would otherwise open exactly over one at the place they share, hiding it.
+void CascadeFromMarkedWindows(HWND window);
+
 class CWindowPlacement
 {
 public:

@@ -1,6 +1,7 @@
 // The real Tolvane.exe under Wine, driven from outside with real messages, as a user would.
 #include <gtest/gtest.h>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -719,6 +720,42 @@ TEST_F(EndToEnd, AStoredPlacementOutOfReachOpensCentredOnceShown)
             << shown.left << "," << shown.top << "," << shown.right << "," << shown.bottom;
         EXPECT_TRUE(CaptionIsReachable(shown, ::GetSystemMetrics(SM_CYCAPTION), monitors));
     }
+}
+
+// The place of the window is one for every file: the window of a second file, and of a third,
+// opens a caption's band down and right of the one open, as Windows cascades.
+TEST_F(EndToEnd, TheWindowsOfTwoFilesDoNotOpenOnTopOfEachOther)
+{
+    const CTempConfig second(ThreePages(), L"tolvane-e2e-second.xml");
+    const CTempConfig third(ThreePages(), L"tolvane-e2e-third.xml");
+    const int step = ::GetSystemMetrics(SM_CYCAPTION) + ::GetSystemMetrics(SM_CYFRAME);
+    CRunningTolvane first(config.Path());
+    ASSERT_TRUE(first.Window());
+    ::Sleep(300);  // the window manager's moves, if any, are done
+    RECT firstPlace{};
+    ::GetWindowRect(first.Window(), &firstPlace);
+    const RECT expected[] = {{firstPlace.left + step, firstPlace.top + step}, {firstPlace.left + 2 * step, firstPlace.top + 2 * step}};
+    std::vector<std::unique_ptr<CRunningTolvane>> later;
+    for (const CTempConfig* file : {&second, &third})
+    {
+        SCOPED_TRACE(Narrow(file->Path()));
+        later.push_back(std::make_unique<CRunningTolvane>(file->Path()));
+        ASSERT_TRUE(later.back()->Window());
+        ::Sleep(300);
+        RECT place{};
+        ::GetWindowRect(later.back()->Window(), &place);
+        const RECT& wanted = expected[later.size() - 1];
+        EXPECT_EQ(wanted.left, place.left);
+        EXPECT_EQ(wanted.top, place.top);
+        EXPECT_EQ(firstPlace.right - firstPlace.left, place.right - place.left) << "the size stays";
+    }
+    for (auto& tolvane : later)
+    {
+        tolvane->PressQuit();
+        EXPECT_EQ(2u, tolvane->program.WaitForExit());
+    }
+    first.PressQuit();
+    EXPECT_EQ(2u, first.program.WaitForExit());
 }
 
 // The running program reads its file again when an editor saves it, and when F5 is pressed.

@@ -603,3 +603,33 @@ TEST(WindowPlacement, WhatAGreaterScaleGrowsStaysOnTheWorkArea)
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, GrownRectKeptOnWorkArea(c.normal, c.minimum, unbounded, screens)) << c.name;
 }
+
+TEST(WindowPlacement, AWindowOpeningOverAnotherCascadesOnTheWorkArea)
+{
+    const RECT work{0, 0, 1920, 1040};
+    const SIZE size{832, 717}, tooLarge{2000, 1100};
+    constexpr int kStep = 30;
+    struct Case
+    {
+        const char* name;
+        POINT corner;
+        SIZE size;
+        std::vector<POINT> others;
+        POINT expected;
+    } const cases[] = {
+        {"no other window", {544, 161}, size, {}, {544, 161}},
+        {"others elsewhere", {544, 161}, size, {{0, 0}, {545, 161}}, {544, 161}},
+        {"one at its corner: a step down and right", {544, 161}, size, {{544, 161}}, {574, 191}},
+        {"one at the corner a step gives too: two steps", {544, 161}, size, {{574, 191}, {544, 161}}, {604, 221}},
+        {"a step past the bottom: the work area's top left", {544, 300}, size, {{544, 300}}, {0, 0}},
+        {"a step past the right, the top left taken: a step from there", {1088, 10}, size, {{1088, 10}, {0, 0}}, {30, 30}},
+        {"larger than the work area: its top left", {0, 0}, tooLarge, {{0, 0}}, {0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const POINT corner = CascadedCorner(c.corner, c.size, c.others, kStep, work);
+        EXPECT_EQ(c.expected.x, corner.x);
+        EXPECT_EQ(c.expected.y, corner.y);
+    }
+}
