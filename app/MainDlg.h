@@ -91,7 +91,7 @@ public:
     // Destroys the window after a failure; only closing the window saves the settings.
     void Abandon();
 
-    // Read by the tests.
+    // The window's two parts: the tab menu and the page area beside it.
     CSimpleTabCtrl* GetTabMenu() const { return tabMenu.get(); }
     CViewContainer& GetViewContainer() { return *viewContainer; }
 
