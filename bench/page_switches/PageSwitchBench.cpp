@@ -20,9 +20,9 @@
 #include "animation/AnimationEngine.h"
 #include "animation/AnimationService.h"
 #include "framework/AppModule.h"
+#include "bench/common/DialogPump.h"
 #include "bench/common/ResourceSnapshot.h"
 #include "framework/Handles.h"
-#include "framework/PendingException.h"
 #include "tests/config/ConfigTestSupport.h"
 #include "views/View.h"
 
@@ -90,22 +90,7 @@ public:
     CDialogUnderTest(const CDialogUnderTest&) = delete;
     CDialogUnderTest& operator=(const CDialogUnderTest&) = delete;
 
-    // Dispatches what is queued, through the dialog's filter as the loop does.
-    void Pump()
-    {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-        {
-            if (msg.message == WM_QUIT)
-                throw std::runtime_error("the dialog asked to quit");
-            if (!m_dialog->PreTranslateMessage(&msg))
-            {
-                ::TranslateMessage(&msg);
-                ::DispatchMessageW(&msg);
-            }
-            PendingException::RethrowIfAny();
-        }
-    }
+    void Pump() { DispatchQueued(*m_dialog); }
 
     unsigned Current() { return m_dialog->GetViewContainer().GetCurrent(); }
 

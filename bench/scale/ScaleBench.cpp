@@ -7,10 +7,7 @@
 //   that reads a file without entries (each in a process of its own, alternating, medians).
 // Run by hand: bench_scale [runs]. The program runs itself with /peak FILE for the memory row.
 #include <windows.h>
-#include <objidl.h>
 #include <psapi.h>
-#include <shlwapi.h>
-#include <xmllite.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,53 +19,23 @@
 #include "app/ConfigSource.h"
 #include "app/MainDlg.h"
 #include "bench/common/Clock.h"
+#include "bench/common/ConfigFiles.h"
+#include "bench/common/DialogPump.h"
 #include "bench/common/PaintedWhole.h"
 #include "bench/common/RunSelf.h"
 #include "bench/common/SystemPrograms.h"
 #include "config/Config.h"
 #include "framework/AppModule.h"
 #include "framework/Handles.h"
-#include "framework/PendingException.h"
 #include "tests/config/ConfigTestSupport.h"
 
 namespace
 {
 constexpr int kDefaultRuns = 15;
-constexpr int kEntriesPerPage = 40;
+constexpr size_t kEntriesPerPage = 40;
 constexpr double kLoadTarget = 1.6;       // times the walk
 constexpr double kReloadTargetMs = 150;
 constexpr double kBytesPerEntryTarget = 250;
-
-// Pages of buttons (programs with arguments, documents, addresses) and separators, using a few
-// definitions that build on each other and an environment variable; no file looked for.
-std::string Configuration(size_t entries, int perPage)
-{
-    std::string xml =
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Tolvane>\n"
-        "  <Config>\n    <Item key=\"RemoveMissing\" value=\"0\"/>\n  </Config>\n"
-        "  <Defines>\n"
-        "    <Define name=\"Windows\" value=\"C:/windows\"/>\n"
-        "    <Define name=\"System\" value=\"%Windows%/system32\"/>\n"
-        "    <Define name=\"Tools\" value=\"%ProgramFiles%/Tools\"/>\n"
-        "    <Define name=\"Docs\" value=\"%USERPROFILE%/Documents\"/>\n"
-        "  </Defines>\n";
-    for (size_t i = 0; i < entries; ++i)
-    {
-        if (i % static_cast<size_t>(perPage) == 0)
-            xml += std::string(i ? "  </CommandPage>\n" : "") + "  <CommandPage name=\"Page " +
-                   std::to_string(i / static_cast<size_t>(perPage)) + "\">\n";
-        const std::string n = std::to_string(i);
-        switch (i % 5)
-        {
-        case 0: xml += "    <Button name=\"Notepad " + n + "\" cmd=\"%Windows%/notepad.exe %Docs%/note" + n + ".txt\"/>\n"; break;
-        case 1: xml += "    <Button name=\"Shell " + n + "\" cmd=\"%System%/cmd.exe /k echo " + n + "\"/>\n"; break;
-        case 2: xml += "    <Button name=\"Report " + n + "\" cmd=\"'%Docs%/Report " + n + ".pdf'\"/>\n"; break;
-        case 3: xml += "    <Button name=\"Site " + n + "\" cmd=\"https://example.org/page/" + n + "\"/>\n"; break;
-        default: xml += "    <Separator name=\"Group " + n + "\"/>\n"; break;
-        }
-    }
-    return xml + (entries ? "  </CommandPage>\n" : "") + "</Tolvane>\n";
-}
 
 // Buttons as bench_startup writes them, button k starting the system's program k, in pages of
 // 1,000; their programs are looked for, as by default.
@@ -88,54 +55,6 @@ std::string Buttons(size_t buttons)
     return xml + (buttons ? "  </CommandPage>\n" : "") + "</Tolvane>\n";
 }
 
-void Check(HRESULT hr)
-{
-    if (FAILED(hr))
-        throw std::runtime_error("the XML reader failed");
-}
-
-// Every element's name, every attribute's name and value; nothing kept.
-size_t Walk(const std::wstring& path)
-{
-    CComPtr<IStream> stream;
-    Check(::SHCreateStreamOnFileW(path.c_str(), STGM_READ | STGM_SHARE_DENY_NONE, &stream));
-    CComPtr<IXmlReader> reader;
-    Check(::CreateXmlReader(__uuidof(IXmlReader), reinterpret_cast<void**>(&reader), nullptr));
-    Check(reader->SetInput(stream));
-    size_t characters = 0;
-    XmlNodeType type = XmlNodeType_None;
-    while (reader->Read(&type) == S_OK)
-    {
-        const wchar_t* text = nullptr;
-        UINT length = 0;
-        if (type != XmlNodeType_Element && type != XmlNodeType_EndElement)
-            continue;
-        Check(reader->GetLocalName(&text, &length));
-        characters += length;
-        for (HRESULT hr = reader->MoveToFirstAttribute(); hr == S_OK; hr = reader->MoveToNextAttribute())
-        {
-            Check(reader->GetLocalName(&text, &length));
-            characters += length;
-            Check(reader->GetValue(&text, &length));
-            characters += length;
-        }
-    }
-    return characters;
-}
-
-size_t CountItems(const CConfig& config)
-{
-    size_t items = 0;
-    for (const CCommandPage& page : config.GetPages())
-        items += page.m_items.size();
-    return items;
-}
-
-double Since(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
 void PrintRow(const char* row, double value, double target, const char* unit, const char* extra = "")
 {
     std::printf("%-44s %10.2f %-6s target %7.2f %-6s %s%s\n", row, value, unit, target, unit,
@@ -145,20 +64,20 @@ void PrintRow(const char* row, double value, double target, const char* unit, co
 // The load of the file against the walk over it, alternating: the medians' ratio.
 void LoadRow(const char* row, size_t entries, int runs)
 {
-    const configtest::CTempFile file(Configuration(entries, kEntriesPerPage));
+    const configtest::CTempFile file(MixedConfiguration(entries, kEntriesPerPage));
     if (CountItems(CConfig(file.Path())) != entries)
         throw std::runtime_error("the load lost entries");
-    Walk(file.Path());  // the file cache warm for both
+    XmlLiteWalk(file.Path());  // the file cache warm for both
     std::vector<double> walks, loads;
     for (int run = 0; run < runs; ++run)
     {
         auto start = std::chrono::steady_clock::now();
-        Walk(file.Path());
-        walks.push_back(Since(start));
+        XmlLiteWalk(file.Path());
+        walks.push_back(MillisecondsSince(start));
         start = std::chrono::steady_clock::now();
         {
             const auto config = std::make_unique<CConfig>(file.Path());
-            loads.push_back(Since(start));
+            loads.push_back(MillisecondsSince(start));
         }  // the program keeps its document: its end is not the load's
     }
     char extra[96];
@@ -170,16 +89,7 @@ void LoadRow(const char* row, size_t entries, int runs)
 // of the window and of the document (which reloads in one), and paints what that left to paint.
 void Pump(CMainDlg& dialog, CConfigSource& document)
 {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-    {
-        if (!dialog.PreTranslateMessage(&msg))
-        {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        PendingException::RethrowIfAny();
-    }
+    DispatchQueued(dialog);
     dialog.OnIdle();
     document.OnIdle();
     ::RedrawWindow(dialog, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -214,12 +124,12 @@ void ReloadRow(int runs)
         for (int run = 0; run < runs; ++run)
         {
             auto start = std::chrono::steady_clock::now();
-            Walk(file.Path());
-            walks.push_back(Since(start));
+            XmlLiteWalk(file.Path());
+            walks.push_back(MillisecondsSince(start));
             start = std::chrono::steady_clock::now();
             {
                 const CConfig alone(file.Path());
-                loads.push_back(Since(start));
+                loads.push_back(MillisecondsSince(start));
             }
             Settle(dialog, document);
             const int before = changes;
@@ -227,7 +137,7 @@ void ReloadRow(int runs)
             document.RequestReload();
             while (changes == before || !PaintedWhole(dialog))
                 Pump(dialog, document);
-            reloads.push_back(Since(start));
+            reloads.push_back(MillisecondsSince(start));
         }
         dialog.DestroyWindow();
         Pump(dialog, document);

@@ -384,41 +384,24 @@ TEST_F(ReloadTest, AWarningAtReloadShowsWhatWasRead)
     }
 }
 
-// The XML reader underneath ends the process on a comment of about 384 KB or more: such a file
-// is read as any other, without a box.
-TEST_F(ReloadTest, ACommentOfAnySizeIsReadAsAnyOtherFile)
+// The XML reader underneath ends the process on a comment of about 384 KB or more, reads nothing
+// of a file that begins with a blank line, misreads UTF-16 past a few KB and fails on a long
+// value in it: such files are read as any other, without a box.
+TEST_F(ReloadTest, AFileTheXmlReaderCannotTakeAsItIsIsReadAsAnyOther)
 {
-    struct Case
-    {
-        const char* name;
-        size_t size;
-    } cases[] = {{"512 KB", 512 * 1024}, {"4 MB", 4 * 1024 * 1024}};
-    int expected = 0;
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        const std::string pages = Pages({"Before", "After"});
-        const std::string commented = pages.substr(0, pages.find("<CommandPage name='After'")) + "<!--" +
-                                      std::string(c.size, 'x') + "-->\n" + pages.substr(pages.find("<CommandPage name='After'"));
-        bool boxed = false;
-        CInsideModalLoop watch(ClosingBoxes(boxed));
-        SaveAsEditorsDo(file->Path(), commented);
-        ASSERT_TRUE(RunUntilReloads(++expected));
-        EXPECT_FALSE(boxed);
-        EXPECT_EQ((std::vector<std::wstring>{L"Before", L"After"}), Tabs());
-    }
-}
-
-// The XML reader underneath reads nothing of a file that begins with a blank line, misreads
-// UTF-16 past a few KB and fails on a long value in it: such files are read as any other.
-TEST_F(ReloadTest, AFileInEachFormItMayBeSavedInIsReadAsAnyOther)
-{
+    const std::string pages = Pages({"Before", "After"});
+    const size_t after = pages.find("<CommandPage name='After'");
+    const auto commented = [&](size_t size) {
+        return pages.substr(0, after) + "<!--" + std::string(size, 'x') + "-->\n" + pages.substr(after);
+    };
     struct Case
     {
         const char* name;
         std::string bytes;
         std::vector<std::wstring> tabs;
     } cases[] = {
+        {"a comment of 512 KB", commented(512 * 1024), {L"Before", L"After"}},
+        {"a comment of 4 MB", commented(4 * 1024 * 1024), {L"Before", L"After"}},
         {"a blank line before the document", "\n" + Pages({"Blank", "Line"}), {L"Blank", L"Line"}},
         {"UTF-16", configtest::LongFileInUtf16(), {L"Many", L"Last"}},
     };

@@ -195,37 +195,23 @@ TEST(Startup, AFileAtFaultInPartWarnsThenOpensWithWhatWasRead)
     ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, L"WindowPlacement");
 }
 
-// The XML reader underneath ends the process on a comment of about 384 KB or more.
-TEST(Startup, ACommentOfAnySizeOpensTheFileWithoutABox)
+// The XML reader underneath ends the process on a comment of about 384 KB or more, reads nothing
+// of a file that begins with a blank line, misreads UTF-16 past a few KB and fails on a long
+// value in it: such files open with their pages, without a box.
+TEST(Startup, AFileTheXmlReaderCannotTakeAsItIsOpensWithItsPages)
 {
-    for (const size_t size : {size_t(512) * 1024, size_t(4) * 1024 * 1024})
-    {
-        SCOPED_TRACE(size);
-        CTempConfig commented("<!--" + std::string(size, 'x') + "-->\n<Tolvane><CommandPage name='Tools'>\n<!--" +
-                              std::string(size, 'y') + "-->\n<Separator name='s'/></CommandPage></Tolvane>");
-        CProcessDriver program(Quote(commented.Path()));
-        ASSERT_TRUE(program.Started());
-        // A box would come before the window.
-        const HWND first = program.WaitForWindow(L"#32770", nullptr);
-        ASSERT_NE(nullptr, first) << "no window";
-        EXPECT_NE(nullptr, ::GetDlgItem(first, IDC_CONTENTS)) << "a box came first";
-        const HWND window = WaitForMainWindow(program);
-        ASSERT_NE(nullptr, window);
-        ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
-        EXPECT_EQ(2u, program.WaitForExit());
-    }
-}
-
-// The XML reader underneath reads nothing of a file that begins with a blank line, misreads
-// UTF-16 past a few KB and fails on a long value in it.
-TEST(Startup, AFileInEachFormItMayBeSavedInOpensWithItsPagesWithoutABox)
-{
+    const auto commented = [](size_t size) {
+        return "<!--" + std::string(size, 'x') + "-->\n<Tolvane><CommandPage name='Tools'>\n<!--" + std::string(size, 'y') +
+               "-->\n<Separator name='s'/></CommandPage></Tolvane>";
+    };
     struct Case
     {
         const char* name;
         std::string bytes;
         std::vector<std::wstring> tabs;
     } cases[] = {
+        {"comments of 512 KB", commented(512 * 1024), {L"Tools"}},
+        {"comments of 4 MB", commented(4 * 1024 * 1024), {L"Tools"}},
         {"a blank line before the document",
          "\n<Tolvane><CommandPage name='Blank'/><CommandPage name='Line'/></Tolvane>", {L"Blank", L"Line"}},
         {"UTF-16", configtest::LongFileInUtf16(), {L"Many", L"Last"}},
@@ -236,6 +222,7 @@ TEST(Startup, AFileInEachFormItMayBeSavedInOpensWithItsPagesWithoutABox)
         CTempConfig config(c.bytes);
         CProcessDriver program(Quote(config.Path()));
         ASSERT_TRUE(program.Started());
+        // A box would come before the window.
         const HWND first = program.WaitForWindow(L"#32770", nullptr);
         ASSERT_NE(nullptr, first) << "no window";
         EXPECT_NE(nullptr, ::GetDlgItem(first, IDC_CONTENTS)) << "a box came first";
