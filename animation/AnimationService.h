@@ -56,7 +56,8 @@ public:
     // Shuts the calling thread's service down, if it has one.
     void Shutdown() noexcept;
 
-    // Puts a registry in place of the process-wide one for the life of the scope (tests).
+    // Puts a registry in place of the process-wide one for the life of the scope: a fake
+    // animation system behind it, say.
     class CScope
     {
     public:

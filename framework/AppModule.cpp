@@ -16,7 +16,7 @@ namespace
 CAppModule::CAppModule()
 {
     ::InitializeCriticalSection(&m_lock);
-    // Usable before Init, as in the tests: the executable's own instance.
+    // Usable before Init: the executable's own instance until Init names one.
     m_instance = ::GetModuleHandleW(nullptr);
 }
 

@@ -21,7 +21,7 @@ UINT GetSystemDpi();
 UINT GetWindowDpi(HWND window);
 // Where GetWindowDpi learns what the system gives a window, unless another source is given
 // (null gives the system's back); returns the one before. Wine gives every window the system
-// DPI: tests stand in for a screen of another scale.
+// DPI: another source stands in there for a screen of another scale.
 using WindowDpiQuery = UINT (*)(HWND window);
 WindowDpiQuery SetWindowDpiQuery(WindowDpiQuery query);
 

@@ -46,7 +46,7 @@ public:
     // theme answers it; false where it has none.
     using ThemeFontQuery = bool (*)(HWND window, UINT dpi, int property, LOGFONTW& font);
     // Where the fonts come from: the system's theme for the DPI, unless another source is given
-    // (null gives the system's back). Where Wine's answers differ from Windows', tests stand in.
+    // (null gives the system's back), as where Wine's answers differ from Windows'.
     static void SetThemeFontQuery(ThemeFontQuery query);
 
     // One command link over `rect`, clipped to it. The default link (a page's focused one while
